@@ -1,0 +1,302 @@
+// The shipped data folder: every database holds its table at schema version 1 with the columns the
+// program reads, and the text files have the layout their readers expect.
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString datadir = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/data");
+
+// One connection per use, closed and removed when it goes out of scope.
+class Connection {
+public:
+    explicit Connection(const QString &path, bool readonly = true) : name_(QUuid::createUuid().toString()) {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        if (readonly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ok_ = QFile::exists(path) && db.open();
+    }
+    ~Connection() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool ok() const { return ok_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    QVariant scalar(const QString &sql) const {
+        QSqlQuery q(db());
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+
+private:
+    QString name_;
+    bool ok_ = false;
+};
+
+QStringList columnsof(const QSqlDatabase &db, const QString &table) {
+    QStringList names;
+    const QSqlRecord record = db.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+// The lines of a text whose every line, the last included, ends in CR LF; empty when it does not.
+QStringList crlflines(const QByteArray &text) {
+    if (!text.endsWith("\r\n") || text.count('\n') != text.count("\r\n"))
+        return {};
+    return QString::fromLatin1(text.chopped(2)).split(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+class tst_schema : public QObject {
+    Q_OBJECT
+
+private slots:
+    void database_data();
+    void database();
+    void preferencesrow();
+    void unwrittencolumns_data();
+    void unwrittencolumns();
+    void dateformat_data();
+    void dateformat();
+    void messagetime();
+    void features();
+    void picklists_data();
+    void picklists();
+};
+
+void tst_schema::database_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+
+    const QStringList customer = {"id",
+                                  "Flag",
+                                  "first",
+                                  "last",
+                                  "birthday",
+                                  "co_birthday",
+                                  "datenextcontact",
+                                  "datelastcontact",
+                                  "includeinprinting",
+                                  "contacthistory",
+                                  "businessname",
+                                  "homephone"};
+    QTest::newRow("preferences") << "database.mdb"
+                                 << "preference_table"
+                                 << QStringList{"address_counter", "listing_counter", "prospect_counter",
+                                                "sold_counter",    "p_password",      "lastdate"};
+    QTest::newRow("listings") << "listings.mdb"
+                              << "table"
+                              << customer + QStringList{"datelisted", "dateexpires", "listingprice", "mls"};
+    QTest::newRow("prospects") << "prospect.mdb"
+                               << "table"
+                               << customer + QStringList{"dateacquired", "dateinmarket", "feature0",
+                                                         "feature21",    "c_feature21",  "co_homephone",
+                                                         "c_price"};
+    QTest::newRow("sold") << "sold.mdb"
+                          << "table" << customer + QStringList{"datesold", "agency2", "netcommission"};
+    QTest::newRow("address") << "address.mdb"
+                             << "table"
+                             << QStringList{"id", "first", "last", "businessname", "notes", "email"};
+    QTest::newRow("zipcodes") << "zipcodes.mdb"
+                              << "table" << QStringList{"z_city", "z_state", "z_zip"};
+    QTest::newRow("messages") << "messagedata.mdb"
+                              << "table"
+                              << QStringList{"messageid",   "messagetype", "customerid",  "messagetext",
+                                             "messagedate", "messagetime", "messageflag", "letterpath"};
+}
+
+void tst_schema::database() {
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+
+    Connection c(datadir + "/" + file);
+    QVERIFY2(c.ok(), qPrintable(file));
+    QVERIFY(c.db().tables().contains(table));
+    QCOMPARE(c.scalar("PRAGMA user_version").toInt(), 1);
+    const QStringList present = columnsof(c.db(), table);
+    for (const QString &column : columns)
+        QVERIFY2(present.contains(column), qPrintable(column)); // exact case: "Flag" is not "flag"
+}
+
+void tst_schema::preferencesrow() {
+    Connection c(datadir + "/database.mdb");
+    QVERIFY(c.ok());
+    QCOMPARE(c.scalar("SELECT count(*) FROM preference_table").toInt(), 1);
+
+    QSqlQuery q(c.db());
+    QVERIFY(q.exec("SELECT * FROM preference_table") && q.next());
+    const QSqlRecord row = q.record();
+    // Loading fails on any missing value, so the shipped row must have them all.
+    for (int i = 0; i < row.count(); ++i)
+        QVERIFY2(!row.isNull(i), qPrintable(row.fieldName(i)));
+    QCOMPARE(row.value("listing_counter").toInt(), 0);
+    QCOMPARE(row.value("p_passwordprotect").toInt(), 0);
+    QVERIFY(QDate::fromString(row.value("lastdate").toString(), Qt::ISODate).isValid());
+    QVERIFY(QDate::fromString(row.value("lastdate").toString(), Qt::ISODate) < QDate::currentDate());
+}
+
+void tst_schema::unwrittencolumns_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("dates");
+
+    QTest::newRow("listings") << "listings.mdb"
+                              << QStringList{"birthday",    "co_birthday",     "datelisted",
+                                             "dateexpires", "datelastcontact", "datenextcontact"};
+    QTest::newRow("prospects") << "prospect.mdb"
+                               << QStringList{"datelastcontact", "datenextcontact", "dateacquired",
+                                              "dateinmarket",    "birthday",        "co_birthday"};
+    QTest::newRow("sold") << "sold.mdb"
+                          << QStringList{"datesold", "datelastcontact", "datenextcontact", "birthday",
+                                         "co_birthday"};
+    QTest::newRow("address") << "address.mdb" << QStringList{};
+}
+
+// Readers treat a missing value as empty text, 0 or false, except in date columns, where it means
+// "no date". A record stored with only its id, or with nulls written into it, must read that way.
+void tst_schema::unwrittencolumns() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, dates);
+
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(datadir + "/" + file, dir.filePath(file)));
+    Connection c(dir.filePath(file), false);
+    QVERIFY(c.ok());
+    QSqlQuery q(c.db());
+    QVERIFY2(q.exec(R"(INSERT INTO "table" (id) VALUES (7))"), qPrintable(q.lastError().text()));
+    QVERIFY2(q.exec(R"(UPDATE "table" SET first = NULL, last = NULL WHERE id = 7)"),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(R"(SELECT * FROM "table" WHERE id = 7)") && q.next());
+    const QSqlRecord row = q.record();
+    for (int i = 0; i < row.count(); ++i) {
+        const QString name = row.fieldName(i);
+        if (name.startsWith("c_") || name == "co_homephone") // second search values: never written
+            continue;
+        QCOMPARE_NE(dates.contains(name), !row.isNull(i));
+    }
+    QCOMPARE(row.value("first").toString(), QString(""));
+}
+
+void tst_schema::dateformat_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("listing iso") << "listings.mdb"
+                                 << "datelisted"
+                                 << "2024-03-05" << true;
+    QTest::newRow("listing month first") << "listings.mdb"
+                                         << "datelisted"
+                                         << "3/5/2024" << false;
+    QTest::newRow("listing with time") << "listings.mdb"
+                                       << "birthday"
+                                       << "2024-03-05T00:00:00" << false;
+    QTest::newRow("sold iso") << "sold.mdb"
+                              << "datesold"
+                              << "2023-12-31" << true;
+    QTest::newRow("sold month first") << "sold.mdb"
+                                      << "datesold"
+                                      << "12/31/2023" << false;
+    QTest::newRow("prospect iso") << "prospect.mdb"
+                                  << "dateacquired"
+                                  << "2024-03-05" << true;
+    QTest::newRow("prospect with time") << "prospect.mdb"
+                                        << "dateinmarket"
+                                        << "2024-03-05 14:30" << true;
+    QTest::newRow("prospect month first") << "prospect.mdb"
+                                          << "birthday"
+                                          << "03/05/2024" << false;
+}
+
+// Dates must sort and compare as text, so only ISO text gets in.
+void tst_schema::dateformat() {
+    QFETCH(QString, file);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(datadir + "/" + file, dir.filePath(file)));
+    Connection c(dir.filePath(file), false);
+    QVERIFY(c.ok());
+    QSqlQuery q(c.db());
+    QVERIFY(q.prepare(QString(R"(INSERT INTO "table" (id, %1) VALUES (1, ?))").arg(column)));
+    q.addBindValue(value);
+    QCOMPARE(q.exec(), accepted);
+}
+
+void tst_schema::messagetime() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(datadir + "/messagedata.mdb", dir.filePath("m.mdb")));
+    Connection c(dir.filePath("m.mdb"), false);
+    QVERIFY(c.ok());
+    QSqlQuery q(c.db());
+    QVERIFY(q.prepare(
+        R"(INSERT INTO "table" (messageid, messagetype, messagedate, messagetime) VALUES (?, 4, ?, ?))"));
+    const auto insert = [&](int id, const QString &date, const QString &time) {
+        q.addBindValue(id);
+        q.addBindValue(date);
+        q.addBindValue(time);
+        return q.exec();
+    };
+    QVERIFY(insert(1, "2024-03-05", "08:30"));
+    QVERIFY(insert(2, "2024-03-05", "17:05"));
+    QVERIFY(!insert(3, "2024-03-05", "8:30 AM")); // the scheduler reports such a time as bad data
+    QVERIFY(!insert(4, "2024-03-05", "soon"));
+    QVERIFY(!insert(5, "3/5/2024", "08:30"));
+    QVERIFY(q.exec(
+        R"(SELECT messagetext, letterpath, messageflag, customerid FROM "table" WHERE messageid = 1)"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString(""));
+    QCOMPARE(q.value(1).toString(), QString(""));
+    QCOMPARE(q.value(2).toInt(), 0);
+    QCOMPARE(q.value(3).toInt(), 0);
+}
+
+void tst_schema::features() {
+    QFile file(datadir + "/features.txt");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QStringList lines = crlflines(text);
+    QCOMPARE(lines.size(), 22);
+    for (const QString &line : lines) {
+        QVERIFY2(line.size() > 2 && line.startsWith('"') && line.endsWith('"'), qPrintable(line));
+        QCOMPARE(line.count('"'), 2);
+    }
+    QCOMPARE(lines.first(), QString("\"Central Air\""));
+    QCOMPARE(lines.last(), QString("\"Landscaping\""));
+}
+
+void tst_schema::picklists_data() {
+    QTest::addColumn<QString>("file");
+    for (const char *name : {"construction.txt", "basement.txt", "garage.txt", "listingsource.txt"})
+        QTest::newRow(name) << name;
+}
+
+// One item a line; a comma would split an item in two when read back.
+void tst_schema::picklists() {
+    QFETCH(QString, file);
+    QFile f(datadir + "/" + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    for (char ch : text)
+        QVERIFY(static_cast<unsigned char>(ch) < 0x80);
+    const QStringList items = crlflines(text);
+    QVERIFY(items.size() >= 3);
+    for (const QString &item : items)
+        QVERIFY2(!item.trimmed().isEmpty() && !item.contains(',') && !item.contains('"'), qPrintable(item));
+}
+
+QTEST_GUILESS_MAIN(tst_schema)
+#include "tst_schema.moc"
