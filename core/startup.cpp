@@ -1,12 +1,29 @@
 #include "core/startup.h"
 
+#include "core/security.h"
+#include "core/sharedstate.h"
+
 #include <QApplication>
+#include <QMainWindow>
 
 namespace keldo {
 
-int startprogram(const QString &)
+void showmainwindow()
 {
-    return 0;
+    // Stands in until the main window exists.
+    auto *window = new QMainWindow;
+    window->setWindowTitle(QStringLiteral("KELDO"));
+    window->resize(640, 480);
+    window->show();
+}
+
+int startprogram(const QString &programFolder)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!startup(programFolder))
+        return 1;
+    const int status = QApplication::exec();
+    return state().programended ? state().exitcode : status;
 }
 
 } // namespace keldo

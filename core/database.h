@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+namespace keldo {
+
+// One database file of the data folder, holding one table. Opened once; never created by the program.
+class Database {
+public:
+    Database() = default;
+
+    // Opens an existing file for reading and writing and checks that it holds the table. A missing,
+    // locked or damaged file gives false and a reason naming the file.
+    bool open(const QString &path, const QString &table, QString *error);
+    void close();
+
+    bool isopen() const { return !connection_.isEmpty(); }
+    QSqlDatabase handle() const;
+    const QString &table() const { return table_; }
+    // The table name quoted for SQL text ("table" is a keyword).
+    QString quotedtable() const;
+    const QString &path() const { return path_; }
+
+private:
+    QString connection_;
+    QString table_;
+    QString path_;
+};
+
+// A query text with the values bound to its "?" placeholders, in order. Re-running a view binds the
+// same values again.
+struct View {
+    QString sql;
+    QVariantList params;
+
+    bool isempty() const { return sql.isEmpty(); }
+    bool operator==(const View &other) const = default;
+};
+
+// Runs a statement with bound values. Returns false and the reason on failure.
+bool execute(const Database &db, const QString &sql, const QVariantList &params = {}, QString *error = nullptr);
+// The first column of the first row, or an invalid QVariant.
+QVariant scalar(const Database &db, const QString &sql, const QVariantList &params = {}, QString *error = nullptr);
+
+// Record operations by key, the only way records are changed.
+bool insertrecord(const Database &db, const QVariantMap &values, QString *error = nullptr);
+bool updaterecord(const Database &db, const QString &keyfield, const QVariant &key, const QVariantMap &values,
+                  QString *error = nullptr);
+bool deleterecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error = nullptr);
+std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key);
+
+// Text the user typed, made literal for "LIKE ? ESCAPE '\'": contains, and begins with.
+QString likecontains(const QString &typed);
+QString likeprefix(const QString &typed);
+// The clause to use with those values.
+inline constexpr const char *likeescape = " LIKE ? ESCAPE '\\'";
+
+// All-or-nothing changes: rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(const Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    bool commit();
+
+private:
+    QSqlDatabase db_;
+    bool open_ = false;
+};
+
+// The current list of a record window: the view it was opened on, the keys of its rows in the view's
+// order, and a cursor. The record under the cursor is read on demand, so a list of a whole book of
+// business stays small. The view's query must return the key field.
+class RecordList {
+public:
+    using RowVisitor = std::function<void(const QSqlRecord &)>;
+
+    RecordList() = default;
+
+    // Runs the view and positions on the first row. visit sees every row as it is read, so a grid can
+    // fill from the same pass.
+    bool open(const Database &db, const View &view, const QString &keyfield = QStringLiteral("id"),
+              QString *error = nullptr, const RowVisitor &visit = {});
+    // Runs the same view again, keeping the cursor on the same key when it is still there.
+    bool requery(QString *error = nullptr, const RowVisitor &visit = {});
+    void clear();
+
+    bool isopen() const { return db_.isopen(); }
+    const View &view() const { return view_; }
+    const Database &database() const { return db_; }
+    const QString &keyfield() const { return keyfield_; }
+
+    int count() const { return static_cast<int>(keys_.size()); }
+    bool bof() const { return keys_.isEmpty() || position_ < 0; }
+    bool eof() const { return keys_.isEmpty() || position_ >= keys_.size(); }
+    int position() const { return position_; }
+
+    void movefirst() { moveto(0); }
+    void movelast() { moveto(count() - 1); }
+    void movenext() { moveto(position_ + 1); }
+    void moveprevious() { moveto(position_ - 1); }
+    // Moves to row index (clamped to one step outside either end, as BOF and EOF).
+    void moveto(int row);
+    // Moves to the row with this key; false when the view does not hold it.
+    bool findkey(const QVariant &key);
+
+    QVariant key() const;
+    QVariant keyat(int row) const { return keys_.value(row); }
+    const QVector<QVariant> &keys() const { return keys_; }
+    // The current record, read fresh from the database; empty at BOF or EOF or when it was deleted.
+    QSqlRecord record() const;
+    QVariant value(const QString &field) const;
+    // Forgets the cached record, so the next read sees changes made through the key.
+    void refresh() const { cached_.reset(); }
+
+    // The current record's changes written by its key.
+    bool update(const QVariantMap &values, QString *error = nullptr);
+    // Deletes the current record and drops it from the list; the cursor stays at the same index.
+    bool remove(QString *error = nullptr);
+    // Adds a record to the table and to the end of the list, and moves to it.
+    bool addnew(const QVariantMap &values, QString *error = nullptr);
+
+private:
+    Database db_;
+    View view_;
+    QString keyfield_ = QStringLiteral("id");
+    QVector<QVariant> keys_;
+    int position_ = -1;
+    mutable std::optional<QSqlRecord> cached_;
+};
+
+} // namespace keldo

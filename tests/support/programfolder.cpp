@@ -1,0 +1,102 @@
+#include "programfolder.h"
+
+#include "core/clock.h"
+#include "core/security.h"
+#include "core/sharedstate.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace keldo::test {
+
+namespace {
+
+void copytree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(source, target);
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+QSqlQuery run(const QString &file, const QString &statement, const QVariantList &params)
+{
+    const QString name = QStringLiteral("fixture");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (db.databaseName() != file) {
+        db.close();
+        db.setDatabaseName(file);
+    }
+    if (!db.isOpen() && !db.open())
+        qFatal("fixture database %s: %s", qPrintable(file), qPrintable(db.lastError().text()));
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        qFatal("fixture SQL %s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+    for (const QVariant &value : params)
+        query.addBindValue(value);
+    if (!query.exec())
+        qFatal("fixture SQL %s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+    return query;
+}
+
+} // namespace
+
+ProgramFolder::ProgramFolder(bool open, const QDateTime &now)
+{
+    const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR);
+    copytree(built + QStringLiteral("/data"), dir_.filePath(QStringLiteral("data")));
+    copytree(built + QStringLiteral("/letters"), dir_.filePath(QStringLiteral("letters")));
+    setnow(now);
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs_ = scripted.get();
+    setdialogs(std::move(scripted));
+    beginstate().programfolder = dir_.path();
+    if (open) {
+        QString error;
+        if (!opendatabases(&error))
+            qFatal("opendatabases: %s", qPrintable(error));
+    }
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    endstate();
+    if (QSqlDatabase::contains(QStringLiteral("fixture")))
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    setdialogs(nullptr);
+    clock::usesystem();
+}
+
+QString ProgramFolder::datapath(const QString &name) const
+{
+    return dir_.filePath(QStringLiteral("data/") + name);
+}
+
+void ProgramFolder::setnow(const QDateTime &now)
+{
+    clock::setfixed(now);
+}
+
+void ProgramFolder::sql(const QString &database, const QString &statement, const QVariantList &params) const
+{
+    run(datapath(database), statement, params);
+}
+
+QVariant ProgramFolder::sqlvalue(const QString &database, const QString &statement, const QVariantList &params) const
+{
+    QSqlQuery query = run(datapath(database), statement, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+} // namespace keldo::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "scripteddialogs.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+namespace keldo::test {
+
+// A temporary copy of the built program folder's data and letters, with a fresh shared state, a
+// fixed clock and scripted dialogs. Tests make one per test function.
+class ProgramFolder {
+public:
+    // Copies the shipped files; opens the databases and reads the preferences unless told not to.
+    explicit ProgramFolder(bool open = true, const QDateTime &now = QDateTime(QDate(2025, 6, 16), QTime(9, 0)));
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder &) = delete;
+    ProgramFolder &operator=(const ProgramFolder &) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString datapath(const QString &name) const;
+    ScriptedDialogs &dialogs() { return *dialogs_; }
+
+    // Sets the fixed clock.
+    static void setnow(const QDateTime &now);
+
+    // Runs SQL on a database file of the copy, outside the program's connections (for fixtures).
+    void sql(const QString &database, const QString &statement, const QVariantList &params = {}) const;
+    QVariant sqlvalue(const QString &database, const QString &statement, const QVariantList &params = {}) const;
+
+private:
+    QTemporaryDir dir_;
+    ScriptedDialogs *dialogs_ = nullptr;
+};
+
+} // namespace keldo::test

@@ -1,0 +1,55 @@
+#include "scripteddialogs.h"
+
+namespace keldo::test {
+
+QVariant ScriptedDialogs::nextanswer(const QVariant &fallback)
+{
+    return answers.isEmpty() ? fallback : answers.dequeue();
+}
+
+void ScriptedDialogs::message(QWidget *, const QString &title, const QString &text)
+{
+    calls.append({QStringLiteral("message"), title, text});
+}
+
+bool ScriptedDialogs::confirm(QWidget *, const QString &title, const QString &text)
+{
+    calls.append({QStringLiteral("confirm"), title, text});
+    return nextanswer(true).toBool();
+}
+
+bool ScriptedDialogs::askyesno(QWidget *, const QString &title, const QString &text)
+{
+    calls.append({QStringLiteral("yesno"), title, text});
+    return nextanswer(true).toBool();
+}
+
+QString ScriptedDialogs::openfile(QWidget *, const QString &title, const QString &, const QString &)
+{
+    calls.append({QStringLiteral("open"), title, QString()});
+    return nextanswer(QString()).toString();
+}
+
+QString ScriptedDialogs::savefile(QWidget *, const QString &title, const QString &, const QString &)
+{
+    calls.append({QStringLiteral("save"), title, QString()});
+    return nextanswer(QString()).toString();
+}
+
+bool ScriptedDialogs::printdialog(QWidget *, QPrinter *, bool, bool *selectiononly)
+{
+    calls.append({QStringLiteral("print"), QString(), QString()});
+    if (selectiononly)
+        *selectiononly = printselection;
+    return nextanswer(true).toBool();
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const Call &call : calls)
+        out << call.title + QStringLiteral(": ") + call.text;
+    return out;
+}
+
+} // namespace keldo::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QVariant>
+
+namespace keldo::test {
+
+// A dialog service that records every question and answers from a script. Unscripted confirm and
+// yes/no questions answer yes; unscripted file dialogs are cancelled; print dialogs accept.
+class ScriptedDialogs : public DialogService {
+public:
+    struct Call {
+        QString kind; // "message", "confirm", "yesno", "open", "save", "print"
+        QString title;
+        QString text;
+    };
+
+    QList<Call> calls;
+    QQueue<QVariant> answers; // bool for confirm/yesno/print, QString for file dialogs
+    bool printselection = false;
+
+    void message(QWidget *, const QString &title, const QString &text) override;
+    bool confirm(QWidget *, const QString &title, const QString &text) override;
+    bool askyesno(QWidget *, const QString &title, const QString &text) override;
+    QString openfile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
+    QString savefile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
+    bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override;
+
+    // The texts of the calls, in order ("Title: text").
+    QStringList texts() const;
+    void reset()
+    {
+        calls.clear();
+        answers.clear();
+    }
+
+private:
+    QVariant nextanswer(const QVariant &fallback);
+};
+
+} // namespace keldo::test
