@@ -1,0 +1,317 @@
+#include "core/dialogs.h"
+#include "core/printer.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace keldo;
+
+namespace {
+
+// Records the boxes the printer shows; answers nothing else.
+class SeenBoxes : public DialogService
+{
+public:
+    QStringList *seen;
+    explicit SeenBoxes(QStringList *list) : seen(list) {}
+    void message(QWidget *, const QString &title, const QString &text) override { seen->append(title + ": " + text); }
+    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
+    bool askyesno(QWidget *, const QString &, const QString &) override { return true; }
+    QString openfile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString savefile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    bool printdialog(QWidget *, QPrinter *, bool, bool *) override { return false; }
+};
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_printer : public QObject
+{
+    Q_OBJECT
+
+    RecordingBackend *recording = nullptr;
+    QStringList boxes;
+
+    std::vector<PrintOperation> ofkind(PrintOperation::Kind kind) const
+    {
+        std::vector<PrintOperation> found;
+        for (const PrintOperation &op : recording->operations)
+            if (op.kind == kind)
+                found.push_back(op);
+        return found;
+    }
+
+private slots:
+    void init()
+    {
+        auto backend = std::make_unique<RecordingBackend>();
+        recording = backend.get();
+        setprinterbackend(std::move(backend));
+        printer().setfontname("Arial");
+        printer().setfontsize(10);
+        printer().setfontbold(false);
+        printer().setfontunderline(false);
+        printer().setorientation(PrintOrientation::Portrait);
+        boxes.clear();
+        setdialogs(std::make_unique<SeenBoxes>(&boxes));
+    }
+
+    void cleanup() { setdialogs(nullptr); }
+
+    void millimetres_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("twipsx");
+        QTest::addColumn<double>("twipsy");
+        QTest::newRow("record sheet corner") << 15.0 << 15.0 << 850.5 << 850.5;
+        QTest::newRow("list page break") << 20.0 << 185.0 << 1134.0 << 10489.5;
+        QTest::newRow("listing terms column") << 110.0 << 85.0 << 6237.0 << 4819.5;
+        QTest::newRow("fraction of a millimetre") << 0.5 << 2.25 << 28.35 << 127.575;
+        QTest::newRow("origin") << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+
+    void millimetres()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(double, twipsx);
+        QFETCH(double, twipsy);
+        setprintxy(x, y);
+        QCOMPARE(float(printer().currentx()), float(twipsx));
+        QCOMPARE(float(printer().currenty()), float(twipsy));
+        printer().print("here");
+        printer().enddoc();
+        const auto texts = ofkind(PrintOperation::Text);
+        QCOMPARE(texts.size(), size_t(1));
+        QCOMPARE(float(texts[0].at.x()), float(twipsx));
+        QCOMPARE(float(texts[0].at.y()), float(twipsy));
+    }
+
+    void setprintxLeavesY()
+    {
+        setprinty(40);
+        setprintx(15);
+        QCOMPARE(float(printer().currenty()), 40 * 56.7f);
+        setprinty(50);
+        QCOMPARE(float(printer().currentx()), 850.5f);
+    }
+
+    void printlineInTwips()
+    {
+        printline(20, 20, 240, 20);
+        printer().enddoc();
+        const auto lines = ofkind(PrintOperation::Line);
+        QCOMPARE(lines.size(), size_t(1));
+        QCOMPARE(lines[0].at, QPointF(1134, 1134));
+        QCOMPARE(float(lines[0].to.x()), 13608.0f);
+        QCOMPARE(float(lines[0].to.y()), 1134.0f);
+        QCOMPARE(recording->jobs, 1);
+    }
+
+    void lineEndsAndStays()
+    {
+        Printer &p = printer();
+        const double height = p.textheight();
+        QVERIFY(height > 150 && height < 300); // one line of 10 point, in twips
+        setprintxy(10, 10);
+        p.printstay("Name");
+        const double afterstay = p.currentx();
+        QCOMPARE(afterstay, 567 + p.textwidth("Name"));
+        QCOMPARE(p.currenty(), 567.0);
+        p.print("Smith");
+        QCOMPARE(p.currentx(), 0.0);
+        QCOMPARE(p.currenty(), 567 + height);
+        p.emptyline();
+        QCOMPARE(p.currenty(), 567 + 2 * height);
+        p.print("one\r\ntwo");
+        QCOMPARE(p.currenty(), 567 + 4 * height);
+        p.enddoc();
+
+        const auto texts = ofkind(PrintOperation::Text);
+        QCOMPARE(texts.size(), size_t(4));
+        QCOMPARE(texts[1].text, QString("Smith"));
+        QCOMPARE(texts[1].at, QPointF(afterstay, 567));
+        QCOMPARE(texts[2].text, QString("one"));
+        QCOMPARE(texts[3].text, QString("two"));
+        QCOMPARE(texts[3].at, QPointF(0, 567 + 3 * height));
+    }
+
+    void fontTravelsWithText()
+    {
+        Printer &p = printer();
+        p.setfontsize(11);
+        p.setfontname("Arial");
+        p.setfontbold(true);
+        p.setfontunderline(true);
+        p.print("Seller");
+        p.setfontbold(false);
+        p.setfontunderline(false);
+        p.print("John Smith");
+        p.enddoc();
+        const auto texts = ofkind(PrintOperation::Text);
+        QCOMPARE(texts.size(), size_t(2));
+        QCOMPARE(texts[0].fontname, QString("Arial"));
+        QCOMPARE(texts[0].fontsize, 11.0);
+        QVERIFY(texts[0].bold && texts[0].underline);
+        QVERIFY(!texts[1].bold && !texts[1].underline);
+        // A bigger font takes more room.
+        const double eleven = p.textheight();
+        p.setfontsize(12);
+        QVERIFY(p.textheight() > eleven);
+    }
+
+    // One job from the first call to enddoc; settings outlive it; the next call starts a new job.
+    void jobs()
+    {
+        Printer &p = printer();
+        QVERIFY(p.enddoc()); // no job: nothing happens
+        QCOMPARE(recording->jobs, 0);
+        p.setorientation(PrintOrientation::Landscape);
+        p.setfontsize(10);
+        p.print("page one");
+        QVERIFY(p.jobopen());
+        QCOMPARE(p.scalewidth(), 15120.0);
+        p.newpage();
+        QCOMPARE(p.page(), 2);
+        QCOMPARE(p.currenty(), 0.0);
+        p.print("page two");
+        QVERIFY(p.enddoc());
+        QVERIFY(!p.jobopen());
+        p.setorientation(PrintOrientation::Portrait);
+        QCOMPARE(p.scalewidth(), 11520.0);
+        QCOMPARE(p.fontsize(), 10.0);
+        p.print("second job");
+        p.enddoc();
+        QCOMPARE(recording->jobs, 2);
+        const auto begins = ofkind(PrintOperation::Begin);
+        QCOMPARE(begins[0].orientation, PrintOrientation::Landscape);
+        QCOMPARE(begins[1].orientation, PrintOrientation::Portrait);
+        const auto texts = ofkind(PrintOperation::Text);
+        QCOMPARE(texts[1].page, 2);
+        QCOMPARE(texts[2].page, 1);
+    }
+
+    // Text that would pass the bottom of the printable area flows onto a new page.
+    void flowsOntoNextPage()
+    {
+        Printer &p = printer();
+        const double height = p.textheight();
+        const int perpage = int(p.scaleheight() / height);
+        for (int i = 0; i < perpage + 2; ++i)
+            p.print(QString::number(i));
+        p.enddoc();
+        const auto texts = ofkind(PrintOperation::Text);
+        QCOMPARE(texts[perpage - 1].page, 1);
+        QCOMPARE(texts[perpage].page, 2);
+        QCOMPARE(texts[perpage].at.y(), 0.0);
+        QVERIFY(texts[perpage - 1].at.y() + height <= p.scaleheight());
+    }
+
+    void lineMovesCurrentPosition()
+    {
+        printer().line(100, 200, 3000, 400);
+        QCOMPARE(printer().currentx(), 3000.0);
+        QCOMPARE(printer().currenty(), 400.0);
+        printer().enddoc();
+    }
+
+    void failedJobIsReportedOnce()
+    {
+        recording->failnextjob = "Printer out of paper.";
+        Printer &p = printer();
+        p.print("a");
+        p.print("b");
+        QVERIFY(!p.enddoc());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].startsWith("Error: "));
+        QVERIFY(boxes[0].contains("Printer out of paper."));
+        QVERIFY(ofkind(PrintOperation::Text).empty());
+        // The next job works again.
+        p.print("c");
+        QVERIFY(p.enddoc());
+        QCOMPARE(ofkind(PrintOperation::Text).size(), size_t(1));
+        {
+            QuietPrintFailures quiet;
+            recording->failnextjob = "gone";
+            p.print("d");
+            QVERIFY(!p.enddoc());
+            QCOMPARE(p.lasterror(), QString("gone"));
+        }
+        QCOMPARE(boxes.size(), 1);
+    }
+
+    void noPrinterFailsClearly()
+    {
+        setprinterbackend(noprinterbackend());
+        QVERIFY(!printer().backend().available());
+        printer().print("x");
+        QVERIFY(!printer().enddoc());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].contains("Change Default Printer"));
+    }
+
+    void paintInTwips()
+    {
+        printer().paint([](QPainter &painter) { painter.drawRect(QRectF(1440, 720, 2880, 1440)); });
+        printer().enddoc();
+        const auto paints = ofkind(PrintOperation::Paint);
+        QCOMPARE(paints.size(), size_t(1));
+        QVERIFY(paints[0].bounds.contains(QRectF(1441, 721, 2878, 1438)));
+    }
+
+    // A real PDF: the text lands where the twips say, from the printable area's corner, in the
+    // Liberation font standing in for Arial; each job gets its own file.
+    void pdfSmoke()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.pdf");
+        setprinterbackend(pdfbackend(path));
+        Printer &p = printer();
+        p.setfontname("Arial");
+        p.setfontsize(11);
+        setprintxy(15, 15);
+        p.setfontbold(true);
+        p.print("Seller");
+        p.setfontbold(false);
+        printline(20, 30, 240, 30);
+        p.newpage();
+        p.print("Second page");
+        QVERIFY(p.enddoc());
+        QCOMPARE(pdfbackendlastfile(p.backend()), path);
+
+        const QString text = run("pdftotext", {"-layout", path, "-"});
+        QVERIFY2(text.contains("Seller"), qPrintable(text));
+        QVERIFY(text.contains("Second page"));
+        QVERIFY(run("pdfinfo", {path}).contains(QRegularExpression("Pages:\\s+2\\b")));
+        QVERIFY(run("pdffonts", {path}).contains("LiberationSans"));
+
+        // Quarter-inch printable offset (18 pt) plus 15 mm (850.5 twips = 42.525 pt).
+        const QString bbox = run("pdftotext", {"-bbox", path, "-"});
+        const QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Seller</word>");
+        const auto match = word.match(bbox);
+        QVERIFY2(match.hasMatch(), qPrintable(bbox));
+        QVERIFY(qAbs(match.captured(1).toDouble() - 60.525) < 1.0);
+        QVERIFY(qAbs(match.captured(2).toDouble() - 60.525) < 3.0);
+
+        p.print("again");
+        QVERIFY(p.enddoc());
+        QCOMPARE(pdfbackendlastfile(p.backend()), dir.filePath("out (2).pdf"));
+        QVERIFY(run("pdftotext", {path, "-"}).contains("Seller"));
+    }
+};
+
+QTEST_MAIN(tst_printer)
+#include "tst_printer.moc"
