@@ -17,7 +17,7 @@ namespace keldo {
 
 namespace {
 
-const View preferenceview{QStringLiteral("SELECT rowid AS rowkey, * FROM preference_table ORDER BY rowid"), {}};
+const View preferenceview{QStringLiteral("SELECT rowid, * FROM preference_table ORDER BY rowid"), {}};
 
 bool fail(QString *error, const QString &reason)
 {
@@ -29,7 +29,7 @@ bool fail(QString *error, const QString &reason)
 bool openpreferences(QString *error)
 {
     RecordList &rs = state().pref_rs;
-    if (!rs.open(state().pref_db, preferenceview, QStringLiteral("rowkey"), error))
+    if (!rs.open(state().pref_db, preferenceview, QStringLiteral("rowid"), error))
         return false;
     if (rs.count() == 0)
         return fail(error, QStringLiteral("The preferences table holds no row."));

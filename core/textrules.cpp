@@ -14,7 +14,8 @@ QString trimblanks(const QString &text)
         ++begin;
     while (end > begin && text.at(end - 1) == u' ')
         --end;
-    return text.mid(begin, end - begin);
+    // Never a null text: a null one would be stored as "no value".
+    return begin == end ? QStringLiteral("") : text.mid(begin, end - begin);
 }
 
 QString cut(const QString &text, int n)

@@ -1,0 +1,196 @@
+#include "core/database.h"
+#include "core/sharedstate.h"
+#include "programfolder.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace keldo;
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void openfailures_data();
+    void openfailures();
+    void viewbindsparametersagain();
+    void cursorclampsatbothends();
+    void changesbykey();
+    void requerykeepsthecurrentrecord();
+    void likeescaping_data();
+    void likeescaping();
+    void transactionrollsbackunlesscommitted();
+
+private:
+    static void addlisting(test::ProgramFolder &folder, int id, const QString &last, const QString &city = {})
+    {
+        folder.sql("listings.mdb", R"(INSERT INTO "table" (id, first, last, city) VALUES (?, 'Ann', ?, ?))",
+                   {id, last, city});
+    }
+};
+
+void TestDatabase::openfailures_data()
+{
+    QTest::addColumn<QString>("content"); // empty: no file at all
+    QTest::addColumn<QString>("table");
+    QTest::newRow("missing file") << QString() << "table";
+    QTest::newRow("not a database") << "this is not SQLite" << "table";
+    QTest::newRow("table missing") << "copy" << "no_such_table";
+}
+
+void TestDatabase::openfailures()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, table);
+    test::ProgramFolder folder(false);
+    const QString path = folder.datapath("trial.mdb");
+    if (content == "copy")
+        QFile::copy(folder.datapath("listings.mdb"), path);
+    else if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    Database db;
+    QString error;
+    QVERIFY(!db.open(path, table, &error));
+    QVERIFY(!db.isopen());
+    QVERIFY2(error.contains("trial.mdb"), qPrintable(error));
+    QCOMPARE(QFile::exists(path), !content.isEmpty());
+}
+
+void TestDatabase::viewbindsparametersagain()
+{
+    test::ProgramFolder folder;
+    addlisting(folder, 1, "Smith");
+    addlisting(folder, 2, "Jones");
+    RecordList list;
+    const View view{R"(SELECT id FROM "table" WHERE last = ? ORDER BY id)", {"Smith"}};
+    QVERIFY(list.open(state().listings_db, view));
+    QCOMPARE(list.count(), 1);
+    addlisting(folder, 3, "Smith");
+    QVERIFY(list.requery());
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.view(), view);
+    QCOMPARE(list.value("last").toString(), QString("Smith"));
+}
+
+void TestDatabase::cursorclampsatbothends()
+{
+    test::ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addlisting(folder, id, QString("L%1").arg(id));
+    RecordList list;
+    QVERIFY(list.open(state().listings_db, {R"(SELECT id FROM "table" ORDER BY id)", {}}));
+    QVERIFY(!list.bof() && !list.eof());
+    list.moveprevious();
+    QVERIFY(list.bof());
+    list.moveprevious();
+    list.movenext();
+    QCOMPARE(list.key().toInt(), 1);
+    list.movelast();
+    list.movenext();
+    list.movenext();
+    QVERIFY(list.eof());
+    QVERIFY(list.record().isEmpty());
+    list.moveprevious();
+    QCOMPARE(list.value("last").toString(), QString("L3"));
+
+    RecordList empty;
+    QVERIFY(empty.open(state().listings_db, {R"(SELECT id FROM "table" WHERE id < 0)", {}}));
+    QVERIFY(empty.bof() && empty.eof());
+    QCOMPARE(empty.count(), 0);
+}
+
+void TestDatabase::changesbykey()
+{
+    test::ProgramFolder folder;
+    addlisting(folder, 5, "Smith");
+    addlisting(folder, 6, "Jones");
+    RecordList list;
+    QVERIFY(list.open(state().listings_db, {R"(SELECT id FROM "table" ORDER BY id)", {}}));
+
+    QVERIFY(updaterecord(state().listings_db, "id", 6, {{"last", "Brown"}}));
+    QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT last FROM "table" WHERE id = 5)").toString(), QString("Smith"));
+    list.movelast();
+    QCOMPARE(list.value("last").toString(), QString("Brown"));
+
+    QVERIFY(list.addnew({{"id", 7}, {"last", "New"}, {"first", QString()}}));
+    QCOMPARE(list.key().toInt(), 7);
+    QCOMPARE(list.value("first").toString(), QString(""));
+    QVERIFY(!list.value("first").isNull());
+
+    list.movefirst();
+    QVERIFY(list.remove());
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.key().toInt(), 6);
+    QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 2);
+
+    QVERIFY(list.update({{"datelisted", QVariant()}}));
+    QVERIFY(folder.sqlvalue("listings.mdb", R"(SELECT datelisted FROM "table" WHERE id = 6)").isNull());
+}
+
+void TestDatabase::requerykeepsthecurrentrecord()
+{
+    test::ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addlisting(folder, id, QString("L%1").arg(id));
+    RecordList list;
+    QVERIFY(list.open(state().listings_db, {R"(SELECT id FROM "table" ORDER BY id DESC)", {}}));
+    QVERIFY(list.findkey(2));
+    addlisting(folder, 4, "L4");
+    QVERIFY(list.requery());
+    QCOMPARE(list.key().toInt(), 2);
+    folder.sql("listings.mdb", R"(DELETE FROM "table" WHERE id = 2)");
+    QVERIFY(list.requery());
+    QCOMPARE(list.count(), 3);
+    QVERIFY(!list.eof());
+}
+
+void TestDatabase::likeescaping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("substring, any case") << "MIT" << QStringList{"Smith"};
+    QTest::newRow("percent typed literally") << "%" << QStringList{"100% Realty"};
+    QTest::newRow("underscore typed literally") << "a_b" << QStringList{"a_b"};
+    QTest::newRow("backslash typed literally") << "\\" << QStringList{"back\\slash"};
+    QTest::newRow("quote in the name") << "O'B" << QStringList{"O'Brien"};
+    QTest::newRow("empty finds all") << "" << QStringList{"Smith", "100% Realty", "a_b", "axb", "back\\slash", "O'Brien"};
+}
+
+void TestDatabase::likeescaping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    test::ProgramFolder folder;
+    const QStringList names{"Smith", "100% Realty", "a_b", "axb", "back\\slash", "O'Brien"};
+    for (int i = 0; i < names.size(); ++i)
+        addlisting(folder, i + 1, names.at(i));
+    RecordList list;
+    QVERIFY(list.open(state().listings_db,
+                      {QString(R"(SELECT id, last FROM "table" WHERE last%1 ORDER BY id)").arg(likeescape),
+                       {likecontains(typed)}}));
+    QStringList got;
+    for (list.movefirst(); !list.eof(); list.movenext())
+        got << list.value("last").toString();
+    QCOMPARE(got, found);
+}
+
+void TestDatabase::transactionrollsbackunlesscommitted()
+{
+    test::ProgramFolder folder;
+    {
+        Transaction t(state().listings_db);
+        QVERIFY(insertrecord(state().listings_db, {{"id", 1}, {"last", "Gone"}}));
+    }
+    QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 0);
+    {
+        Transaction t(state().listings_db);
+        QVERIFY(insertrecord(state().listings_db, {{"id", 1}, {"last", "Kept"}}));
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
+}
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"

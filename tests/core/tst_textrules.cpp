@@ -1,0 +1,183 @@
+#include "core/textrules.h"
+
+#include <QTest>
+
+using namespace keldo;
+
+class TestTextRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void trim_data();
+    void trim();
+    void number_data();
+    void number();
+    void wholenumber_data();
+    void wholenumber();
+    void numbertext_data();
+    void numbertext();
+    void date_data();
+    void date();
+    void time_data();
+    void time();
+    void lineends();
+};
+
+void TestTextRules::trim_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spaces both ends") << "  Smith  " << "Smith";
+    QTest::newRow("tab stays") << "\tSmith " << "\tSmith";
+    QTest::newRow("line break stays") << " a\r\n" << "a\r\n";
+    QTest::newRow("only blanks") << "    " << "";
+    QTest::newRow("inner blanks stay") << " a  b " << "a  b";
+}
+
+void TestTextRules::trim()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(trimblanks(text), expected);
+    QVERIFY(!trimblanks(text).isNull());
+}
+
+void TestTextRules::number_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("plain") << "150" << 150.0;
+    QTest::newRow("decimal") << "6.5" << 6.5;
+    QTest::newRow("leading blanks") << "   42" << 42.0;
+    QTest::newRow("blanks inside skipped") << "1 000" << 1000.0;
+    QTest::newRow("negative") << "-2.5" << -2.5;
+    QTest::newRow("plus sign") << "+7" << 7.0;
+    QTest::newRow("trailing text") << "30 days" << 30.0;
+    QTest::newRow("grouped thousands") << "150,000" << 150000.0;
+    QTest::newRow("grouped millions with cents") << "1,250,000.50" << 1250000.5;
+    QTest::newRow("dollar and grouping") << "$250,000" << 250000.0;
+    QTest::newRow("dollar alone") << "$150" << 150.0;
+    QTest::newRow("negative dollars") << "-$5" << -5.0;
+    QTest::newRow("comma not in threes") << "1,50" << 1.0;
+    QTest::newRow("comma after four digits") << "1500,000" << 1500.0;
+    QTest::newRow("group followed by digit") << "1,5000" << 1.0;
+    QTest::newRow("two points") << "1.2.3" << 1.2;
+    QTest::newRow("exponent") << "1e3" << 1000.0;
+    QTest::newRow("bare exponent letter") << "2e" << 2.0;
+    QTest::newRow("letters") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("inf") << "inf" << 0.0;
+    QTest::newRow("nan") << "nan" << 0.0;
+    QTest::newRow("overflow") << "1e999" << 0.0;
+    QTest::newRow("point only") << "." << 0.0;
+    QTest::newRow("leading point") << ".5" << 0.5;
+}
+
+void TestTextRules::number()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(readnumber(text), expected);
+}
+
+void TestTextRules::wholenumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("fraction dropped") << "199.99" << qint64(199);
+    QTest::newRow("toward lower") << "-2.5" << qint64(-3);
+    QTest::newRow("clamped") << "99999999999" << qint64(2147483647);
+}
+
+void TestTextRules::wholenumber()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expected);
+    QCOMPARE(readwholenumber(text), expected);
+}
+
+void TestTextRules::numbertext_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole") << 250000.0 << "250000";
+    QTest::newRow("fraction") << 1234.5 << "1234.5";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative") << -3.25 << "-3.25";
+}
+
+void TestTextRules::numbertext()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(keldo::numbertext(value), expected);
+}
+
+void TestTextRules::date_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("month first") << "3/7/2025" << QDate(2025, 3, 7);
+    QTest::newRow("padded") << "03/07/2025" << QDate(2025, 3, 7);
+    QTest::newRow("blanks around") << "  12/31/1999 " << QDate(1999, 12, 31);
+    QTest::newRow("two-digit year 2000s") << "1/2/25" << QDate(2025, 1, 2);
+    QTest::newRow("two-digit year 1900s") << "1/2/45" << QDate(1945, 1, 2);
+    QTest::newRow("dashes") << "3-7-2025" << QDate(2025, 3, 7);
+    QTest::newRow("iso") << "2025-03-07" << QDate(2025, 3, 7);
+    QTest::newRow("leap day") << "2/29/2024" << QDate(2024, 2, 29);
+    QTest::newRow("not a leap year") << "2/29/2023" << QDate();
+    QTest::newRow("impossible day") << "2/30/2024" << QDate();
+    QTest::newRow("month 13") << "13/1/2024" << QDate();
+    QTest::newRow("mixed separators") << "3/7-2025" << QDate();
+    QTest::newRow("words") << "tomorrow" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestTextRules::date()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    const auto parsed = parsedate(text);
+    QCOMPARE(parsed.value_or(QDate()), expected);
+    if (expected.isValid()) {
+        QCOMPARE(parsedate(datetext(expected)).value(), expected);
+        QCOMPARE(fromisodate(isodate(expected)), expected);
+    }
+}
+
+void TestTextRules::time_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTime>("expected");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("morning") << "8:30 AM" << QTime(8, 30) << "8:30 AM";
+    QTest::newRow("no blank, lower case") << "8:30am" << QTime(8, 30) << "8:30 AM";
+    QTest::newRow("noon") << "12:00 PM" << QTime(12, 0) << "12:00 PM";
+    QTest::newRow("midnight") << "12:15 AM" << QTime(0, 15) << "12:15 AM";
+    QTest::newRow("24 hour") << "14:05" << QTime(14, 5) << "2:05 PM";
+    QTest::newRow("hour and half only") << "8 PM" << QTime(20, 0) << "8:00 PM";
+    QTest::newRow("bare hour") << "8" << QTime() << "";
+    QTest::newRow("13 PM") << "13:00 PM" << QTime() << "";
+    QTest::newRow("minute 60") << "8:60" << QTime() << "";
+    QTest::newRow("words") << "soon" << QTime() << "";
+}
+
+void TestTextRules::time()
+{
+    QFETCH(QString, text);
+    QFETCH(QTime, expected);
+    QFETCH(QString, shown);
+    const auto parsed = parsetime(text);
+    QCOMPARE(parsed.value_or(QTime()), expected);
+    QCOMPARE(timetext(parsed.value_or(QTime())), shown);
+    if (expected.isValid())
+        QCOMPARE(fromsorttime(sorttime(expected)), QTime(expected.hour(), expected.minute()));
+}
+
+void TestTextRules::lineends()
+{
+    QCOMPARE(tocrlf("a\nb\r\nc"), QString("a\r\nb\r\nc"));
+    QCOMPARE(fromcrlf("a\r\nb"), QString("a\nb"));
+}
+
+QTEST_APPLESS_MAIN(TestTextRules)
+#include "tst_textrules.moc"
