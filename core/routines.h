@@ -1,0 +1,34 @@
+#pragma once
+
+// Small routines every window shares. The confirmation box is confirmbox() in core/dialogs.h; the
+// millimetre printer routines are in core/printer.h.
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+namespace keldo {
+
+// Selecting a box's text when it gets the focus, so that typing replaces it: the whole text of a
+// one-line box (caret at its start), the caret's line of a multi-line box. One filter on the
+// application does it for every box that asks, after the focus change (and the click that caused
+// it) has been handled.
+//
+// selecttextonfocus(box): this box (a line edit, editable combo, spin box or multi-line box).
+// selecttextonfocus(window): every box inside it, also boxes added later; a box inside can opt
+// out with selecttextonfocus(box, false).
+void selecttextonfocus(QWidget *widget, bool on = true);
+// Selects now, as the focus filter does.
+void selecttext(QWidget *box);
+
+// Number of days of the date's month, 28 to 31.
+int daysinmonth(const QDate &date);
+// The last day of the date's month as month-first text without leading zeros ("2/29/2024").
+QString lastdayofmonth(const QDate &date);
+
+// The part of a path after its last "\" or "/", blanks around the path ignored; a path ending in a
+// separator gives empty text, a path without any gives the trimmed path.
+QString filenameofpath(const QString &path);
+
+} // namespace keldo

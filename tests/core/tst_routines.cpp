@@ -1,0 +1,163 @@
+#include "core/routines.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace keldo;
+
+class tst_routines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void daysinmonth_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("days");
+        QTest::newRow("January") << QDate(2025, 1, 9) << 31;
+        QTest::newRow("April") << QDate(2025, 4, 1) << 30;
+        QTest::newRow("June") << QDate(2025, 6, 30) << 30;
+        QTest::newRow("September") << QDate(2025, 9, 15) << 30;
+        QTest::newRow("November") << QDate(2025, 11, 2) << 30;
+        QTest::newRow("December") << QDate(2025, 12, 31) << 31;
+        QTest::newRow("August") << QDate(2025, 8, 1) << 31;
+        QTest::newRow("February, other year") << QDate(2025, 2, 3) << 28;
+        QTest::newRow("February, divisible by 4") << QDate(2024, 2, 10) << 29;
+        QTest::newRow("February, divisible by 100") << QDate(1900, 2, 1) << 28;
+        QTest::newRow("February, divisible by 400") << QDate(2000, 2, 28) << 29;
+        QTest::newRow("February 2100") << QDate(2100, 2, 1) << 28;
+    }
+
+    void daysinmonth()
+    {
+        QFETCH(QDate, date);
+        QFETCH(int, days);
+        QCOMPARE(keldo::daysinmonth(date), days);
+    }
+
+    void lastdayofmonth_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("March, no leading zero") << QDate(2025, 3, 5) << "3/31/2025";
+        QTest::newRow("December") << QDate(2024, 12, 1) << "12/31/2024";
+        QTest::newRow("leap February") << QDate(2024, 2, 29) << "2/29/2024";
+        QTest::newRow("plain February") << QDate(2023, 2, 1) << "2/28/2023";
+        QTest::newRow("September") << QDate(2025, 9, 30) << "9/30/2025";
+        QTest::newRow("four-digit year") << QDate(999, 1, 1) << "1/31/0999";
+    }
+
+    void lastdayofmonth()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(keldo::lastdayofmonth(date), text);
+    }
+
+    void filenameofpath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("backslashes") << "C:\\KELDO\\letters\\thanks.rtf" << "thanks.rtf";
+        QTest::newRow("slashes") << "/home/agent/letters/thanks.rtf" << "thanks.rtf";
+        QTest::newRow("mixed, slash last") << "C:\\KELDO/letters/thanks.rtf" << "thanks.rtf";
+        QTest::newRow("mixed, backslash last") << "/home/agent\\thanks.rtf" << "thanks.rtf";
+        QTest::newRow("blanks around") << "  C:\\letters\\thanks.rtf  " << "thanks.rtf";
+        QTest::newRow("ends in separator") << "C:\\letters\\" << "";
+        QTest::newRow("no separator") << " thanks.rtf " << "thanks.rtf";
+        QTest::newRow("blank inside the name stays") << "C:\\letters\\thank you.rtf" << "thank you.rtf";
+    }
+
+    void filenameofpath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(keldo::filenameofpath(path), name);
+    }
+
+    // The whole text selected on focus, by Tab or by a click inside, so the first key replaces it;
+    // a box that did not ask keeps the plain behaviour.
+    void selecttextOnFocus()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QLineEdit("first");
+        auto *price = new QLineEdit("150000");
+        auto *plain = new QLineEdit("untouched text");
+        auto *combo = new QComboBox;
+        combo->setEditable(true);
+        combo->setEditText("Brick");
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(price),
+                           static_cast<QWidget *>(plain), static_cast<QWidget *>(combo)})
+            layout->addWidget(w);
+        selecttextonfocus(price);
+        selecttextonfocus(combo);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTRY_COMPARE(price->cursorPosition(), 0);
+        QCOMPARE(price->selectedText(), QString("150000"));
+        QTest::keyClicks(price, "9");
+        QCOMPARE(price->text(), QString("9"));
+
+        // A click puts the caret where it lands; the selection follows after it.
+        price->setText("250000");
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(price->width() - 5, price->height() / 2));
+        QTRY_COMPARE(price->selectedText(), QString("250000"));
+
+        QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(plain->width() - 5, plain->height() / 2));
+        QTest::qWait(20);
+        QVERIFY(plain->hasFocus());
+        QCOMPARE(plain->selectedText(), QString());
+
+        combo->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(combo->lineEdit()->selectedText(), QString("Brick"));
+    }
+
+    // A window asks for all its boxes; one box opts out; a multi-line box selects the caret's line.
+    void selecttextWholeWindow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *amount = new QLineEdit("100000");
+        auto *excluded = new QLineEdit("30");
+        auto *notes = new QPlainTextEdit("line one\nline two\nline three");
+        layout->addWidget(amount);
+        layout->addWidget(excluded);
+        layout->addWidget(notes);
+        selecttextonfocus(&window);
+        selecttextonfocus(excluded, false);
+        auto *late = new QLineEdit("added later");
+        layout->addWidget(late);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        late->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(late->selectedText(), QString("added later"));
+        amount->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(amount->selectedText(), QString("100000"));
+
+        excluded->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(20);
+        QCOMPARE(excluded->selectedText(), QString());
+
+        QTextCursor cursor = notes->textCursor();
+        cursor.setPosition(12); // inside "line two"
+        notes->setTextCursor(cursor);
+        notes->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(notes->textCursor().selectedText(), QString("line two"));
+    }
+};
+
+QTEST_MAIN(tst_routines)
+#include "tst_routines.moc"
