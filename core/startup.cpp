@@ -12,6 +12,8 @@ void showmainwindow()
 {
     // Stands in until the main window exists.
     auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("Form1"));
+    state().windows[std::type_index(typeid(QMainWindow))] = window;
     window->setWindowTitle(QStringLiteral("KELDO"));
     window->resize(640, 480);
     window->show();

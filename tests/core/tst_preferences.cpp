@@ -1,0 +1,185 @@
+#include "core/password.h"
+#include "core/preferences.h"
+#include "core/sharedstate.h"
+#include "programfolder.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <limits>
+
+using namespace keldo;
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadtrimsandreadsfeatures();
+    void savestampstodayandclearspsold();
+    void plainpasswordishashedatnextsave();
+    void newidsfollowthecounter();
+    void counteratmaximumchangesnothing();
+    void loadfailures_data();
+    void loadfailures();
+    void readingrule_data();
+    void readingrule();
+    void picklistfilebytes();
+    void featuresfilebytes();
+
+private:
+    static QByteArray filebytes(const QString &path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+};
+
+void TestPreferences::loadtrimsandreadsfeatures()
+{
+    test::ProgramFolder folder(false);
+    folder.sql("database.mdb", "UPDATE preference_table SET tmargin = '  1.5 ', salespersonname = ' Pat Lee  '");
+    QString error;
+    state().pref_db.open(folder.datapath("database.mdb"), "preference_table", &error);
+    QVERIFY2(loadpreferences(&error), qPrintable(error));
+    QCOMPARE(state().prefs.tmargin, QString("1.5"));
+    QCOMPARE(state().prefs.salespersonname, QString("Pat Lee"));
+    QCOMPARE(state().features.size(), featurecount);
+    QVERIFY(!state().features.first().isEmpty());
+}
+
+void TestPreferences::savestampstodayandclearspsold()
+{
+    test::ProgramFolder folder;
+    folder.sql("database.mdb", "UPDATE preference_table SET p_sold = 'old', lastdate = '2020-01-01'");
+    state().prefs.p_expire = "  45 ";
+    QVERIFY(savepreferences());
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT lastdate FROM preference_table").toString(),
+             QString("2025-06-16"));
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT p_sold FROM preference_table").toString(), QString(""));
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT p_expire FROM preference_table").toString(), QString("45"));
+    QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 16));
+}
+
+void TestPreferences::plainpasswordishashedatnextsave()
+{
+    test::ProgramFolder folder(false);
+    folder.sql("database.mdb", "UPDATE preference_table SET p_password = 'secret'");
+    QString error;
+    state().pref_db.open(folder.datapath("database.mdb"), "preference_table", &error);
+    QVERIFY(loadpreferences(&error));
+    QVERIFY(ishashedpassword(state().prefs.p_password));
+    QVERIFY(checkpassword(state().prefs.p_password, "  SeCrEt "));
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT p_password FROM preference_table").toString(), QString("secret"));
+    QVERIFY(savepreferences());
+    const QString stored = folder.sqlvalue("database.mdb", "SELECT p_password FROM preference_table").toString();
+    QVERIFY(ishashedpassword(stored));
+    QVERIFY(!stored.contains("SECRET", Qt::CaseInsensitive));
+    QVERIFY(checkpassword(stored, "secret"));
+    QVERIFY(!checkpassword(stored, "secrets"));
+}
+
+void TestPreferences::newidsfollowthecounter()
+{
+    test::ProgramFolder folder;
+    folder.sql("database.mdb", "UPDATE preference_table SET listing_counter = 41, lastdate = '2020-01-01'");
+    QCOMPARE(takenewid(&Preferences::listing_counter).value_or(-1), 42);
+    QCOMPARE(takenewid(&Preferences::listing_counter).value_or(-1), 43);
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT listing_counter FROM preference_table").toInt(), 43);
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT lastdate FROM preference_table").toString(),
+             QString("2025-06-16"));
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT prospect_counter FROM preference_table").toInt(), 0);
+}
+
+void TestPreferences::counteratmaximumchangesnothing()
+{
+    test::ProgramFolder folder;
+    folder.sql("database.mdb", "UPDATE preference_table SET sold_counter = ?, lastdate = '2020-01-01'",
+               {std::numeric_limits<qint32>::max()});
+    QString error;
+    QVERIFY(!takenewid(&Preferences::sold_counter, &error).has_value());
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT sold_counter FROM preference_table").toLongLong(),
+             qint64(std::numeric_limits<qint32>::max()));
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT lastdate FROM preference_table").toString(),
+             QString("2020-01-01"));
+}
+
+void TestPreferences::loadfailures_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::newRow("no row") << "DELETE FROM preference_table";
+    QTest::newRow("features file missing") << "rm";
+    QTest::newRow("features file short") << "short";
+}
+
+void TestPreferences::loadfailures()
+{
+    QFETCH(QString, breakage);
+    test::ProgramFolder folder(false);
+    if (breakage == "rm")
+        QFile::remove(folder.datapath("features.txt"));
+    else if (breakage == "short") {
+        QFile file(folder.datapath("features.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"Pool\"\r\n\"Spa\"\r\n");
+    } else
+        folder.sql("database.mdb", breakage);
+    QString error;
+    state().pref_db.open(folder.datapath("database.mdb"), "preference_table", &error);
+    QVERIFY(!loadpreferences(&error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPreferences::readingrule_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("one a line") << QByteArray("Brick\r\nFrame\r\n") << QStringList{"Brick", "Frame"};
+    QTest::newRow("comma splits") << QByteArray("Brick, Frame\r\n") << QStringList{"Brick", "Frame"};
+    QTest::newRow("quotes keep the comma") << QByteArray("\"Pool, heated\"\r\n") << QStringList{"Pool, heated"};
+    QTest::newRow("rest after quote skipped") << QByteArray("\"A\" junk,B\r\n") << QStringList{"A", "B"};
+    QTest::newRow("blanks around") << QByteArray("   Stone   \r\n") << QStringList{"Stone"};
+    QTest::newRow("empty quoted") << QByteArray("\"\"\r\n\"x\"\r\n") << QStringList{"", "x"};
+    QTest::newRow("LF only") << QByteArray("a\nb") << QStringList{"a", "b"};
+    QTest::newRow("8-bit text") << QByteArray("Caf\xe9\r\n") << QStringList{QString::fromUtf8("Café")};
+}
+
+void TestPreferences::readingrule()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, items);
+    QCOMPARE(readitems(content), items);
+}
+
+void TestPreferences::picklistfilebytes()
+{
+    test::ProgramFolder folder(false);
+    const QString path = folder.datapath("garage.txt");
+    QVERIFY(writepicklist(path, "  None\n\n2 Car, Attached\n  "));
+    QCOMPARE(filebytes(path), QByteArray("None\r\n\r\n2 Car, Attached\r\n\r\n"));
+    QCOMPARE(readpicklist(path), (QStringList{"None", "2 Car", "Attached"}));
+}
+
+void TestPreferences::featuresfilebytes()
+{
+    test::ProgramFolder folder(false);
+    const QString path = folder.datapath("features.txt");
+    QStringList captions;
+    for (int i = 0; i < featurecount; ++i)
+        captions << QString("F%1").arg(i);
+    captions[0] = "  Pool, heated ";
+    captions[1] = "12\" TV";
+    captions[2] = "";
+    QVERIFY(writefeatures(path, captions));
+    QVERIFY(filebytes(path).startsWith("\"Pool, heated\"\r\n\"12 TV\"\r\n\"\"\r\n\"F3\"\r\n"));
+    QStringList back;
+    QVERIFY(readfeatures(path, &back));
+    QCOMPARE(back.size(), featurecount);
+    QCOMPARE(back.at(0), QString("Pool, heated"));
+    QCOMPARE(back.at(1), QString("12 TV"));
+    QCOMPARE(back.at(2), QString(""));
+    QCOMPARE(back.at(21), QString("F21"));
+}
+
+QTEST_MAIN(TestPreferences)
+#include "tst_preferences.moc"
