@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -28,6 +29,9 @@ public:
     // The print dialog on the given printer: true when the user chose to print. When offerselection
     // is set the dialog offers "Selection"; selectiononly then tells whether it was chosen.
     virtual bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) = 0;
+    // The date picker: the clicked date (a QDate), or empty text when it was left without one.
+    // The real one shows the choosedate window.
+    virtual QVariant pickdate(QWidget *parent);
 };
 
 DialogService &dialogs();

@@ -44,6 +44,12 @@ bool ScriptedDialogs::printdialog(QWidget *, QPrinter *, bool, bool *selectionon
     return nextanswer(true).toBool();
 }
 
+QVariant ScriptedDialogs::pickdate(QWidget *)
+{
+    calls.append({QStringLiteral("date"), QStringLiteral("Choose Date"), QString()});
+    return nextanswer(QString());
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;

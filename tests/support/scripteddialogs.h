@@ -14,13 +14,13 @@ namespace keldo::test {
 class ScriptedDialogs : public DialogService {
 public:
     struct Call {
-        QString kind; // "message", "confirm", "yesno", "open", "save", "print"
+        QString kind; // "message", "confirm", "yesno", "open", "save", "print", "date"
         QString title;
         QString text;
     };
 
     QList<Call> calls;
-    QQueue<QVariant> answers; // bool for confirm/yesno/print, QString for file dialogs
+    QQueue<QVariant> answers; // bool for confirm/yesno/print, QString for file dialogs, QDate for dates
     bool printselection = false;
 
     void message(QWidget *, const QString &title, const QString &text) override;
@@ -29,6 +29,8 @@ public:
     QString openfile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     QString savefile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override;
+    // Answers a QDate, or (unscripted) empty text as if the picker was left.
+    QVariant pickdate(QWidget *) override;
 
     // The texts of the calls, in order ("Title: text").
     QStringList texts() const;

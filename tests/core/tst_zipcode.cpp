@@ -1,0 +1,164 @@
+#include "core/sharedstate.h"
+#include "core/zipcode.h"
+
+#include "support/programfolder.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace keldo;
+
+class tst_zipcode : public QObject
+{
+    Q_OBJECT
+
+    static qint64 rowcount(test::ProgramFolder &folder)
+    {
+        return folder.sqlvalue("zipcodes.mdb", "SELECT count(*) FROM \"table\"").toLongLong();
+    }
+
+private slots:
+    void lookup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("zip");
+        QTest::newRow("beginning, other case") << "ann ar" << "Ann Arbor" << "48104";
+        QTest::newRow("whole name") << "Detroit" << "Detroit" << "48226";
+        QTest::newRow("blanks around") << "   lansing  " << "Lansing" << "48933";
+        QTest::newRow("table order, not alphabetical") << "z" << "Zeeland" << "49464";
+        QTest::newRow("stored blanks trimmed") << "Yps" << "Ypsilanti" << "48197";
+        QTest::newRow("empty: the first row") << "" << "Ann Arbor" << "48104";
+        QTest::newRow("no match") << "Xanadu" << "" << "";
+        QTest::newRow("quote is text") << "O'Hare" << "" << "";
+        QTest::newRow("percent is text") << "%" << "" << "";
+        QTest::newRow("underscore is text") << "_etroit" << "" << "";
+        QTest::newRow("middle of a name does not match") << "troit" << "" << "";
+    }
+
+    void lookup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, city);
+        QFETCH(QString, zip);
+        test::ProgramFolder folder;
+        folder.sql("zipcodes.mdb", "INSERT INTO \"table\" VALUES ('Zeeland', 'MI', '49464'), "
+                                   "('Zanesville', 'OH', '43701'), ('Ypsilanti  ', ' MI', '48197  ')");
+        const auto row = lookupcity(typed);
+        QCOMPARE(row.has_value(), !city.isEmpty());
+        if (row) {
+            QCOMPARE(row->city, city);
+            QCOMPARE(row->zip, zip);
+        }
+        QVERIFY(state().zipcode_rs.isopen());
+        QVERIFY(folder.dialogs().calls.isEmpty());
+    }
+
+    void citylookupFillsBoxes()
+    {
+        test::ProgramFolder folder;
+        QWidget window;
+        auto *city = new QLineEdit(" chic", &window);
+        auto *st = new QLineEdit(&window);
+        auto *zip = new QLineEdit(&window);
+        auto *homephone = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        city->setFocus();
+        QVERIFY(citylookup(city, st, zip, homephone));
+        QCOMPARE(city->text(), QString("Chicago"));
+        QCOMPARE(st->text(), QString("IL"));
+        QCOMPARE(zip->text(), QString("60601"));
+        QVERIFY(homephone->hasFocus());
+        QVERIFY(!loadedform<zipcode>());
+    }
+
+    void missAnsweredCancel()
+    {
+        test::ProgramFolder folder;
+        QWidget window;
+        auto *city = new QLineEdit("Kalamazoo", &window);
+        auto *st = new QLineEdit("MI", &window);
+        auto *zip = new QLineEdit(&window);
+        folder.dialogs().answers.enqueue(false);
+        QVERIFY(!citylookup(city, st, zip, nullptr));
+        QCOMPARE(folder.dialogs().texts(), QStringList{"Are You Sure?: Enter New Zip Code?"});
+        QVERIFY(!loadedform<zipcode>());
+        QCOMPARE(city->text(), QString("Kalamazoo"));
+        QCOMPARE(st->text(), QString("MI"));
+    }
+
+    // No match, OK, Add: the row is stored and the next look-up finds it.
+    void missThenAdd()
+    {
+        test::ProgramFolder folder;
+        const qint64 before = rowcount(folder);
+        QWidget window;
+        auto *city = new QLineEdit("kalamazoo", &window);
+        auto *st = new QLineEdit(&window);
+        auto *zip = new QLineEdit(&window);
+        QVERIFY(!citylookup(city, st, zip, nullptr));
+        zipcode *added = loadedform<zipcode>();
+        QVERIFY(added && added->isVisible());
+        QCOMPARE(added->windowTitle(), QString("Add City, State, Zip Code"));
+        QVERIFY(added->zcity->text().isEmpty()); // nothing is passed to it
+        QPointer<zipcode> guard(added);
+        added->zcity->setText(" Kalamazoo ");
+        added->zstate->setText("MI ");
+        added->zzip->setText(" 49007");
+        QTest::mouseClick(added->Command1, Qt::LeftButton);
+        QCOMPARE(folder.dialogs().texts().last(), QString("Message: Zip Code Added"));
+        QTRY_VERIFY(!guard);
+        QCOMPARE(rowcount(folder), before + 1);
+        QCOMPARE(folder.sqlvalue("zipcodes.mdb", "SELECT z_city || '|' || z_state || '|' || z_zip FROM \"table\" "
+                                                 "ORDER BY rowid DESC LIMIT 1")
+                     .toString(),
+                 QString("Kalamazoo|MI|49007"));
+        QVERIFY(citylookup(city, st, zip, nullptr));
+        QCOMPARE(st->text(), QString("MI"));
+        QCOMPARE(zip->text(), QString("49007"));
+    }
+
+    // Enter in the zip box adds and closes in one step; empty boxes give a row of empty texts.
+    void enterInZipAddsEmptyRow()
+    {
+        test::ProgramFolder folder;
+        QVERIFY(!lookupcity("Nowhere"));
+        QPointer<zipcode> window(&showzipcode());
+        const qint64 before = rowcount(folder);
+        QTest::keyClick(window->zzip, Qt::Key_Return);
+        QTRY_VERIFY(!window);
+        QCOMPARE(rowcount(folder), before + 1);
+        QCOMPARE(folder.sqlvalue("zipcodes.mdb", "SELECT count(*) FROM \"table\" WHERE z_city = '' AND "
+                                                 "z_state = '' AND z_zip = ''")
+                     .toInt(),
+                 1);
+        QCOMPARE(folder.dialogs().texts(), QStringList{"Message: Zip Code Added"});
+    }
+
+    void clearAndExitStoreNothing()
+    {
+        test::ProgramFolder folder;
+        lookupcity("Nowhere");
+        const qint64 before = rowcount(folder);
+        QPointer<zipcode> window(&showzipcode());
+        window->zcity->setText("Flint");
+        window->zstate->setText("MI");
+        window->zzip->setText("48502");
+        QTest::mouseClick(window->Command2, Qt::LeftButton);
+        QVERIFY(window->zcity->text().isEmpty() && window->zstate->text().isEmpty() && window->zzip->text().isEmpty());
+        window->zcity->setText("Flint");
+        QCOMPARE(&showzipcode(), window.data()); // an open window comes forward as it is
+        QCOMPARE(window->zcity->text(), QString("Flint"));
+        QTest::mouseClick(window->Command3, Qt::LeftButton);
+        QTRY_VERIFY(!window);
+        QCOMPARE(rowcount(folder), before);
+        QVERIFY(folder.dialogs().calls.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_zipcode)
+#include "tst_zipcode.moc"
