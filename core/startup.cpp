@@ -1,22 +1,16 @@
 #include "core/startup.h"
 
+#include "core/form1.h"
 #include "core/security.h"
 #include "core/sharedstate.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 namespace keldo {
 
 void showmainwindow()
 {
-    // Stands in until the main window exists.
-    auto *window = new QMainWindow;
-    window->setObjectName(QStringLiteral("Form1"));
-    state().windows[std::type_index(typeid(QMainWindow))] = window;
-    window->setWindowTitle(QStringLiteral("KELDO"));
-    window->resize(640, 480);
-    window->show();
+    showform1();
 }
 
 int startprogram(const QString &programFolder)
