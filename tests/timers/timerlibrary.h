@@ -69,8 +69,10 @@ public:
     void tick(int n = 1)
     {
         for (int i = 0; i < n && running > 0; ++i)
-            if (handler)
-                handler();
+            if (handler) {
+                const std::function<void()> h = handler; // the control may go inside its tick
+                h();
+            }
     }
 
     int running = 0;
