@@ -1,0 +1,90 @@
+#include "core/recordwindow/fieldrules.h"
+
+#include "core/textrules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace keldo {
+
+QVariant takevalue(const FieldBinding &binding, const QString &boxtext)
+{
+    switch (binding.take) {
+    case TakeRule::CutTrim:
+        return cuttrim(boxtext, binding.length);
+    case TakeRule::TrimCut:
+        return trimcut(boxtext, binding.length);
+    case TakeRule::LongText:
+        return binding.multiline ? tocrlf(trimblanks(boxtext)) : trimblanks(boxtext);
+    case TakeRule::Date:
+        if (const auto date = parsedate(boxtext))
+            return isodate(*date);
+        return {};
+    case TakeRule::Number:
+        return readnumber(boxtext);
+    case TakeRule::WholeNumber:
+        return static_cast<double>(readwholenumber(boxtext));
+    case TakeRule::YesNo:
+        return boxtext.isEmpty() ? 0 : 1;
+    case TakeRule::Key:
+        return static_cast<qlonglong>(readwholenumber(trimblanks(boxtext)));
+    }
+    return {};
+}
+
+QString showvalue(const FieldBinding &binding, const QVariant &stored)
+{
+    // A field without a value shows an empty box, whatever its rule.
+    if (!stored.isValid() || stored.isNull())
+        return QString();
+    switch (binding.show) {
+    case ShowRule::Text: {
+        const QString text = trimblanks(stored.toString());
+        return binding.multiline ? fromcrlf(text) : text;
+    }
+    case ShowRule::PositiveText: {
+        const QString text = trimblanks(stored.toString());
+        return readnumber(text) > 0 ? text : QString();
+    }
+    case ShowRule::PositiveNumber: {
+        const double value = stored.toDouble();
+        return value > 0 ? numbertext(value) : QString();
+    }
+    case ShowRule::Date:
+        return datetext(fromisodate(stored.toString()));
+    case ShowRule::Key:
+        return QString::number(stored.toLongLong());
+    case ShowRule::YesNo:
+        return stored.toInt() != 0 ? QStringLiteral("1") : QString();
+    }
+    return QString();
+}
+
+QString boxtext(const QWidget *box)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(box))
+        return memo->toPlainText();
+    if (const auto *check = qobject_cast<const QCheckBox *>(box))
+        return check->isChecked() ? QStringLiteral("1") : QString();
+    return QString();
+}
+
+void setboxtext(QWidget *box, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setText(text);
+    else if (auto *combo = qobject_cast<QComboBox *>(box))
+        combo->setEditText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        memo->setPlainText(text);
+    else if (auto *check = qobject_cast<QCheckBox *>(box))
+        check->setChecked(!text.isEmpty());
+}
+
+} // namespace keldo

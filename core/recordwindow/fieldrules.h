@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace keldo {
+
+// How a record field takes its value from its box.
+enum class TakeRule {
+    CutTrim,     // cut to the length, then blanks removed
+    TrimCut,     // blanks removed, then cut to the length
+    LongText,    // blanks removed, no limit
+    Date,        // a date, or no value when the text is not one
+    Number,      // the text read as a number
+    WholeNumber, // the number with its fraction dropped toward lower numbers
+    YesNo,       // the check box
+    Key,         // the record's id
+};
+
+// How a stored value is shown in its box.
+enum class ShowRule {
+    Text,           // blanks removed
+    PositiveText,   // the same, only when the text reads as a number above 0
+    PositiveNumber, // plain decimal notation, only above 0
+    Date,           // short date text, empty without a value
+    Key,            // the id as digits
+    YesNo,          // checked only when true
+};
+
+// One field of a record and the box of the same name that edits it.
+struct FieldBinding {
+    QString field;
+    TakeRule take = TakeRule::CutTrim;
+    int length = 0; // for the cut rules
+    ShowRule show = ShowRule::Text;
+    bool multiline = false; // stored with CR LF line ends
+};
+
+// The value a field takes from its box's text (for yes/no: "1" when checked). A date that is not one
+// gives an invalid QVariant, which is stored as no value.
+QVariant takevalue(const FieldBinding &binding, const QString &boxtext);
+// The text a box shows for a stored value (for yes/no: "1" when it is checked, else empty).
+QString showvalue(const FieldBinding &binding, const QVariant &stored);
+
+// Box access by kind: line edits, editable drop-downs, multi-line boxes (their LF text) and check
+// boxes ("1" when checked, setting any non-empty text checks them).
+QString boxtext(const QWidget *box);
+void setboxtext(QWidget *box, const QString &text);
+
+} // namespace keldo

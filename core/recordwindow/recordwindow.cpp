@@ -1,0 +1,729 @@
+#include "core/recordwindow/recordwindow.h"
+
+#include "core/choosedate.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/routines.h"
+#include "core/textrules.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldo {
+
+QVariant GridRow::value(const QString &field) const
+{
+    if (!record_)
+        return {};
+    auto it = positions_.constFind(field);
+    if (it == positions_.constEnd())
+        it = positions_.insert(field, record_->indexOf(field));
+    return it.value() < 0 ? QVariant() : record_->value(it.value());
+}
+
+QString GridRow::text(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? QString() : trimblanks(v.toString());
+}
+
+QString GridRow::date(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? QString() : datetext(fromisodate(v.toString()));
+}
+
+QString gridname(const QString &first, const QString &last, const QString &cofirst, const QString &colast)
+{
+    if (last == colast)
+        return first + QStringLiteral(" & ") + cofirst + u' ' + last;
+    if (!colast.isEmpty())
+        return first + u' ' + last + QStringLiteral(" & ") + cofirst + u' ' + colast;
+    return first + u' ' + last;
+}
+
+RecordWindow::RecordWindow(RecordSetup setup, QWidget *parent) : QMainWindow(parent), setup_(std::move(setup))
+{
+    setWindowTitle(setup_.designcaption);
+    buildmenus();
+    buildframes();
+}
+
+RecordWindow::~RecordWindow() = default;
+
+// ---------------------------------------------------------------------------------------------------
+// Building
+
+void RecordWindow::buildmenus()
+{
+    for (const MenuSetup &m : setup_.menus) {
+        QMenu *menu = menuBar()->addMenu(m.caption);
+        menu->setObjectName(m.name);
+        menu->menuAction()->setObjectName(m.name);
+        controls_.insert(m.name, menu);
+        for (const MenuItem &item : m.items) {
+            QAction *action = menu->addAction(item.caption);
+            action->setObjectName(item.name);
+        }
+    }
+    auto wire = [this](const QString &name, auto slot) {
+        if (QAction *a = name.isEmpty() ? nullptr : action(name))
+            connect(a, &QAction::triggered, this, slot);
+    };
+    wire(setup_.newitem, [this] { newrecord(); });
+    wire(setup_.saveitem, [this] { saverecordmenu(); });
+    wire(setup_.deleteitem, [this] { deleterecord(); });
+    wire(setup_.exititem, [this] { exitmenu(); });
+}
+
+void RecordWindow::buildframes()
+{
+    auto *central = new QWidget(this);
+    auto *outer = new QVBoxLayout(central);
+
+    // The grid frame lies over the record view in the same place; hiding it uncovers the boxes.
+    auto *place = new QGridLayout;
+    f_customerinfo_ = group(QStringLiteral("f_customerinfo"), QString());
+    f_customerlist_ = group(QStringLiteral("f_customerlist"), setup_.listcaption);
+    f_customerlist_->setAutoFillBackground(true);
+    grid1_ = new FlexGrid(f_customerlist_);
+    grid1_->setObjectName(QStringLiteral("grid1"));
+    grid1_->setcols(static_cast<int>(setup_.columns.size()) + 1);
+    grid1_->clearbody();
+    auto *listlayout = new QVBoxLayout(f_customerlist_);
+    listlayout->addWidget(grid1_);
+    place->addWidget(f_customerinfo_, 0, 0);
+    place->addWidget(f_customerlist_, 0, 0);
+    f_customerlist_->raise();
+    outer->addLayout(place, 1);
+    connect(grid1_, &FlexGrid::click, this, [this] { gridclick(); });
+
+    bottomrow_ = new QHBoxLayout;
+    Frame10_ = group(QStringLiteral("Frame10"), QStringLiteral("Quick Search"));
+    auto *search = new QHBoxLayout(Frame10_);
+    search->addWidget(new QLabel(QStringLiteral("Name:"), Frame10_));
+    auto *sname = new QLineEdit(Frame10_);
+    sname->setObjectName(QStringLiteral("sname"));
+    search->addWidget(sname);
+    search->addWidget(new QLabel(QStringLiteral("City:"), Frame10_));
+    auto *scity = new QLineEdit(Frame10_);
+    scity->setObjectName(QStringLiteral("scity"));
+    search->addWidget(scity);
+    search->addWidget(makebutton(setup_.searchbutton, QStringLiteral("Search")));
+    controls_.insert(QStringLiteral("sname"), sname);
+    controls_.insert(QStringLiteral("scity"), scity);
+    bottomrow_->addWidget(Frame10_);
+    bottomrow_->addStretch(1);
+    QPushButton *exit = makebutton(setup_.exitbutton, setup_.exitcaption);
+    exit->setMinimumWidth(110);
+    bottomrow_->addWidget(exit, 0, Qt::AlignBottom);
+    outer->addLayout(bottomrow_);
+    connect(exit, &QPushButton::clicked, this, [this] { exitbutton(); });
+
+    // The Close and navigation buttons, hidden until record mode; the window places them.
+    QPushButton *close = makebutton(setup_.closebutton, setup_.closecaption);
+    close->hide();
+    connect(close, &QPushButton::clicked, this, [this] { closerecord(); });
+    const char *const navcaptions[4] = {"|<", "<", ">", ">|"};
+    const Move moves[4] = {Move::First, Move::Previous, Move::Next, Move::Last};
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *nav = makebutton(setup_.navbuttons[i], QString::fromLatin1(navcaptions[i]));
+        nav->hide();
+        const Move move = moves[i];
+        connect(nav, &QPushButton::clicked, this, [this, move] { navigate(move); });
+    }
+
+    setCentralWidget(central);
+}
+
+void RecordWindow::registerbox(QWidget *box, const QString &name)
+{
+    box->setObjectName(name);
+    boxes_.insert(name, box);
+    controls_.insert(name, box);
+    if (setup_.selectonfocus.contains(name))
+        selecttextonfocus(box);
+}
+
+QLineEdit *RecordWindow::textbox(const QString &name, int width)
+{
+    auto *box = new QLineEdit(this);
+    if (width > 0)
+        box->setFixedWidth(width);
+    registerbox(box, name);
+    return box;
+}
+
+QComboBox *RecordWindow::dropdown(const QString &name, int width)
+{
+    auto *box = new QComboBox(this);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    if (width > 0)
+        box->setFixedWidth(width);
+    registerbox(box, name);
+    box->setEditText(QString());
+    return box;
+}
+
+QPlainTextEdit *RecordWindow::memo(const QString &name)
+{
+    auto *box = new QPlainTextEdit(this);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    registerbox(box, name);
+    return box;
+}
+
+QCheckBox *RecordWindow::checkbox(const QString &name, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, this);
+    registerbox(box, name);
+    return box;
+}
+
+QPushButton *RecordWindow::makebutton(const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    controls_.insert(name, b);
+    return b;
+}
+
+QPushButton *RecordWindow::smalldatebutton(const QString &name)
+{
+    QPushButton *b = makebutton(name, QStringLiteral("D"));
+    const int side = b->fontMetrics().height() + 8;
+    b->setFixedSize(side, side);
+    for (const DateButton &db : setup_.datebuttons) {
+        if (db.button == name) {
+            const QString target = db.box;
+            connect(b, &QPushButton::clicked, this, [this, target] { datebutton(target); });
+        }
+    }
+    if (name == setup_.stampbutton)
+        connect(b, &QPushButton::clicked, this, [this] { contactstamp(); });
+    return b;
+}
+
+QGroupBox *RecordWindow::group(const QString &name, const QString &caption)
+{
+    auto *g = new QGroupBox(caption, this);
+    g->setObjectName(name);
+    controls_.insert(name, g);
+    return g;
+}
+
+QHBoxLayout *RecordWindow::recordbuttonrow()
+{
+    auto *row = new QHBoxLayout;
+    QPushButton *close = button(setup_.closebutton);
+    close->setMinimumWidth(130);
+    row->addWidget(close);
+    row->addSpacing(24);
+    for (const QString &name : setup_.navbuttons) {
+        QPushButton *nav = button(name);
+        nav->setFixedWidth(44);
+        row->addWidget(nav);
+    }
+    row->addStretch(1);
+    return row;
+}
+
+void RecordWindow::settaborder(const QStringList &names)
+{
+    QWidget *previous = nullptr;
+    for (const QString &name : names) {
+        QWidget *w = control(name);
+        if (!w)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QAction *RecordWindow::action(const QString &name) const
+{
+    for (QAction *a : findChildren<QAction *>(name))
+        return a;
+    return nullptr;
+}
+
+QMenu *RecordWindow::menu(const QString &name) const
+{
+    return qobject_cast<QMenu *>(controls_.value(name));
+}
+
+QPushButton *RecordWindow::button(const QString &name) const
+{
+    return qobject_cast<QPushButton *>(controls_.value(name));
+}
+
+QWidget *RecordWindow::control(const QString &name) const
+{
+    return controls_.value(name);
+}
+
+bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Load and leaving
+
+void RecordWindow::load()
+{
+    showgridbuttons();
+    createlists();
+    bool &firstload = state().*(setup_.firstload);
+    if (firstload) {
+        if (!setup_.defaultcaption.isEmpty())
+            setWindowTitle(setup_.defaultcaption);
+        view() = setup_.defaultview;
+        firstload = false;
+    }
+    // The design's blank row stands for the one cleargrid leaves.
+    QVector<QString> rows;
+    const bool filled = openview(rows);
+    fillgrid(std::move(rows), filled);
+}
+
+void RecordWindow::showmainwindow()
+{
+    // The main window is the hub; it is brought forward when it exists.
+}
+
+void RecordWindow::exitbutton()
+{
+    unload();
+}
+
+void RecordWindow::exitmenu()
+{
+    hide();
+    showmainwindow();
+}
+
+void RecordWindow::unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    forgetnewrecord();
+    // Detached at once, so the next use loads a fresh window; deleted once the event that unloaded
+    // it has been handled.
+    for (auto &[type, window] : state().windows) {
+        if (window == this)
+            window = nullptr;
+    }
+    hide();
+    deleteLater();
+    showmainwindow();
+}
+
+void RecordWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing by the title bar unloads the window; the boxes are not saved.
+    event->accept();
+    unload();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Modes
+
+void RecordWindow::setmode(bool grid)
+{
+    auto set = [this](const QString &name, bool on) {
+        if (QWidget *w = control(name); w && !qobject_cast<QMenu *>(w)) {
+            w->setVisible(on);
+            return;
+        }
+        // Menus and menu items are greyed, not hidden, so the menu bar keeps its shape.
+        if (QMenu *m = menu(name))
+            m->menuAction()->setEnabled(on);
+        else if (QAction *a = action(name))
+            a->setEnabled(on);
+    };
+    for (const QString &name : setup_.gridmode)
+        set(name, grid);
+    for (const QString &name : setup_.recordmode)
+        set(name, !grid);
+}
+
+void RecordWindow::showgridbuttons()
+{
+    setmode(true);
+}
+
+void RecordWindow::showformbuttons()
+{
+    setmode(false);
+}
+
+bool RecordWindow::gridmode() const
+{
+    return !f_customerlist_->isHidden();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The record view
+
+void RecordWindow::clearform()
+{
+    for (const QString &name : setup_.clearorder)
+        setboxtext(box(name), QString());
+}
+
+QVariantMap RecordWindow::formtorec() const
+{
+    QVariantMap values;
+    for (const FieldBinding &binding : setup_.fields)
+        values.insert(binding.field, takevalue(binding, boxtext(box(binding.field))));
+    return values;
+}
+
+void RecordWindow::rectoform()
+{
+    rectoform(list().record());
+}
+
+void RecordWindow::rectoform(const QSqlRecord &record)
+{
+    clearform();
+    for (const FieldBinding &binding : setup_.fields)
+        setboxtext(box(binding.field), showvalue(binding, record.value(binding.field)));
+    afterrectoform();
+}
+
+bool RecordWindow::validate()
+{
+    for (const DateCheck &check : setup_.checks) {
+        const QString value = text(check.box);
+        const bool fails = check.required ? !isdate(value) : !trimblanks(value).isEmpty() && !isdate(value);
+        if (fails) {
+            errorbox(check.message, this);
+            return false;
+        }
+    }
+    return true;
+}
+
+qlonglong RecordWindow::shownid() const
+{
+    const qint64 id = readwholenumber(trimblanks(text(QStringLiteral("id"))));
+    return id > 0 ? id : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The grid
+
+RecordList::RowVisitor RecordWindow::rowbuilder(QVector<QString> &rows, GridRow &reader) const
+{
+    return [this, &rows, &reader](const QSqlRecord &record) {
+        reader.setrecord(record);
+        QString line = reader.text(QStringLiteral("id"));
+        for (const GridColumn &column : setup_.columns) {
+            line += u'\t';
+            line += column.cell(reader);
+        }
+        rows.append(std::move(line));
+    };
+}
+
+bool RecordWindow::openview(QVector<QString> &rows)
+{
+    GridRow reader;
+    return list().open(database(), view(), QStringLiteral("id"), nullptr, rowbuilder(rows, reader));
+}
+
+void RecordWindow::fillgrid(QVector<QString> &&rows, bool filled)
+{
+    FlexGrid &g = *grid1_;
+    const int cols = static_cast<int>(setup_.columns.size()) + 1;
+    g.setcols(cols);
+    for (int c = 0; c < cols; ++c)
+        g.setcolalignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+    g.setcolwidth(0, 1);
+    g.setrow(0);
+    for (int c = 1; c < cols; ++c) {
+        const GridColumn &column = setup_.columns[c - 1];
+        g.setcolwidth(c, column.width);
+        g.setcol(c);
+        g.settext(column.header);
+    }
+    g.setcol(0);
+    if (!rows.isEmpty()) {
+        g.appendrows(std::move(rows));
+        // A read that failed part way keeps what it appended and the blank row.
+        if (filled)
+            g.removeitem(1);
+    }
+    // The first record counts as selected, so a caller that rebuilt a one-record view can open it.
+    if (g.rows() > 1 && !g.textmatrix(1, 0).isEmpty())
+        g.setrow(1);
+    list().moveto(list().count());
+    aftercreategrid();
+}
+
+void RecordWindow::creategrid(const QString &mode)
+{
+    Q_UNUSED(mode);
+    QVector<QString> rows;
+    GridRow reader;
+    bool filled = false;
+    if (list().isopen())
+        filled = list().requery(nullptr, rowbuilder(rows, reader));
+    fillgrid(std::move(rows), filled);
+}
+
+void RecordWindow::cleargrid()
+{
+    grid1_->clearbody();
+    aftercleargrid();
+}
+
+void RecordWindow::gobacktogrid()
+{
+    f_customerlist_->show();
+    cleargrid();
+    QVector<QString> rows;
+    const bool filled = openview(rows);
+    fillgrid(std::move(rows), filled);
+}
+
+bool RecordWindow::setview(const View &newview)
+{
+    view() = newview;
+    cleargrid();
+    QVector<QString> rows;
+    const bool filled = openview(rows);
+    fillgrid(std::move(rows), filled);
+    return filled;
+}
+
+void RecordWindow::createlists()
+{
+    for (const PickList &pick : setup_.picklists) {
+        auto *combo = qobject_cast<QComboBox *>(box(pick.box));
+        if (!combo)
+            continue;
+        // A missing file leaves the list empty; the box still takes typed text.
+        combo->addItems(readpicklist(datafile(pick.file)));
+        combo->setEditText(QString());
+    }
+}
+
+void RecordWindow::gridclick()
+{
+    FlexGrid &g = *grid1_;
+    g.setrow(g.rowsel());
+    g.setcol(0);
+    const double id = readnumber(g.text());
+    if (id == 0)
+        return;
+    RecordList &l = list();
+    l.movefirst();
+    while (!l.eof() && l.key().toDouble() != id)
+        l.movenext();
+    if (l.eof())
+        return;
+    rectoform();
+    showformbuttons();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// New, Save, Delete, Close
+
+bool RecordWindow::saverecord()
+{
+    if (!validate())
+        return false;
+    // Written by the id on screen, never by the list's current row, which other windows move.
+    const qlonglong id = shownid();
+    const Database &db = database();
+    const QString gone = QStringLiteral("That %1 Does Not Exist").arg(setup_.noun);
+    if (id == 0
+        || scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt()
+               == 0) {
+        errorbox(gone, this);
+        return false;
+    }
+    QString error;
+    if (!updaterecord(db, QStringLiteral("id"), id, formtorec(), &error)) {
+        errorbox(QStringLiteral("The %1 could not be saved.\n%2").arg(setup_.noun.toLower(), error), this);
+        return false;
+    }
+    list().refresh();
+    return true;
+}
+
+void RecordWindow::saverecordmenu()
+{
+    if (saverecord() && !setup_.savedmessage.isEmpty())
+        messagebox(setup_.savedmessage, this);
+}
+
+bool RecordWindow::isnewrecordshown() const
+{
+    return setup_.newrecord && state().*(setup_.newrecord) && newrecordid_.isValid()
+           && newrecordid_.toLongLong() == shownid();
+}
+
+void RecordWindow::forgetnewrecord()
+{
+    if (setup_.newrecord && newrecordid_.isValid())
+        state().*(setup_.newrecord) = false;
+    newrecordid_ = QVariant();
+}
+
+void RecordWindow::newrecord()
+{
+    QString error;
+    const std::optional<qint32> id = takenewid(setup_.counter, &error);
+    if (!id) {
+        errorbox(error, this);
+        return;
+    }
+    showformbuttons();
+    for (const QString &name : setup_.navbuttons)
+        button(name)->hide();
+    if (setup_.newrecord) {
+        state().*(setup_.newrecord) = true;
+        newrecordid_ = static_cast<qlonglong>(*id);
+    }
+    clearform();
+    settext(QStringLiteral("id"), QString::number(*id));
+    const QString today = datetext(clock::today());
+    for (const QString &name : setup_.newtoday)
+        settext(name, today);
+    if (!setup_.newchecked.isEmpty())
+        settext(setup_.newchecked, QStringLiteral("1"));
+    if (setup_.validateonnew)
+        validate();
+    QVariantMap values = formtorec();
+    if (setup_.newflag >= 0)
+        values.insert(QStringLiteral("Flag"), setup_.newflag);
+    const Database &db = database();
+    if (!insertrecord(db, values, &error)) {
+        forgetnewrecord();
+        errorbox(QStringLiteral("The new %1 could not be stored.\n%2").arg(setup_.noun.toLower(), error), this);
+        showgridbuttons();
+        gobacktogrid();
+        return;
+    }
+    // The list holds the new record alone; the view stays, for the return to the grid.
+    list().open(db,
+                View{QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(db.quotedtable()),
+                     {static_cast<qlonglong>(*id)}});
+}
+
+void RecordWindow::deleterecord()
+{
+    if (!confirmbox(setup_.deletequestion, this))
+        return;
+    const qlonglong id = shownid();
+    QString error;
+    if (id != 0 && !keldo::deleterecord(database(), QStringLiteral("id"), id, &error)) {
+        errorbox(QStringLiteral("The %1 could not be deleted.\n%2").arg(setup_.noun.toLower(), error), this);
+        return;
+    }
+    if (newrecordid_.isValid() && newrecordid_.toLongLong() == id)
+        forgetnewrecord();
+    showgridbuttons();
+    gobacktogrid();
+}
+
+void RecordWindow::closerecord()
+{
+    // A record that fails its checks keeps the window on it with the edits in place.
+    if (!saverecord())
+        return;
+    if (isnewrecordshown()) {
+        forgetnewrecord();
+        newrecordclosed();
+    }
+    showgridbuttons();
+    gobacktogrid();
+}
+
+void RecordWindow::navigate(Move move)
+{
+    if (!saverecord())
+        return;
+    RecordList &l = list();
+    // Start from the record on screen, wherever other windows left the list.
+    const qlonglong id = shownid();
+    for (int row = 0; row < l.count(); ++row) {
+        if (l.keyat(row).toLongLong() == id) {
+            l.moveto(row);
+            break;
+        }
+    }
+    switch (move) {
+    case Move::First:
+        l.movefirst();
+        break;
+    case Move::Previous:
+        l.moveprevious();
+        if (l.bof())
+            l.movefirst();
+        break;
+    case Move::Next:
+        l.movenext();
+        if (l.eof())
+            l.movelast();
+        break;
+    case Move::Last:
+        l.movelast();
+        break;
+    }
+    if (l.count() > 0)
+        rectoform();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Date buttons and the contact stamp
+
+QString RecordWindow::pickdate()
+{
+    return showchoosedate(this);
+}
+
+void RecordWindow::datebutton(const QString &name)
+{
+    settext(name, pickdate());
+}
+
+void RecordWindow::contactstamp()
+{
+    const QString picked = pickdate();
+    settext(setup_.stampbox, picked);
+    if (trimblanks(text(setup_.stampbox)).isEmpty()) {
+        settext(setup_.stampbox, datetext(clock::today()));
+        return;
+    }
+    auto *history = qobject_cast<QPlainTextEdit *>(box(setup_.historybox));
+    if (!history)
+        return;
+    history->setPlainText(trimblanks(history->toPlainText()) + u'\n' + picked + QStringLiteral(": "));
+    QTextCursor cursor = history->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    history->setTextCursor(cursor);
+    history->setFocus();
+}
+
+} // namespace keldo

@@ -1,0 +1,278 @@
+#pragma once
+
+#include "core/database.h"
+#include "core/preferences.h"
+#include "core/recordwindow/fieldrules.h"
+#include "core/recordwindow/flexgrid.h"
+#include "core/sharedstate.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSqlRecord>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace keldo {
+
+// One record as a grid row reads it. Field positions are looked up once per fill.
+class GridRow {
+public:
+    void setrecord(const QSqlRecord &record) { record_ = &record; }
+    QVariant value(const QString &field) const;
+    // Stored text with blanks removed; empty when the field has no value.
+    QString text(const QString &field) const;
+    // A stored date as short date text; empty without a value.
+    QString date(const QString &field) const;
+
+private:
+    const QSqlRecord *record_ = nullptr;
+    mutable QHash<QString, int> positions_;
+};
+
+// The Name cell of the customer grids: "Ann & Bob Smith", "Ann Smith & Bob Jones", "Ann Smith".
+QString gridname(const QString &first, const QString &last, const QString &cofirst, const QString &colast);
+
+struct GridColumn {
+    QString header;
+    int width = 0; // twips
+    std::function<QString(const GridRow &)> cell;
+};
+
+// A date box checked before a save, with its message.
+struct DateCheck {
+    QString box;
+    bool required = false;
+    QString message;
+};
+
+struct MenuItem {
+    QString name;
+    QString caption;
+};
+
+struct MenuSetup {
+    QString name;
+    QString caption;
+    std::vector<MenuItem> items;
+};
+
+// A drop-down box filled from a pick-list file of the data folder.
+struct PickList {
+    QString box;
+    QString file;
+};
+
+// A date button and the box it fills.
+struct DateButton {
+    QString button;
+    QString box;
+};
+
+// Everything that makes a record window one of the listing, prospect, sold or address windows.
+struct RecordSetup {
+    int kind = 0; // customerkind; 0 for the address book
+    QString noun; // "Listing": used in messages about a record that is gone
+
+    // Shared state the window works on.
+    Database SharedState::*database = nullptr;
+    RecordList SharedState::*list = nullptr;
+    View SharedState::*view = nullptr;
+    bool SharedState::*firstload = nullptr;
+    bool SharedState::*newrecord = nullptr; // null when the window has no new-record reminders
+    qint32 Preferences::*counter = nullptr;
+
+    QString designcaption;
+    QString defaultcaption; // set by the first load; empty keeps the design caption
+    View defaultview;
+
+    // Fields in the order they are written; clearform's order of boxes (check boxes are unchecked).
+    std::vector<FieldBinding> fields;
+    QStringList clearorder;
+    std::vector<DateCheck> checks;
+    QStringList selectonfocus;
+    std::vector<PickList> picklists;
+
+    // The grid frame's caption, and the grid after the hidden id column.
+    QString listcaption;
+    std::vector<GridColumn> columns;
+
+    std::vector<MenuSetup> menus;
+    // Names of the widgets and menu items on in grid mode and on in record mode.
+    QStringList gridmode;
+    QStringList recordmode;
+
+    // Controls by name.
+    QString exitbutton = QStringLiteral("Command10");
+    QString exitcaption = QStringLiteral("EXIT");
+    QString closebutton = QStringLiteral("Command5");
+    QString closecaption;
+    std::array<QString, 4> navbuttons{QStringLiteral("Command6"), QStringLiteral("Command7"),
+                                      QStringLiteral("Command8"), QStringLiteral("Command9")};
+    QString searchbutton = QStringLiteral("Command11");
+    QString newitem, saveitem, deleteitem, exititem, searchitem, importitem;
+    std::vector<DateButton> datebuttons;
+    QString stampbutton = QStringLiteral("Command1"); // the contact stamp; empty when the window has none
+    QString stampbox = QStringLiteral("datelastcontact");
+    QString historybox = QStringLiteral("contacthistory");
+
+    // New: the boxes that start at today, the check box that starts checked, the Flag of a new record
+    // (negative: none), and whether the boxes are validated (without effect) before the first write.
+    QStringList newtoday;
+    QString newchecked;
+    int newflag = -1;
+    bool validateonnew = false;
+
+    QString savedmessage;   // after a save from the Save menu; empty for none
+    QString deletequestion; // "Delete Listing?"
+};
+
+// The shared design of the record windows: a grid of the current view (grid mode) and one record in
+// boxes (record mode) in the same place, over a list and view kept in shared state so that other
+// windows can re-point them. A window configures it with a RecordSetup, builds its record boxes with
+// the helpers below, lays them into recordframe(), and calls load() at the end of its constructor.
+class RecordWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit RecordWindow(RecordSetup setup, QWidget *parent = nullptr);
+    ~RecordWindow() override;
+
+    const RecordSetup &setup() const { return setup_; }
+
+    // The record view.
+    void clearform();
+    // The boxes as field values, converted by the fields' rules (the id from the hidden id box).
+    QVariantMap formtorec() const;
+    // Shows the current record of the list.
+    void rectoform();
+    void rectoform(const QSqlRecord &record);
+    bool validate();
+    void validate(bool &ok) { ok = validate(); }
+
+    // The two modes.
+    void showgridbuttons();
+    void showformbuttons();
+    bool gridmode() const;
+
+    // The grid. creategrid reads the list again and appends one row per record; cleargrid leaves the
+    // header and one blank row; gobacktogrid re-runs the view into the list and rebuilds the grid.
+    void creategrid(const QString &mode = QStringLiteral("normal"));
+    void cleargrid();
+    void gobacktogrid();
+    // Replaces the current view and rebuilds the grid from it.
+    bool setview(const View &view);
+    void createlists();
+
+    // Opens the selected grid row in record mode (the grid's click, for callers outside).
+    void gridclick();
+    void clickgrid() { gridclick(); }
+
+    // Writes the boxes into the record whose id the window shows, after validating them. False when
+    // the check failed (its message was shown) or the record could not be written (reported).
+    bool saverecord();
+
+    // The id the window shows, 0 when none.
+    qlonglong shownid() const;
+    // True when the record on screen is the one New created and it has not been closed yet.
+    bool isnewrecordshown() const;
+
+    // Commands.
+    void newrecord();
+    void saverecordmenu();
+    void deleterecord();
+    void closerecord();
+    enum class Move { First, Previous, Next, Last };
+    void navigate(Move move);
+    void datebutton(const QString &box);
+    void contactstamp();
+    void exitbutton();  // unload, main window forward
+    void exitmenu();    // hide, main window forward
+    void unload();
+
+    // Controls by name.
+    FlexGrid &grid() const { return *grid1_; }
+    QWidget *box(const QString &name) const { return boxes_.value(name); }
+    QString text(const QString &name) const { return boxtext(box(name)); }
+    void settext(const QString &name, const QString &text) { setboxtext(box(name), text); }
+    QAction *action(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QPushButton *button(const QString &name) const;
+    QWidget *control(const QString &name) const;
+
+    QGroupBox *listframe() const { return f_customerlist_; }
+    QGroupBox *recordframe() const { return f_customerinfo_; }
+    QGroupBox *quicksearchframe() const { return Frame10_; }
+
+    RecordList &list() const { return state().*(setup_.list); }
+    View &view() const { return state().*(setup_.view); }
+    Database &database() const { return state().*(setup_.database); }
+
+protected:
+    // Window load: grid mode, pick lists, the default view on the first load of the run, the grid.
+    void load();
+
+    // Hooks for the windows that differ from the design.
+    virtual void aftercleargrid() {}
+    virtual void aftercreategrid() {}
+    virtual void afterrectoform() {}
+    // Runs once, in Close, after the record New created was saved.
+    virtual void newrecordclosed() {}
+
+    // Box builders: each box is named, registered for the field rules and set to select its text on
+    // focus when the setup says so.
+    QLineEdit *textbox(const QString &name, int width = 0);
+    QComboBox *dropdown(const QString &name, int width = 0);
+    QPlainTextEdit *memo(const QString &name);
+    QCheckBox *checkbox(const QString &name, const QString &caption);
+    QPushButton *makebutton(const QString &name, const QString &caption);
+    QPushButton *smalldatebutton(const QString &name);
+    QGroupBox *group(const QString &name, const QString &caption);
+    // The Close and navigation buttons in one row.
+    QHBoxLayout *recordbuttonrow();
+    // The row below the grid: the Quick Search frame, room for more, the EXIT button.
+    QHBoxLayout *bottomrow() const { return bottomrow_; }
+    // Puts the boxes in this tab order.
+    void settaborder(const QStringList &names);
+
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildmenus();
+    void buildframes();
+    void registerbox(QWidget *box, const QString &name);
+    // Header, widths and alignments, then the rows and the removal of the blank row.
+    void fillgrid(QVector<QString> &&rows, bool filled);
+    RecordList::RowVisitor rowbuilder(QVector<QString> &rows, GridRow &reader) const;
+    bool openview(QVector<QString> &rows);
+    void showmainwindow();
+    void setmode(bool grid);
+    void forgetnewrecord();
+    QString pickdate();
+
+    RecordSetup setup_;
+    FlexGrid *grid1_ = nullptr;
+    QGroupBox *f_customerlist_ = nullptr;
+    QGroupBox *f_customerinfo_ = nullptr;
+    QGroupBox *Frame10_ = nullptr;
+    QHBoxLayout *bottomrow_ = nullptr;
+    QHash<QString, QWidget *> boxes_;
+    QHash<QString, QWidget *> controls_;
+    QVariant newrecordid_;
+    bool unloaded_ = false;
+};
+
+} // namespace keldo

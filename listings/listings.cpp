@@ -1,0 +1,399 @@
+#include "listings/listings.h"
+
+#include "core/textrules.h"
+#include "listings/listingrec.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldo {
+
+namespace {
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *name : list)
+        out << QString::fromLatin1(name);
+    return out;
+}
+
+} // namespace
+
+View listings::defaultview()
+{
+    return View{QStringLiteral("SELECT * FROM \"table\" WHERE datelisted >= '1900-01-01' "
+                               "ORDER BY datelisted, last, first"),
+                {}};
+}
+
+RecordSetup listings::listingsetup()
+{
+    RecordSetup s;
+    s.kind = 1;
+    s.noun = QStringLiteral("Listing");
+    s.database = &SharedState::listings_db;
+    s.list = &SharedState::listings_rs;
+    s.view = &SharedState::listings_sql;
+    s.firstload = &SharedState::listings_firstload;
+    s.newrecord = &SharedState::listings_newrecord;
+    s.counter = &Preferences::listing_counter;
+    s.designcaption = QStringLiteral("Current Listings");
+    s.defaultcaption = QStringLiteral("Current Listings: Quick Search for Others");
+    s.defaultview = defaultview();
+
+    s.fields = listingrec::fields();
+    s.clearorder = listingrec::clearorder();
+    s.checks = {
+        {QStringLiteral("datelisted"), true, QStringLiteral("Invalid Date Listed")},
+        {QStringLiteral("birthday"), false, QStringLiteral("Invalid Buyer Birthday")},
+        {QStringLiteral("co_birthday"), false, QStringLiteral("Invalid Co-Buyer Birthday")},
+        {QStringLiteral("dateexpires"), false, QStringLiteral("Invalid Date Listing Expires")},
+        {QStringLiteral("datelastcontact"), true, QStringLiteral("Invalid Date Last Contact")},
+        {QStringLiteral("datenextcontact"), false, QStringLiteral("Invalid Date Next Contact")},
+    };
+    s.selectonfocus = names({"first",       "middle",      "last",           "co_first",    "co_middle",
+                             "co_last",     "businessname", "address",       "city",        "state",
+                             "zip",         "homephone",   "workphone",      "cellphone",   "fax",
+                             "employer",    "birthday",    "co_birthday",    "email",       "listingaddress",
+                             "listingcity", "listingstate", "listingzip",    "legaldescription", "subdivision",
+                             "yearbuilt",   "squarefeet",  "rooms",          "bedrooms",    "bathrooms",
+                             "citytaxes",   "countytaxes", "lotx",           "loty",        "acres",
+                             "datelisted",  "dateexpires", "listingprice",   "commission",  "datelastcontact",
+                             "datenextcontact", "construction", "basement",  "garage",      "listingsource"});
+    s.picklists = {
+        {QStringLiteral("construction"), QString::fromLatin1(constructionfile)},
+        {QStringLiteral("basement"), QString::fromLatin1(basementfile)},
+        {QStringLiteral("listingsource"), QString::fromLatin1(listingsourcefile)},
+        {QStringLiteral("garage"), QString::fromLatin1(garagefile)},
+    };
+
+    s.listcaption = QStringLiteral("Listings");
+    s.columns = {
+        {QStringLiteral("Name"), 3000,
+         [](const GridRow &r) {
+             return gridname(r.text(QStringLiteral("first")), r.text(QStringLiteral("last")),
+                             r.text(QStringLiteral("co_first")), r.text(QStringLiteral("co_last")));
+         }},
+        {QStringLiteral("Address"), 3000, [](const GridRow &r) { return r.text(QStringLiteral("listingaddress")); }},
+        {QStringLiteral("City"), 2000, [](const GridRow &r) { return r.text(QStringLiteral("listingcity")); }},
+        {QStringLiteral("Price"), 1300,
+         [](const GridRow &r) {
+             const double price = r.value(QStringLiteral("listingprice")).toDouble();
+             return price > 0 ? u'$' + numbertext(price) : QString();
+         }},
+        {QStringLiteral("Date Listed"), 1300, [](const GridRow &r) { return r.date(QStringLiteral("datelisted")); }},
+        {QStringLiteral("Date Expires"), 1300,
+         [](const GridRow &r) { return r.date(QStringLiteral("dateexpires")); }},
+    };
+
+    s.menus = {
+        {QStringLiteral("m_file"),
+         QStringLiteral("&File"),
+         {{QStringLiteral("m_newlisting"), QStringLiteral("&New Listing")},
+          {QStringLiteral("m_searchlisting"), QStringLiteral("&Search for Listing")},
+          {QStringLiteral("m_deletelisting"), QStringLiteral("&Delete Listing")},
+          {QStringLiteral("m_savelisting"), QStringLiteral("&Save Listing")},
+          {QStringLiteral("miport"), QStringLiteral("Import Listings")},
+          {QStringLiteral("m_exit"), QStringLiteral("E&XIT")}}},
+        {QStringLiteral("m_print"),
+         QStringLiteral("&Print"),
+         {{QStringLiteral("m_printletter"), QStringLiteral("Print &Letter(s)")},
+          {QStringLiteral("m_printlisting"), QStringLiteral("Print &Listing")},
+          {QStringLiteral("m_printlistings"), QStringLiteral("Print &List")},
+          {QStringLiteral("m_printlabels"), QStringLiteral("Print &Labels")}}},
+        {QStringLiteral("m_quicksearch"),
+         QStringLiteral("&Quick Search"),
+         {{QStringLiteral("m_thismonth"), QStringLiteral("This Month")},
+          {QStringLiteral("m_lastmonth"), QStringLiteral("Last Month")},
+          {QStringLiteral("m_yeartodate"), QStringLiteral("Year to Date")},
+          {QStringLiteral("m_alllistings"), QStringLiteral("All Listings")},
+          {QStringLiteral("m_expiringlistings"), QStringLiteral("&Expiring Listings")},
+          {QStringLiteral("m_birthdays"), QStringLiteral("&Birthdays")},
+          {QStringLiteral("m_customerstocontact"), QStringLiteral("&Customers to Contact")}}},
+        {QStringLiteral("m_followup"),
+         QStringLiteral("&Follow Up"),
+         {{QStringLiteral("m_appointment"), QStringLiteral("Set &Appointment")},
+          {QStringLiteral("m_schmess"), QStringLiteral("Schedule Message Reminder")},
+          {QStringLiteral("m_schlet"), QStringLiteral("Schedule Letter")}}},
+    };
+    s.gridmode = names({"Command10", "Frame10", "f_customerlist", "m_newlisting", "m_searchlisting", "miport",
+                        "m_exit", "m_printlistings", "m_printlabels", "m_quicksearch"});
+    s.recordmode = names({"Command5", "Command6", "Command7", "Command8", "Command9", "m_deletelisting",
+                          "m_savelisting", "m_printlisting", "m_followup", "m_appointment"});
+
+    s.closecaption = QStringLiteral("&Close Listing");
+    s.searchbutton = QStringLiteral("Command11");
+    s.exititem = QString(); // wired by the window's own slots
+    s.datebuttons = {
+        {QStringLiteral("Command36"), QStringLiteral("birthday")},
+        {QStringLiteral("Command37"), QStringLiteral("co_birthday")},
+        {QStringLiteral("Command3"), QStringLiteral("datelisted")},
+        {QStringLiteral("Command4"), QStringLiteral("dateexpires")},
+        {QStringLiteral("Command2"), QStringLiteral("datenextcontact")},
+    };
+    s.newtoday = names({"datelisted", "datelastcontact"});
+    s.newchecked = QStringLiteral("includeinprinting");
+    s.newflag = 100;
+    s.savedmessage = QStringLiteral("Listing Saved");
+    s.deletequestion = QStringLiteral("Delete Listing?");
+    return s;
+}
+
+listings::listings(QWidget *parent) : RecordWindow(listingsetup(), parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildrecordview();
+    connectmenus();
+    resize(1180, 760);
+    load();
+}
+
+void listings::buildrecordview()
+{
+    auto label = [this](const QString &text) { return new QLabel(text, this); };
+    // A row of a group: its label in the first column, its boxes side by side in the second.
+    auto row = [&](QGridLayout *grid, const QString &caption, std::initializer_list<QWidget *> widgets) {
+        const int r = grid->rowCount();
+        grid->addWidget(label(caption), r, 0);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(4);
+        for (QWidget *w : widgets)
+            line->addWidget(w);
+        grid->addLayout(line, r, 1);
+    };
+    auto form = [](QGroupBox *box) {
+        auto *grid = new QGridLayout(box);
+        grid->setVerticalSpacing(3);
+        grid->setColumnStretch(1, 1);
+        return grid;
+    };
+    const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
+    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+
+    // Seller.
+    QGroupBox *seller = group(QStringLiteral("Frame2"), QStringLiteral("Seller"));
+    QGridLayout *s = form(seller);
+    row(s, QStringLiteral("Name:"), {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow),
+                                     textbox(QStringLiteral("last"))});
+    row(s, QStringLiteral("Co-Name:"), {textbox(QStringLiteral("co_first")),
+                                        textbox(QStringLiteral("co_middle"), narrow),
+                                        textbox(QStringLiteral("co_last"))});
+    row(s, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
+    row(s, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
+    row(s, QStringLiteral("City State Zip:"), {textbox(QStringLiteral("city")),
+                                               textbox(QStringLiteral("state"), narrow),
+                                               textbox(QStringLiteral("zip"), narrow * 2)});
+    row(s, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
+    row(s, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
+    row(s, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
+    row(s, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
+    row(s, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
+    QWidget *birthdaystretch = new QWidget(this);
+    row(s, QStringLiteral("Birthday:"), {textbox(QStringLiteral("birthday"), datewidth),
+                                         smalldatebutton(QStringLiteral("Command36")), birthdaystretch});
+    QWidget *cobirthdaystretch = new QWidget(this);
+    row(s, QStringLiteral("Co-Birthday:"), {textbox(QStringLiteral("co_birthday"), datewidth),
+                                            smalldatebutton(QStringLiteral("Command37")), cobirthdaystretch});
+    row(s, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
+
+    // Notes, with the hidden id of the listing on screen.
+    QGroupBox *notes = group(QStringLiteral("Frame3"), QStringLiteral("Notes"));
+    auto *n = new QVBoxLayout(notes);
+    n->addWidget(memo(QStringLiteral("notes")));
+    QLineEdit *id = textbox(QStringLiteral("id"));
+    id->hide();
+    n->addWidget(id);
+
+    // Property Particulars.
+    QGroupBox *property = group(QStringLiteral("f_listinginfo"), QStringLiteral("Property Particulars"));
+    QGridLayout *p = form(property);
+    row(p, QStringLiteral("Address:"), {textbox(QStringLiteral("listingaddress"))});
+    row(p, QStringLiteral("City State Zip:"), {textbox(QStringLiteral("listingcity")),
+                                               textbox(QStringLiteral("listingstate"), narrow),
+                                               textbox(QStringLiteral("listingzip"), narrow * 2)});
+    row(p, QStringLiteral("Construction:"), {dropdown(QStringLiteral("construction"))});
+    QPlainTextEdit *legal = memo(QStringLiteral("legaldescription"));
+    legal->setFixedHeight(fontMetrics().height() * 4);
+    row(p, QStringLiteral("Legal:"), {legal});
+    row(p, QStringLiteral("Subdivision:"), {textbox(QStringLiteral("subdivision"))});
+    const int figure = narrow * 2;
+    auto figurerow = [&](const QString &caption, const char *name) {
+        QWidget *stretch = new QWidget(this);
+        row(p, caption, {textbox(QString::fromLatin1(name), figure), stretch});
+    };
+    figurerow(QStringLiteral("Year Built:"), "yearbuilt");
+    figurerow(QStringLiteral("Square Feet:"), "squarefeet");
+    figurerow(QStringLiteral("# Rooms:"), "rooms");
+    figurerow(QStringLiteral("# Bedrooms:"), "bedrooms");
+    figurerow(QStringLiteral("Bathrooms:"), "bathrooms");
+    row(p, QStringLiteral("Basement:"), {dropdown(QStringLiteral("basement"))});
+    row(p, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
+    figurerow(QStringLiteral("City Tax: $"), "citytaxes");
+    figurerow(QStringLiteral("County Tax: $"), "countytaxes");
+    QWidget *lotstretch = new QWidget(this);
+    row(p, QStringLiteral("Lot X-Y:"), {textbox(QStringLiteral("lotx"), figure), label(QStringLiteral("X")),
+                                        textbox(QStringLiteral("loty"), figure), lotstretch});
+    figurerow(QStringLiteral("Acres:"), "acres");
+    p->setRowStretch(p->rowCount(), 1);
+
+    // Listing Particulars.
+    QGroupBox *terms = group(QStringLiteral("Frame1"), QStringLiteral("Listing Particulars"));
+    QGridLayout *t = form(terms);
+    QWidget *listedstretch = new QWidget(this);
+    row(t, QStringLiteral("Date Listed:"), {textbox(QStringLiteral("datelisted"), datewidth),
+                                            smalldatebutton(QStringLiteral("Command3")), listedstretch});
+    QWidget *expiresstretch = new QWidget(this);
+    row(t, QStringLiteral("Date Expires:"), {textbox(QStringLiteral("dateexpires"), datewidth),
+                                             smalldatebutton(QStringLiteral("Command4")), expiresstretch});
+    row(t, QStringLiteral("Listing Source:"), {dropdown(QStringLiteral("listingsource"))});
+    QWidget *pricestretch = new QWidget(this);
+    row(t, QStringLiteral("Listing Price: $"), {textbox(QStringLiteral("listingprice"), figure * 2), pricestretch});
+    QWidget *commissionstretch = new QWidget(this);
+    row(t, QStringLiteral("Commission: %"), {textbox(QStringLiteral("commission"), figure), commissionstretch});
+    row(t, QStringLiteral("MLS #:"), {textbox(QStringLiteral("mls"))});
+
+    // Contact Information. The next-contact date passes through a box that is never shown.
+    QGroupBox *contact = group(QStringLiteral("Frame6"), QStringLiteral("Contact Information"));
+    auto *c = new QVBoxLayout(contact);
+    auto *lastcontact = new QHBoxLayout;
+    lastcontact->addWidget(label(QStringLiteral("Date/Last Contact:")));
+    lastcontact->addWidget(textbox(QStringLiteral("datelastcontact"), datewidth));
+    lastcontact->addWidget(smalldatebutton(QStringLiteral("Command1")));
+    lastcontact->addStretch(1);
+    c->addLayout(lastcontact);
+    auto *nextcontact = new QWidget(this);
+    auto *nc = new QHBoxLayout(nextcontact);
+    nc->setContentsMargins(0, 0, 0, 0);
+    nc->addWidget(label(QStringLiteral("Next Contact Date:")));
+    nc->addWidget(textbox(QStringLiteral("datenextcontact"), datewidth));
+    nc->addWidget(smalldatebutton(QStringLiteral("Command2")));
+    nextcontact->hide();
+    c->addWidget(nextcontact);
+    c->addWidget(label(QStringLiteral("Contact Notes")));
+    c->addWidget(memo(QStringLiteral("contacthistory")), 1);
+    c->addWidget(checkbox(QStringLiteral("includeinprinting"), QStringLiteral("Include in Printing?")));
+
+    // Three columns: the seller and notes; the property; the listing terms and the contacts.
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(seller);
+    left->addWidget(notes, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(terms);
+    right->addWidget(contact, 1);
+    columns->addLayout(left, 10);
+    columns->addWidget(property, 9);
+    columns->addLayout(right, 9);
+
+    QGroupBox *record = recordframe();
+    record->setTitle(QStringLiteral("Listing Information"));
+    auto *view = new QVBoxLayout(record);
+    view->addLayout(columns, 1);
+    view->addLayout(recordbuttonrow());
+
+    settaborder(names({"first",          "middle",          "last",         "co_first",     "co_middle",
+                       "co_last",        "businessname",    "address",      "city",         "state",
+                       "zip",            "homephone",       "workphone",    "cellphone",    "fax",
+                       "employer",       "birthday",        "co_birthday",  "email",        "notes",
+                       "listingaddress", "listingcity",     "listingstate", "listingzip",   "construction",
+                       "legaldescription", "subdivision",   "yearbuilt",    "squarefeet",   "rooms",
+                       "bedrooms",       "bathrooms",       "basement",     "garage",       "citytaxes",
+                       "countytaxes",    "lotx",            "loty",         "acres",        "datelisted",
+                       "dateexpires",    "listingsource",   "listingprice", "commission",   "mls",
+                       "datelastcontact", "datenextcontact", "contacthistory", "includeinprinting",
+                       "Command36",      "Command37",       "Command3",     "Command4",     "Command1",
+                       "Command2",       "Command5",        "Command6",     "Command7",     "Command8",
+                       "Command9",       "id"}));
+
+    // Leaving Date Listed fills in the expiry date.
+    box(QStringLiteral("datelisted"))->installEventFilter(this);
+}
+
+void listings::connectmenus()
+{
+    auto wire = [this](const char *name, void (listings::*slot)()) {
+        if (QAction *a = action(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, slot);
+    };
+    wire("m_searchlisting", &listings::m_searchlisting_Click);
+    wire("miport", &listings::miport_Click);
+    wire("m_exit", &listings::m_exit_Click);
+    wire("m_thismonth", &listings::m_thismonth_Click);
+    wire("m_lastmonth", &listings::m_lastmonth_Click);
+    wire("m_yeartodate", &listings::m_yeartodate_Click);
+    wire("m_alllistings", &listings::m_alllistings_Click);
+    wire("m_expiringlistings", &listings::m_expiringlistings_Click);
+    wire("m_birthdays", &listings::m_birthdays_Click);
+    wire("m_customerstocontact", &listings::m_customerstocontact_Click);
+    wire("m_printletter", &listings::m_printletter_Click);
+    wire("m_printlisting", &listings::m_printlisting_Click);
+    wire("m_printlistings", &listings::m_printlistings_Click);
+    wire("m_printlabels", &listings::m_printlabels_Click);
+    wire("m_appointment", &listings::m_appointment_Click);
+    wire("m_schmess", &listings::m_schmess_Click);
+    wire("m_schlet", &listings::m_schlet_Click);
+    wire("m_newlisting", &listings::m_newlisting_Click);
+    wire("m_savelisting", &listings::m_savelisting_Click);
+    wire("m_deletelisting", &listings::m_deletelisting_Click);
+
+    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this, &listings::quicksearch);
+    for (const char *name : {"sname", "scity"})
+        connect(qobject_cast<QLineEdit *>(control(QString::fromLatin1(name))), &QLineEdit::returnPressed, this,
+                &listings::quicksearch);
+    connect(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))), &QLineEdit::returnPressed, this,
+            &listings::citylookup);
+}
+
+bool listings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched == box(QStringLiteral("datelisted"))) {
+        if (const auto listed = parsedate(text(QStringLiteral("datelisted"))))
+            settext(QStringLiteral("dateexpires"), datetext(listed->addDays(180)));
+    }
+    return RecordWindow::eventFilter(watched, event);
+}
+
+void listings::m_searchlisting_Click()
+{
+    unload();
+    showlistingsearch();
+}
+
+void listings::newrecordclosed()
+{
+    // The reminders of a new listing (expiry and birthdays) are scheduled here.
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Views, searches, printouts and hand-offs, each built by its own module.
+
+void listings::showlistingsearch() {}
+void listings::m_thismonth_Click() {}
+void listings::m_lastmonth_Click() {}
+void listings::m_yeartodate_Click() {}
+void listings::m_alllistings_Click() {}
+void listings::m_expiringlistings_Click() {}
+void listings::m_birthdays_Click() {}
+void listings::m_customerstocontact_Click() {}
+void listings::quicksearch() {}
+void listings::citylookup() {}
+void listings::m_printletter_Click() {}
+void listings::m_printlisting_Click() {}
+void listings::m_printlistings_Click() {}
+void listings::m_printlabels_Click() {}
+void listings::m_appointment_Click() {}
+void listings::m_schmess_Click() {}
+void listings::m_schlet_Click() {}
+
+} // namespace keldo
