@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the rich-text reader as a file and as pasted text, lays the result out,
+// and checks that the writer's output reads back to the same source.
+
+#include "core/rtfreader.h"
+#include "core/rtfwriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString source = keldo::rtffrombytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+
+    QTextDocument document;
+    if (!keldo::readrtf(source, document))
+        return 0;
+    document.setTextWidth(600);
+    document.documentLayout()->documentSize();
+
+    const QString written = keldo::writertf(document);
+    QTextDocument again;
+    if (!keldo::readrtf(written, again))
+        std::abort();
+    if (keldo::writertf(again) != written) {
+        std::fprintf(stderr, "unstable:\n%s\n---\n%s\n", qPrintable(written), qPrintable(keldo::writertf(again)));
+        std::abort();
+    }
+
+    QTextDocument pasted;
+    pasted.setPlainText(QStringLiteral("before after"));
+    QTextCursor cursor(&pasted);
+    cursor.setPosition(7);
+    keldo::insertrtf(source, cursor);
+    return 0;
+}
