@@ -1,0 +1,78 @@
+#include "core/recordwindow/listprintout.h"
+
+#include "core/dialogs.h"
+#include "core/printer.h"
+#include "core/textrules.h"
+
+namespace keldo {
+
+namespace {
+
+// Millimetres to twips the way setprintx and printline convert them.
+double twips(double mm)
+{
+    return double(float(mm) * twipspermm);
+}
+
+void printheader(Printer &printer, const QStringList &header, const ListLayout &layout)
+{
+    printer.setfontbold(true);
+    for (int c = 0; c < layout.columnx.size(); ++c) {
+        printer.setcurrentx(twips(layout.columnx.at(c)));
+        printer.setcurrenty(twips(layout.headery));
+        printer.printstay(trimblanks(header.value(c)));
+    }
+    printer.line(twips(layout.rulefromx), twips(layout.ruley), twips(layout.ruletox), twips(layout.ruley));
+    printer.setfontbold(false);
+    printer.setcurrenty(twips(layout.ruley));
+}
+
+} // namespace
+
+GridText gridtext(int rows, const std::function<QString(int, int)> &textmatrix, int columns)
+{
+    GridText table;
+    for (int c = 1; c <= columns; ++c)
+        table.header << textmatrix(0, c);
+    table.rows.reserve(std::max(0, rows - 1));
+    for (int r = 1; r < rows; ++r) {
+        QStringList cells;
+        for (int c = 1; c <= columns; ++c)
+            cells << textmatrix(r, c);
+        table.rows.append(cells);
+    }
+    return table;
+}
+
+bool printlist(Printer &printer, const GridText &table, const ListLayout &layout)
+{
+    printer.setfontname(layout.fontname);
+    printer.setfontsize(layout.fontsize);
+    printer.setorientation(PrintOrientation::Landscape);
+    printheader(printer, table.header, layout);
+
+    const double pagebreak = layout.pagebreaky * double(twipspermm);
+    const int columns = static_cast<int>(layout.columnx.size());
+    for (const QStringList &row : table.rows) {
+        if (printer.currenty() >= pagebreak) {
+            printer.newpage();
+            printheader(printer, table.header, layout);
+        }
+        for (int c = 0; c < columns; ++c) {
+            printer.setcurrentx(twips(layout.columnx.at(c)));
+            printer.print(trimblanks(row.value(c)), c + 1 == columns);
+        }
+    }
+    const bool ok = printer.enddoc();
+    printer.setorientation(PrintOrientation::Portrait);
+    return ok;
+}
+
+bool printlistafterconfirm(Printer &printer, const GridText &table, const ListLayout &layout)
+{
+    if (!confirmbox(QStringLiteral("Print List?")))
+        return false;
+    return printlist(printer, table, layout);
+}
+
+} // namespace keldo

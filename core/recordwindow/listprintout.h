@@ -1,0 +1,42 @@
+#pragma once
+
+// The list printout of the record windows: the grid's header and rows as a landscape table, the
+// bold header and its rule repeated on every page. Columns are placed by a table of x positions in
+// millimetres; the caller decides whether to ask first (printlistafterconfirm asks "Print List?").
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace keldo {
+
+class Printer;
+
+struct ListLayout {
+    QVector<double> columnx{20, 70, 120, 165, 195, 220}; // mm, one per printed column
+    double headery = 15;   // mm
+    double rulefromx = 20; // mm
+    double ruletox = 240;  // mm
+    double ruley = 20;     // mm; the rows start here
+    double pagebreaky = 185; // mm; a row starting here or lower goes to a new page
+    QString fontname = QStringLiteral("Arial");
+    double fontsize = 10;
+};
+
+// The cells of a grid as the printout reads them: row 0 the header, columns 1 to n (column 0 is
+// the hidden id). Texts are taken as they stand; the printout trims them.
+struct GridText {
+    QStringList header;
+    QVector<QStringList> rows;
+};
+GridText gridtext(int rows, const std::function<QString(int row, int col)> &textmatrix, int columns = 6);
+
+// Prints the table on the printer and ends the job; the printer is left in portrait, bold off.
+// False when the job failed (the printer has reported it).
+bool printlist(Printer &printer, const GridText &table, const ListLayout &layout = {});
+// Asks "Print List?" and prints only on OK. False when cancelled or failed.
+bool printlistafterconfirm(Printer &printer, const GridText &table, const ListLayout &layout = {});
+
+} // namespace keldo

@@ -1,0 +1,29 @@
+#include "core/recordwindow/quicksearch.h"
+
+#include "core/recordwindow/dateviews.h"
+#include "core/textrules.h"
+
+namespace keldo {
+
+Condition containscondition(const QStringList &fields, const QString &typed)
+{
+    Condition condition;
+    const QString pattern = likecontains(trimblanks(typed));
+    QStringList parts;
+    for (const QString &field : fields) {
+        parts << sqlname(field) + QLatin1String(likeescape);
+        condition.params << pattern;
+    }
+    condition.sql = u'(' + parts.join(QStringLiteral(" OR ")) + u')';
+    return condition;
+}
+
+View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name, const QString &city)
+{
+    const Condition byname = containscondition(fields.namefields, name);
+    const Condition bycity = containscondition(fields.cityfields, city);
+    return selectview(db, {byname.sql + QStringLiteral(" AND ") + bycity.sql, byname.params + bycity.params},
+                      fields.order);
+}
+
+} // namespace keldo

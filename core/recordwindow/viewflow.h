@@ -1,0 +1,37 @@
+#pragma once
+
+// How a record window installs a view: the caption, the grid emptied, the view query and list in
+// shared state replaced, the grid rebuilt; and how a flag pass falls back to the previous view.
+
+#include "core/database.h"
+#include "core/recordwindow/flagpass.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace keldo {
+
+// The parts of a record window a view touches.
+struct RecordViews {
+    const Database *db = nullptr;
+    View *sql = nullptr;      // the window's view query in shared state
+    RecordList *rs = nullptr; // the window's list in shared state
+    std::function<void(const QString &)> setcaption;
+    std::function<void()> cleargrid;
+    std::function<void()> creategrid;
+    QWidget *parent = nullptr; // for the boxes
+};
+
+// Makes the view current and rebuilds the grid; the caption changes when one is given.
+void showview(const RecordViews &window, const View &view, const QString &caption = QString());
+
+// Runs the pass under its caption. Marked records: the flag view becomes current. Nothing marked:
+// the pass's message, then the previous view again. No record to reset: the list is re-opened on
+// the previous view and the grid is left alone.
+FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const QDate &today);
+
+} // namespace keldo

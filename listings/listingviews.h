@@ -1,0 +1,43 @@
+#pragma once
+
+// The listing window's views, quick search and search criteria, as settings of the record-window
+// engines.
+
+#include "core/recordwindow/dateviews.h"
+#include "core/recordwindow/flagpass.h"
+#include "core/recordwindow/quicksearch.h"
+#include "core/recordwindow/searchcriteria.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+namespace keldo::listingviews {
+
+// An item of the Quick Search menu that shows a date view.
+struct DateViewItem {
+    const char *name;    // the menu item's objectName
+    const char *text;    // its caption
+    const char *caption; // the window's caption under the view
+    DatePeriod period;
+};
+// This Month, Last Month, Year to Date, All Listings, in the menu's order.
+const QVector<DateViewItem> &dateviewitems();
+
+View dateview(DatePeriod period, const QDate &today);
+
+// The flag passes, with the day counts of the preferences in memory.
+FlagPass birthdays();
+FlagPass customerstocontact();
+FlagPass expiring();
+
+// The quick search of the name and city boxes.
+View quicksearch(const QString &name, const QString &city);
+
+// The listing search window: its base selection and its criteria in the order they join the query.
+Condition searchbase();
+const QVector<SearchCriterion> &searchcriteria();
+// The boxes Clear Form empties, in order.
+const QStringList &searchboxes();
+
+} // namespace keldo::listingviews
