@@ -23,6 +23,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -68,9 +70,31 @@ QPixmap banner(int width, int height, bool mirrored)
     return pixmap;
 }
 
+// A button whose caption wraps onto a second line when it is too long for one, as the captions
+// of the main window's narrow buttons do.
+class WrapButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+    }
+};
+
 QPushButton *newbutton(QWidget *parent, const char *name, const char *caption)
 {
-    auto *button = new QPushButton(QLatin1String(caption), parent);
+    auto *button = new WrapButton(QLatin1String(caption), parent);
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(pixels(1575), pixels(735));
     return button;
@@ -150,10 +174,6 @@ Form1::Form1()
     Command13 = newbutton(central, "Command13", "Print Today's Messages");
     Command14 = newbutton(central, "Command14", "Print Scheduled Letters");
     Command8 = newbutton(central, "Command8", "EXIT");
-    for (QPushButton *button : {Command2, Command11, Command12, Command13, Command14}) {
-        // Two-line captions where the button is too narrow for one.
-        button->setStyleSheet(QStringLiteral("text-align: center;"));
-    }
 
     // Sixteen places, 4 by 4, in the order of the tab stops; row 4, columns 2 and 3 stay empty.
     QPushButton *places[4][4] = {{Command9, Command3, Command7, Command2},
