@@ -123,7 +123,7 @@ paymentcalculator::paymentcalculator()
     Command3->setObjectName(QStringLiteral("Command3"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {Command1, Command2, Command3}) {
-        button->setMinimumSize(pixels(1455), pixels(615));
+        button->setMinimumSize(std::max(pixels(1455), button->sizeHint().width()), pixels(615));
         buttons->addWidget(button);
     }
 

@@ -105,7 +105,7 @@ zipcode::zipcode()
     Command3->setObjectName(QStringLiteral("Command3"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {Command1, Command2, Command3}) {
-        button->setMinimumSize(pixels(1455), pixels(495));
+        button->setMinimumSize(std::max(pixels(1455), button->sizeHint().width()), pixels(495));
         buttons->addWidget(button);
     }
 
