@@ -1,7 +1,14 @@
 #include "listings/listings.h"
 
+#include "core/clock.h"
+#include "core/recordwindow/viewflow.h"
 #include "core/textrules.h"
+#include "core/zipcode.h"
+#include "listings/listingprint.h"
 #include "listings/listingrec.h"
+#include "listings/listingsearch.h"
+#include "listings/listingviews.h"
+#include "listings/newrecordreminders.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -168,8 +175,12 @@ void listings::buildrecordview()
         grid->addWidget(label(caption), r, 0);
         auto *line = new QHBoxLayout;
         line->setSpacing(4);
-        for (QWidget *w : widgets)
-            line->addWidget(w);
+        for (QWidget *w : widgets) {
+            if (w)
+                line->addWidget(w);
+            else
+                line->addStretch(1);
+        }
         grid->addLayout(line, r, 1);
     };
     auto form = [](QGroupBox *box) {
@@ -199,12 +210,10 @@ void listings::buildrecordview()
     row(s, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
     row(s, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
     row(s, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
-    QWidget *birthdaystretch = new QWidget(this);
     row(s, QStringLiteral("Birthday:"), {textbox(QStringLiteral("birthday"), datewidth),
-                                         smalldatebutton(QStringLiteral("Command36")), birthdaystretch});
-    QWidget *cobirthdaystretch = new QWidget(this);
+                                         smalldatebutton(QStringLiteral("Command36")), nullptr});
     row(s, QStringLiteral("Co-Birthday:"), {textbox(QStringLiteral("co_birthday"), datewidth),
-                                            smalldatebutton(QStringLiteral("Command37")), cobirthdaystretch});
+                                            smalldatebutton(QStringLiteral("Command37")), nullptr});
     row(s, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
 
     // Notes, with the hidden id of the listing on screen.
@@ -229,8 +238,7 @@ void listings::buildrecordview()
     row(p, QStringLiteral("Subdivision:"), {textbox(QStringLiteral("subdivision"))});
     const int figure = narrow * 2;
     auto figurerow = [&](const QString &caption, const char *name) {
-        QWidget *stretch = new QWidget(this);
-        row(p, caption, {textbox(QString::fromLatin1(name), figure), stretch});
+        row(p, caption, {textbox(QString::fromLatin1(name), figure), nullptr});
     };
     figurerow(QStringLiteral("Year Built:"), "yearbuilt");
     figurerow(QStringLiteral("Square Feet:"), "squarefeet");
@@ -241,26 +249,21 @@ void listings::buildrecordview()
     row(p, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
     figurerow(QStringLiteral("City Tax: $"), "citytaxes");
     figurerow(QStringLiteral("County Tax: $"), "countytaxes");
-    QWidget *lotstretch = new QWidget(this);
     row(p, QStringLiteral("Lot X-Y:"), {textbox(QStringLiteral("lotx"), figure), label(QStringLiteral("X")),
-                                        textbox(QStringLiteral("loty"), figure), lotstretch});
+                                        textbox(QStringLiteral("loty"), figure), nullptr});
     figurerow(QStringLiteral("Acres:"), "acres");
     p->setRowStretch(p->rowCount(), 1);
 
     // Listing Particulars.
     QGroupBox *terms = group(QStringLiteral("Frame1"), QStringLiteral("Listing Particulars"));
     QGridLayout *t = form(terms);
-    QWidget *listedstretch = new QWidget(this);
     row(t, QStringLiteral("Date Listed:"), {textbox(QStringLiteral("datelisted"), datewidth),
-                                            smalldatebutton(QStringLiteral("Command3")), listedstretch});
-    QWidget *expiresstretch = new QWidget(this);
+                                            smalldatebutton(QStringLiteral("Command3")), nullptr});
     row(t, QStringLiteral("Date Expires:"), {textbox(QStringLiteral("dateexpires"), datewidth),
-                                             smalldatebutton(QStringLiteral("Command4")), expiresstretch});
+                                             smalldatebutton(QStringLiteral("Command4")), nullptr});
     row(t, QStringLiteral("Listing Source:"), {dropdown(QStringLiteral("listingsource"))});
-    QWidget *pricestretch = new QWidget(this);
-    row(t, QStringLiteral("Listing Price: $"), {textbox(QStringLiteral("listingprice"), figure * 2), pricestretch});
-    QWidget *commissionstretch = new QWidget(this);
-    row(t, QStringLiteral("Commission: %"), {textbox(QStringLiteral("commission"), figure), commissionstretch});
+    row(t, QStringLiteral("Listing Price: $"), {textbox(QStringLiteral("listingprice"), figure * 2), nullptr});
+    row(t, QStringLiteral("Commission: %"), {textbox(QStringLiteral("commission"), figure), nullptr});
     row(t, QStringLiteral("MLS #:"), {textbox(QStringLiteral("mls"))});
 
     // Contact Information. The next-contact date passes through a box that is never shown.
@@ -372,28 +375,61 @@ void listings::m_searchlisting_Click()
 
 void listings::newrecordclosed()
 {
-    // The reminders of a new listing (expiry and birthdays) are scheduled here.
+    schedulenewlistingreminders(*this);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Views, searches, printouts and hand-offs, each built by its own module.
 
-void listings::showlistingsearch() {}
-void listings::m_thismonth_Click() {}
-void listings::m_lastmonth_Click() {}
-void listings::m_yeartodate_Click() {}
-void listings::m_alllistings_Click() {}
-void listings::m_expiringlistings_Click() {}
-void listings::m_birthdays_Click() {}
-void listings::m_customerstocontact_Click() {}
-void listings::quicksearch() {}
-void listings::citylookup() {}
+void listings::showlistingsearch()
+{
+    listingsearch &search = form<listingsearch>();
+    search.show();
+    search.raise();
+    search.activateWindow();
+}
+
+namespace {
+void showdateview(listings &window, DatePeriod period)
+{
+    for (const auto &item : listingviews::dateviewitems()) {
+        if (item.period == period)
+            window.setWindowTitle(QString::fromLatin1(item.caption));
+    }
+    window.setview(listingviews::dateview(period, clock::today()));
+}
+} // namespace
+
+void listings::m_thismonth_Click() { showdateview(*this, DatePeriod::ThisMonth); }
+void listings::m_lastmonth_Click() { showdateview(*this, DatePeriod::LastMonth); }
+void listings::m_yeartodate_Click() { showdateview(*this, DatePeriod::YearToDate); }
+void listings::m_alllistings_Click() { showdateview(*this, DatePeriod::All); }
+void listings::m_expiringlistings_Click() { showflagpass(recordviews(*this), listingviews::expiring(), clock::today()); }
+void listings::m_birthdays_Click() { showflagpass(recordviews(*this), listingviews::birthdays(), clock::today()); }
+void listings::m_customerstocontact_Click()
+{
+    showflagpass(recordviews(*this), listingviews::customerstocontact(), clock::today());
+}
+
+void listings::quicksearch()
+{
+    setview(listingviews::quicksearch(boxtext(control(QStringLiteral("sname"))),
+                                      boxtext(control(QStringLiteral("scity")))));
+}
+
+void listings::citylookup()
+{
+    keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
+                      qobject_cast<QLineEdit *>(box(QStringLiteral("state"))),
+                      qobject_cast<QLineEdit *>(box(QStringLiteral("zip"))), box(QStringLiteral("homephone")));
+}
+
 void listings::m_printletter_Click() {}
-void listings::m_printlisting_Click() {}
-void listings::m_printlistings_Click() {}
+void listings::m_printlisting_Click() { listingprint::printlisting(this); }
+void listings::m_printlistings_Click() { listingprint::printlistings(grid()); }
 void listings::m_printlabels_Click() {}
 void listings::m_appointment_Click() {}
-void listings::m_schmess_Click() {}
-void listings::m_schlet_Click() {}
+void listings::m_schmess_Click() { schedulelistingreminder(*this); }
+void listings::m_schlet_Click() { schedulelistingletter(*this); }
 
 } // namespace keldo

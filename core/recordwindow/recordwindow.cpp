@@ -3,6 +3,7 @@
 #include "core/choosedate.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/form1.h"
 #include "core/routines.h"
 #include "core/textrules.h"
 
@@ -19,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace keldo {
 
@@ -304,7 +307,7 @@ void RecordWindow::load()
 
 void RecordWindow::showmainwindow()
 {
-    // The main window is the hub; it is brought forward when it exists.
+    bringmainwindowtofront();
 }
 
 void RecordWindow::exitbutton()
@@ -593,7 +596,20 @@ void RecordWindow::forgetnewrecord()
 void RecordWindow::newrecord()
 {
     QString error;
-    const std::optional<qint32> id = takenewid(setup_.counter, &error);
+    const Database &db = database();
+    std::optional<qint32> id = takenewid(setup_.counter, &error);
+    const QString table = db.quotedtable();
+    if (id && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(table), {*id}).toInt() > 0) {
+        // The counter fell behind the table (a copied or restored file): go on above its last id.
+        const qint64 top = scalar(db, QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).toLongLong();
+        if (top < std::numeric_limits<qint32>::max()) {
+            state().prefs.*(setup_.counter) = static_cast<qint32>(top);
+            id = savepreferences(&error) ? takenewid(setup_.counter, &error) : std::nullopt;
+        } else {
+            id.reset();
+            error = QStringLiteral("No more record numbers are available.");
+        }
+    }
     if (!id) {
         errorbox(error, this);
         return;
@@ -617,7 +633,6 @@ void RecordWindow::newrecord()
     QVariantMap values = formtorec();
     if (setup_.newflag >= 0)
         values.insert(QStringLiteral("Flag"), setup_.newflag);
-    const Database &db = database();
     if (!insertrecord(db, values, &error)) {
         forgetnewrecord();
         errorbox(QStringLiteral("The new %1 could not be stored.\n%2").arg(setup_.noun.toLower(), error), this);

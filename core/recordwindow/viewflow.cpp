@@ -1,30 +1,20 @@
 #include "core/recordwindow/viewflow.h"
 
 #include "core/dialogs.h"
+#include "core/recordwindow/recordwindow.h"
 
 namespace keldo {
 
-namespace {
-
-void rebuild(const RecordViews &window)
+RecordViews recordviews(RecordWindow &window)
 {
-    if (window.cleargrid)
-        window.cleargrid();
-    QString error;
-    if (!window.rs->open(*window.db, *window.sql, QStringLiteral("id"), &error))
-        errorbox(QStringLiteral("The list cannot be read: %1").arg(error), window.parent);
-    if (window.creategrid)
-        window.creategrid();
-}
-
-} // namespace
-
-void showview(const RecordViews &window, const View &view, const QString &caption)
-{
-    if (!caption.isEmpty() && window.setcaption)
-        window.setcaption(caption);
-    *window.sql = view;
-    rebuild(window);
+    RecordViews views;
+    views.db = &window.database();
+    views.sql = &window.view();
+    views.rs = &window.list();
+    views.setcaption = [&window](const QString &caption) { window.setWindowTitle(caption); };
+    views.setview = [&window](const View &view) { window.setview(view); };
+    views.parent = &window;
+    return views;
 }
 
 FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const QDate &today)
@@ -34,12 +24,11 @@ FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const 
     const FlagPassResult result = runflagpass(*window.db, pass, today);
     switch (result.outcome) {
     case FlagOutcome::Found:
-        *window.sql = result.flagview;
-        rebuild(window);
+        window.setview(result.flagview);
         break;
     case FlagOutcome::NoneFound:
         messagebox(pass.nonetext, window.parent);
-        rebuild(window);
+        window.setview(View(*window.sql));
         break;
     case FlagOutcome::Failed:
         errorbox(QStringLiteral("The records cannot be marked: %1").arg(result.error), window.parent);

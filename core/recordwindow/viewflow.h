@@ -21,13 +21,14 @@ struct RecordViews {
     View *sql = nullptr;      // the window's view query in shared state
     RecordList *rs = nullptr; // the window's list in shared state
     std::function<void(const QString &)> setcaption;
-    std::function<void()> cleargrid;
-    std::function<void()> creategrid;
+    // Makes the view current (view query and list) and rebuilds the grid from it.
+    std::function<void(const View &)> setview;
     QWidget *parent = nullptr; // for the boxes
 };
 
-// Makes the view current and rebuilds the grid; the caption changes when one is given.
-void showview(const RecordViews &window, const View &view, const QString &caption = QString());
+class RecordWindow;
+// A record window's own parts.
+RecordViews recordviews(RecordWindow &window);
 
 // Runs the pass under its caption. Marked records: the flag view becomes current. Nothing marked:
 // the pass's message, then the previous view again. No record to reset: the list is re-opened on

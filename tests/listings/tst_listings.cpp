@@ -1,28 +1,993 @@
+#include "core/preferences.h"
 #include "core/sharedstate.h"
+#include "listings/listingrec.h"
 #include "listings/listings.h"
 #include "support/programfolder.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace keldo;
 using keldo::test::ProgramFolder;
 
+namespace {
+
+const QString listingsdb = QStringLiteral("listings.mdb");
+
+// A listing row for fixtures: the fields given, the rest as the schema defaults them.
+void addlisting(const ProgramFolder &folder, const QVariantMap &fields)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        names << u'"' + it.key() + u'"';
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    folder.sql(listingsdb,
+               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
+               values);
+}
+
+void addlisting(const ProgramFolder &folder, int id, const QString &first, const QString &last,
+                const QString &datelisted, const QVariantMap &more = {})
+{
+    QVariantMap fields = more;
+    fields.insert(QStringLiteral("id"), id);
+    fields.insert(QStringLiteral("first"), first);
+    fields.insert(QStringLiteral("last"), last);
+    fields.insert(QStringLiteral("datelisted"), datelisted);
+    fields.insert(QStringLiteral("datelastcontact"), datelisted);
+    addlisting(folder, fields);
+}
+
+QVariant stored(const ProgramFolder &folder, int id, const QString &field)
+{
+    return folder.sqlvalue(listingsdb, QStringLiteral("SELECT \"%1\" FROM \"table\" WHERE id = ?").arg(field), {id});
+}
+
+// Three listings of the default view, in its order (date listed, last, first).
+void threelistings(const ProgramFolder &folder)
+{
+    addlisting(folder, 7, QStringLiteral("Ann"), QStringLiteral("Smith"), QStringLiteral("2025-01-10"));
+    addlisting(folder, 3, QStringLiteral("Carl"), QStringLiteral("Brown"), QStringLiteral("2025-02-01"));
+    addlisting(folder, 5, QStringLiteral("Dora"), QStringLiteral("Adams"), QStringLiteral("2025-03-05"));
+}
+
+// The grid row that shows this id, or -1.
+int gridrowof(const listings &w, int id)
+{
+    for (int row = 1; row < w.grid().rows(); ++row) {
+        if (w.grid().textmatrix(row, 0) == QString::number(id))
+            return row;
+    }
+    return -1;
+}
+
+void openlisting(listings &w, int id)
+{
+    const int row = gridrowof(w, id);
+    QVERIFY2(row > 0, "the listing is not in the grid");
+    w.grid().clickrow(row);
+    QCOMPARE(w.text(QStringLiteral("id")), QString::number(id));
+}
+
+void click(listings &w, const char *button)
+{
+    w.button(QString::fromLatin1(button))->click();
+}
+
+void trigger(listings &w, const char *item)
+{
+    w.action(QString::fromLatin1(item))->trigger();
+}
+
+// Windows unloaded by their own buttons are deleted once their event has been handled.
+void flushdeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString today()
+{
+    return QStringLiteral("6/16/2025");
+}
+
+} // namespace
+
 class tst_listings : public QObject {
     Q_OBJECT
 private slots:
-    void firstloadshowsdefaultview();
+    void firstloadonemptytable();
+    void modeswitchsetstheelements();
+    void gridcells_data();
+    void gridcells();
+    void gridclickopensrecord();
+    void onerecordviewopensbyclickgrid();
+    void newlisting();
+    void newlistingcounterbehindtable();
+    void newlistingleftbycloseboxstays();
+    void fieldconversions_data();
+    void fieldconversions();
+    void clearformleavesidandsearch();
+    void nextcontactdatepassesthroughhidden();
+    void validation_data();
+    void validation();
+    void savemessage();
+    void failedcheckkeepsedits_data();
+    void failedcheckkeepsedits();
+    void savewritesshownlistingafterlistmoved();
+    void navigation_data();
+    void navigation();
+    void deletelisting();
+    void contactstamp_data();
+    void contactstamp();
+    void datebuttons();
+    void expiryfromdatelisted_data();
+    void expiryfromdatelisted();
+    void leavingandreopening();
+    void searchforlistingunloads();
+    void picklists();
+    void newrecordflag();
+    void selectsonfocus();
+    void renders();
 };
 
-void tst_listings::firstloadshowsdefaultview()
+void tst_listings::firstloadonemptytable()
 {
     ProgramFolder folder;
     listings &w = form<listings>();
     QCOMPARE(w.windowTitle(), QStringLiteral("Current Listings: Quick Search for Others"));
-    QCOMPARE(w.grid().rows(), 2);
+    QVERIFY(!state().listings_firstload);
+    QCOMPARE(state().listings_sql, listings::defaultview());
+    QVERIFY(w.gridmode());
+    const FlexGrid &g = w.grid();
+    QCOMPARE(g.rows(), 2);
+    QCOMPARE(g.cols(), 7);
+    const QStringList headers{QString(),         QStringLiteral("Name"),        QStringLiteral("Address"),
+                              QStringLiteral("City"), QStringLiteral("Price"), QStringLiteral("Date Listed"),
+                              QStringLiteral("Date Expires")};
+    const QList<int> widths{1, 3000, 3000, 2000, 1300, 1300, 1300};
+    for (int c = 0; c < 7; ++c) {
+        QCOMPARE(g.textmatrix(0, c), headers[c]);
+        QCOMPARE(g.colwidth(c), widths[c]);
+        QCOMPARE(g.colalignment(c), Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(g.textmatrix(1, c), QString());
+    }
+    QVERIFY(g.isColumnHidden(0));
+    // The blank row opens nothing.
+    w.grid().clickrow(1);
+    QVERIFY(w.gridmode());
+    w.clickgrid();
+    QVERIFY(w.gridmode());
+}
+
+void tst_listings::modeswitchsetstheelements()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
     w.show();
-    w.grab().save(QStringLiteral("/tmp/listings-grid.png"));
-    w.showformbuttons();
-    w.grab().save(QStringLiteral("/tmp/listings-record.png"));
+    const QStringList gridon{"Command10", "Frame10", "f_customerlist"};
+    const QStringList recordon{"Command5", "Command6", "Command7", "Command8", "Command9"};
+    const QStringList gridmenus{"m_newlisting", "m_searchlisting", "miport", "m_exit", "m_printlistings",
+                                "m_printlabels"};
+    const QStringList recordmenus{"m_deletelisting", "m_savelisting", "m_printlisting", "m_appointment"};
+    const QStringList never{"m_printletter", "m_thismonth", "m_schmess", "m_schlet"};
+    auto check = [&](bool grid) {
+        for (const QString &name : gridon)
+            QVERIFY2(w.control(name)->isVisible() == grid, qPrintable(name));
+        for (const QString &name : recordon)
+            QVERIFY2(w.control(name)->isVisible() == !grid, qPrintable(name));
+        for (const QString &name : gridmenus)
+            QVERIFY2(w.action(name)->isEnabled() == grid, qPrintable(name));
+        for (const QString &name : recordmenus)
+            QVERIFY2(w.action(name)->isEnabled() == !grid, qPrintable(name));
+        QCOMPARE(w.menu(QStringLiteral("m_quicksearch"))->menuAction()->isEnabled(), grid);
+        QCOMPARE(w.menu(QStringLiteral("m_followup"))->menuAction()->isEnabled(), !grid);
+        QVERIFY(w.menu(QStringLiteral("m_file"))->menuAction()->isEnabled());
+        QVERIFY(w.menu(QStringLiteral("m_print"))->menuAction()->isEnabled());
+        for (const QString &name : never)
+            QVERIFY2(w.action(name)->isEnabled(), qPrintable(name));
+        // The record view is never switched: the grid frame covers it.
+        QVERIFY(w.recordframe()->isVisible());
+    };
+    check(true);
+    openlisting(w, 3);
+    check(false);
+    click(w, "Command5");
+    check(true);
+}
+
+void tst_listings::gridcells_data()
+{
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::addColumn<QStringList>("cells"); // Name, Address, City, Price, Date Listed, Date Expires
+
+    auto fields = [](QString first, QString last, QString cofirst, QString colast) {
+        return QVariantMap{{"first", first}, {"last", last}, {"co_first", cofirst}, {"co_last", colast}};
+    };
+    QTest::newRow("same last name") << fields("Ann", "Smith", "Bob", "Smith")
+                                    << QStringList{"Ann & Bob Smith", "", "", "", "1/10/2025", ""};
+    QTest::newRow("other last name") << fields("Ann", "Smith", "Bob", "Jones")
+                                     << QStringList{"Ann Smith & Bob Jones", "", "", "", "1/10/2025", ""};
+    QTest::newRow("no co-seller") << fields("Ann", "Smith", "", "")
+                                  << QStringList{"Ann Smith", "", "", "", "1/10/2025", ""};
+    QTest::newRow("both last names empty") << fields("Ann", "", "Bob", "")
+                                           << QStringList{"Ann & Bob ", "", "", "", "1/10/2025", ""};
+    QTest::newRow("names are trimmed") << fields("  Ann ", " Smith  ", "Bob ", "Smith ")
+                                       << QStringList{"Ann & Bob Smith", "", "", "", "1/10/2025", ""};
+
+    QVariantMap property = fields("Ann", "Smith", "", "");
+    property.insert("address", "1 Seller Road");
+    property.insert("city", "Sellertown");
+    property.insert("listingaddress", "  12 Elm Street ");
+    property.insert("listingcity", " Springfield");
+    property.insert("listingprice", 150000.0);
+    property.insert("dateexpires", "2025-07-09");
+    QTest::newRow("the property, not the seller")
+        << property << QStringList{"Ann Smith", "12 Elm Street", "Springfield", "$150000", "1/10/2025", "7/9/2025"};
+    QVariantMap free = fields("Ann", "Smith", "", "");
+    free.insert("listingprice", 0.0);
+    QTest::newRow("price 0 is empty") << free << QStringList{"Ann Smith", "", "", "", "1/10/2025", ""};
+}
+
+void tst_listings::gridcells()
+{
+    QFETCH(QVariantMap, fields);
+    QFETCH(QStringList, cells);
+    ProgramFolder folder;
+    fields.insert("id", 12);
+    fields.insert("datelisted", "2025-01-10");
+    addlisting(folder, fields);
+    listings &w = form<listings>();
+    QCOMPARE(w.grid().rows(), 2);
+    QCOMPARE(w.grid().textmatrix(1, 0), QStringLiteral("12"));
+    for (int c = 1; c <= 6; ++c)
+        QCOMPARE(w.grid().textmatrix(1, c), cells[c - 1]);
+}
+
+void tst_listings::gridclickopensrecord()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    // Without a date listed the default view leaves it out.
+    addlisting(folder, QVariantMap{{"id", 9}, {"first", "Eve"}, {"last", "Nodate"}});
+    listings &w = form<listings>();
+    w.show();
+    QCOMPARE(w.grid().rows(), 4);
+    QCOMPARE(w.grid().textmatrix(1, 1), QStringLiteral("Ann Smith"));
+    QCOMPARE(w.grid().textmatrix(2, 1), QStringLiteral("Carl Brown"));
+    QCOMPARE(w.grid().textmatrix(3, 1), QStringLiteral("Dora Adams"));
+    QCOMPARE(gridrowof(w, 9), -1);
+
+    // A real click on the second row.
+    const QModelIndex index = w.grid().model()->index(1, 1);
+    QTest::mouseClick(w.grid().viewport(), Qt::LeftButton, {}, w.grid().visualRect(index).center());
+    QVERIFY(!w.gridmode());
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
+    QCOMPARE(w.text(QStringLiteral("first")), QStringLiteral("Carl"));
+    QCOMPARE(w.text(QStringLiteral("datelisted")), QStringLiteral("2/1/2025"));
+    QCOMPARE(state().listings_rs.key().toInt(), 3);
+
+    // A row whose listing is no longer in the list does nothing.
+    click(w, "Command5");
+    state().listings_rs.open(state().listings_db,
+                             View{QStringLiteral("SELECT * FROM \"table\" WHERE id = ?"), {7}});
+    w.grid().clickrow(gridrowof(w, 5));
+    QVERIFY(w.gridmode());
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
+}
+
+void tst_listings::onerecordviewopensbyclickgrid()
+{
+    // How the message window and the planner re-open a listing by its id.
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.cleargrid();
+    state().listings_sql = View{QStringLiteral("SELECT * FROM \"table\" WHERE id = ?"), {5}};
+    state().listings_rs.open(state().listings_db, state().listings_sql);
+    w.creategrid(QStringLiteral("normal"));
+    QCOMPARE(w.grid().rows(), 2);
+    QVERIFY(state().listings_rs.eof());
+    w.show();
+    w.clickgrid();
+    QVERIFY(!w.gridmode());
+    QCOMPARE(w.text(QStringLiteral("first")), QStringLiteral("Dora"));
+
+    // The one-listing view stays the window's view on the way back to the grid.
+    click(w, "Command5");
+    QVERIFY(w.gridmode());
+    QCOMPARE(w.grid().rows(), 2);
+    QCOMPARE(w.grid().textmatrix(1, 0), QStringLiteral("5"));
+
+    w.cleargrid();
+    QCOMPARE(w.grid().rows(), 2);
+    QCOMPARE(w.grid().textmatrix(1, 0), QString());
+    w.gridclick();
+    QVERIFY(w.gridmode());
+}
+
+void tst_listings::newlisting()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    folder.sql(QStringLiteral("database.mdb"),
+               QStringLiteral("UPDATE preference_table SET listing_counter = 41, lastdate = '2025-06-01'"));
+    listings &w = form<listings>();
+    w.show();
+    const View before = state().listings_sql;
+    trigger(w, "m_newlisting");
+
+    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT listing_counter FROM preference_table")).toInt(), 42);
+    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table")).toString(),
+             QStringLiteral("2025-06-16"));
+    QVERIFY(!w.gridmode());
+    for (const char *nav : {"Command6", "Command7", "Command8", "Command9"})
+        QVERIFY(!w.button(QString::fromLatin1(nav))->isVisible());
+    QVERIFY(w.button(QStringLiteral("Command5"))->isVisible());
+    QVERIFY(state().listings_newrecord);
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("42"));
+    QCOMPARE(w.text(QStringLiteral("datelisted")), today());
+    QCOMPARE(w.text(QStringLiteral("datelastcontact")), today());
+    QCOMPARE(w.text(QStringLiteral("dateexpires")), QString());
+    QVERIFY(qobject_cast<QCheckBox *>(w.box(QStringLiteral("includeinprinting")))->isChecked());
+
+    // Stored at once with its defaults.
+    QCOMPARE(stored(folder, 42, "Flag").toInt(), 100);
+    QCOMPARE(stored(folder, 42, "datelisted").toString(), QStringLiteral("2025-06-16"));
+    QCOMPARE(stored(folder, 42, "datelastcontact").toString(), QStringLiteral("2025-06-16"));
+    QVERIFY(stored(folder, 42, "dateexpires").isNull());
+    QVERIFY(stored(folder, 42, "birthday").isNull());
+    QCOMPARE(stored(folder, 42, "includeinprinting").toInt(), 1);
+    QCOMPARE(stored(folder, 42, "first").toString(), QString());
+    QCOMPARE(stored(folder, 42, "listingprice").toDouble(), 0.0);
+
+    // The list holds the new listing alone; the view is the one shown before.
+    QCOMPARE(state().listings_rs.count(), 1);
+    QCOMPARE(state().listings_rs.key().toInt(), 42);
+    QCOMPARE(state().listings_sql, before);
+
+    // Save right away: no error.
+    folder.dialogs().reset();
+    trigger(w, "m_savelisting");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: Listing Saved")});
+
+    click(w, "Command5");
+    QVERIFY(w.gridmode());
+    QCOMPARE(state().listings_sql, before);
+    QCOMPARE(w.grid().rows(), 5);
+    QCOMPARE(w.grid().textmatrix(4, 0), QStringLiteral("42"));
+    QCOMPARE(w.grid().textmatrix(4, 5), today());
+}
+
+void tst_listings::newlistingcounterbehindtable()
+{
+    // A counter behind the table's ids (a restored preferences file) must not stop New.
+    ProgramFolder folder;
+    threelistings(folder);
+    folder.sql(QStringLiteral("database.mdb"), QStringLiteral("UPDATE preference_table SET listing_counter = 4"));
+    listings &w = form<listings>();
+    trigger(w, "m_newlisting");
+    QVERIFY(folder.dialogs().calls.isEmpty());
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("8"));
+    QCOMPARE(stored(folder, 8, "Flag").toInt(), 100);
+    QCOMPARE(stored(folder, 5, "first").toString(), QStringLiteral("Dora"));
+    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"),
+                             QStringLiteral("SELECT listing_counter FROM preference_table")).toInt(), 8);
+}
+
+void tst_listings::newlistingleftbycloseboxstays()
+{
+    ProgramFolder folder;
+    listings &w = form<listings>();
+    w.show();
+    trigger(w, "m_newlisting");
+    const int id = w.text(QStringLiteral("id")).toInt();
+    w.close();
+    flushdeletes();
+    QVERIFY(!loadedform<listings>());
+    QCOMPARE(stored(folder, id, "datelisted").toString(), QStringLiteral("2025-06-16"));
+    QCOMPARE(stored(folder, id, "datelastcontact").toString(), QStringLiteral("2025-06-16"));
+    QVERIFY(stored(folder, id, "dateexpires").isNull());
+    QCOMPARE(stored(folder, id, "includeinprinting").toInt(), 1);
+    QCOMPARE(stored(folder, id, "Flag").toInt(), 100);
+}
+
+void tst_listings::fieldconversions_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("expected"); // stored; an invalid QVariant for no value
+    QTest::addColumn<QString>("shown");     // after the listing is shown again
+
+    QTest::newRow("name trimmed") << "first" << "  Ann  " << QVariant("Ann") << "Ann";
+    QTest::newRow("state cut to 2") << "state" << "Michigan" << QVariant("Mi") << "Mi";
+    QTest::newRow("zip cut before trim") << "zip" << "  12345-6789" << QVariant("12345-67") << "12345-67";
+    QTest::newRow("property state cut to 20")
+        << "listingstate" << "North Carolina State Line" << QVariant("North Carolina State") << "North Carolina State";
+    QTest::newRow("square feet trimmed then cut")
+        << "squarefeet" << "  2,400 sq ft" << QVariant("2,400 sq f") << "2,400 sq f";
+    QTest::newRow("square feet 0 shows empty") << "squarefeet" << "0" << QVariant("0") << "";
+    QTest::newRow("rooms not a number show empty") << "rooms" << "many" << QVariant("man") << "";
+    QTest::newRow("year built cut to 4") << "yearbuilt" << "19995" << QVariant("1999") << "1999";
+    QTest::newRow("city tax dollar sign") << "citytaxes" << "$1,200" << QVariant("$1,200") << "$1,200";
+    QTest::newRow("price with grouping") << "listingprice" << "250,000" << QVariant(250000.0) << "250000";
+    QTest::newRow("price with dollar") << "listingprice" << "$250" << QVariant(250.0) << "250";
+    QTest::newRow("price fraction dropped") << "listingprice" << "199.99" << QVariant(199.0) << "199";
+    QTest::newRow("price negative floor") << "listingprice" << "-2.5" << QVariant(-3.0) << "";
+    QTest::newRow("price not a number") << "listingprice" << "call" << QVariant(0.0) << "";
+    QTest::newRow("commission keeps fraction") << "commission" << "6.5" << QVariant(6.5) << "6.5";
+    QTest::newRow("commission 0 empty") << "commission" << "0" << QVariant(0.0) << "";
+    QTest::newRow("birthday date") << "birthday" << " 3/7/1960 " << QVariant("1960-03-07") << "3/7/1960";
+    QTest::newRow("birthday blanks no value") << "birthday" << "   " << QVariant() << "";
+    QTest::newRow("co-birthday two-digit year") << "co_birthday" << "12/1/62" << QVariant("1962-12-01")
+                                                << "12/1/1962";
+    QTest::newRow("expiry date") << "dateexpires" << "12/31/2025" << QVariant("2025-12-31") << "12/31/2025";
+    QTest::newRow("mls uncut") << "mls" << QString(60, u'7') + "  " << QVariant(QString(60, u'7'))
+                               << QString(60, u'7');
+    QTest::newRow("legal lines in CR LF") << "legaldescription" << "Lot 4\nBlock 2  " << QVariant("Lot 4\r\nBlock 2")
+                                          << "Lot 4\nBlock 2";
+    QTest::newRow("notes keep inner line breaks") << "notes" << "  first\n\nthird" << QVariant("first\r\n\r\nthird")
+                                                  << "first\n\nthird";
+    QTest::newRow("drop-down takes typed text") << "construction" << "Log cabin " << QVariant("Log cabin")
+                                                << "Log cabin";
+    QTest::newRow("business name trimmed then cut")
+        << "businessname" << "   " + QString(49, u'B') + " Co" << QVariant(QString(49, u'B') + " ")
+        << QString(49, u'B');
+    QTest::newRow("name cut then trimmed") << "first" << QString(49, u'A') + " Z" << QVariant(QString(49, u'A'))
+                                           << QString(49, u'A');
+    QTest::newRow("include in printing off") << "includeinprinting" << "" << QVariant(0) << "";
+}
+
+void tst_listings::fieldconversions()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, shown);
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 3);
+    w.settext(box, typed);
+    QVERIFY(w.savelisting());
+    const QVariant value = stored(folder, 3, box);
+    if (!expected.isValid())
+        QVERIFY2(value.isNull(), qPrintable(value.toString()));
+    else if (expected.typeId() == QMetaType::Double)
+        QCOMPARE(value.toDouble(), expected.toDouble());
+    else if (expected.typeId() == QMetaType::Int)
+        QCOMPARE(value.toInt(), expected.toInt());
+    else
+        QCOMPARE(value.toString(), expected.toString());
+
+    // Shown again from the stored row.
+    w.settext(box, QStringLiteral("changed"));
+    w.rectoform();
+    QCOMPARE(w.text(box), shown);
+}
+
+void tst_listings::clearformleavesidandsearch()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    openlisting(w, 7);
+    for (const QString &name : listingrec::clearorder())
+        w.settext(name, QStringLiteral("1/2/2025"));
+    qobject_cast<QLineEdit *>(w.control(QStringLiteral("sname")))->setText(QStringLiteral("smi"));
+    qobject_cast<QLineEdit *>(w.control(QStringLiteral("scity")))->setText(QStringLiteral("field"));
+    const int items = qobject_cast<QComboBox *>(w.box(QStringLiteral("construction")))->count();
+    QVERIFY(items > 0);
+    w.clearform();
+    for (const QString &name : listingrec::clearorder())
+        QVERIFY2(w.text(name).isEmpty(), qPrintable(name));
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("7"));
+    QCOMPARE(qobject_cast<QLineEdit *>(w.control(QStringLiteral("sname")))->text(), QStringLiteral("smi"));
+    QCOMPARE(qobject_cast<QLineEdit *>(w.control(QStringLiteral("scity")))->text(), QStringLiteral("field"));
+    QCOMPARE(qobject_cast<QComboBox *>(w.box(QStringLiteral("construction")))->count(), items);
+    // Every field of the record has its box, and rectoform fills each again.
+    w.rectoform();
+    QCOMPARE(w.text(QStringLiteral("first")), QStringLiteral("Ann"));
+    for (const FieldBinding &field : listingrec::fields())
+        QVERIFY2(w.box(field.field), qPrintable(field.field));
+}
+
+void tst_listings::nextcontactdatepassesthroughhidden()
+{
+    ProgramFolder folder;
+    addlisting(folder, 4, QStringLiteral("Ann"), QStringLiteral("Smith"), QStringLiteral("2025-01-10"),
+               {{"datenextcontact", "2025-08-01"}, {"Flag", 11}});
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 4);
+    QVERIFY(!w.box(QStringLiteral("datenextcontact"))->isVisible());
+    QVERIFY(!w.button(QStringLiteral("Command2"))->isVisible());
+    QCOMPARE(w.text(QStringLiteral("datenextcontact")), QStringLiteral("8/1/2025"));
+    QVERIFY(w.savelisting());
+    QVERIFY(w.savelisting());
+    QCOMPARE(stored(folder, 4, "datenextcontact").toString(), QStringLiteral("2025-08-01"));
+    // Saves never touch Flag.
+    QCOMPARE(stored(folder, 4, "Flag").toInt(), 11);
+}
+
+void tst_listings::validation_data()
+{
+    QTest::addColumn<QStringList>("boxes"); // box=text pairs over a valid listing
+    QTest::addColumn<QString>("message");   // empty: passes
+
+    QTest::newRow("valid") << QStringList{} << "";
+    QTest::newRow("date listed empty wins over the others")
+        << QStringList{"datelisted=", "birthday=2/30/1960", "datelastcontact="} << "Invalid Date Listed";
+    QTest::newRow("date listed not a date") << QStringList{"datelisted=soon"} << "Invalid Date Listed";
+    QTest::newRow("birthday February 30") << QStringList{"birthday=2/30/1960"} << "Invalid Buyer Birthday";
+    QTest::newRow("birthday of blanks passes") << QStringList{"birthday=   "} << "";
+    QTest::newRow("co-birthday") << QStringList{"co_birthday=13/1/1960", "dateexpires=x"}
+                                 << "Invalid Co-Buyer Birthday";
+    QTest::newRow("expiry") << QStringList{"dateexpires=x", "datelastcontact="} << "Invalid Date Listing Expires";
+    QTest::newRow("last contact required") << QStringList{"datelastcontact="} << "Invalid Date Last Contact";
+    QTest::newRow("next contact") << QStringList{"datenextcontact=1/32/2025"} << "Invalid Date Next Contact";
+    QTest::newRow("optional dates empty") << QStringList{"birthday=", "co_birthday=", "dateexpires=",
+                                                         "datenextcontact="}
+                                          << "";
+}
+
+void tst_listings::validation()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    openlisting(w, 5);
+    for (const QString &pair : boxes)
+        w.settext(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    folder.dialogs().reset();
+    bool ok = false;
+    w.validate(ok);
+    QCOMPARE(ok, message.isEmpty());
+    if (message.isEmpty())
+        QVERIFY(folder.dialogs().calls.isEmpty());
+    else
+        QCOMPARE(folder.dialogs().texts(), QStringList{"Error: " + message});
+}
+
+void tst_listings::savemessage()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 7);
+    w.settext(QStringLiteral("listingcity"), QStringLiteral("Fairfield"));
+    folder.dialogs().reset();
+    trigger(w, "m_savelisting");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: Listing Saved")});
+    QCOMPARE(stored(folder, 7, "listingcity").toString(), QStringLiteral("Fairfield"));
+    QVERIFY(!w.gridmode());
+
+    // A failing check is the only message; nothing is written; the typed values stay.
+    w.settext(QStringLiteral("listingcity"), QStringLiteral("Springfield"));
+    w.settext(QStringLiteral("datelisted"), QString());
+    folder.dialogs().reset();
+    trigger(w, "m_savelisting");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: Invalid Date Listed")});
+    QCOMPARE(stored(folder, 7, "listingcity").toString(), QStringLiteral("Fairfield"));
+    QCOMPARE(stored(folder, 7, "datelisted").toString(), QStringLiteral("2025-01-10"));
+    QCOMPARE(w.text(QStringLiteral("listingcity")), QStringLiteral("Springfield"));
+    QVERIFY(!w.gridmode());
+
+    // A listing removed behind the window's back is reported, not "saved".
+    w.settext(QStringLiteral("datelisted"), QStringLiteral("1/10/2025"));
+    folder.sql(listingsdb, QStringLiteral("DELETE FROM \"table\" WHERE id = 7"));
+    folder.dialogs().reset();
+    trigger(w, "m_savelisting");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: That Listing Does Not Exist")});
+}
+
+void tst_listings::failedcheckkeepsedits_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("next") << "Command8";
+    QTest::newRow("previous") << "Command7";
+    QTest::newRow("first") << "Command6";
+    QTest::newRow("last") << "Command9";
+    QTest::newRow("close") << "Command5";
+}
+
+void tst_listings::failedcheckkeepsedits()
+{
+    QFETCH(QString, control);
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 3);
+    w.settext(QStringLiteral("first"), QStringLiteral("Carla"));
+    w.settext(QStringLiteral("datelisted"), QString());
+    folder.dialogs().reset();
+    w.button(control)->click();
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: Invalid Date Listed")});
+    QVERIFY(!w.gridmode());
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
+    QCOMPARE(w.text(QStringLiteral("first")), QStringLiteral("Carla"));
+    QCOMPARE(stored(folder, 3, "first").toString(), QStringLiteral("Carl"));
+}
+
+void tst_listings::savewritesshownlistingafterlistmoved()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 3);
+    w.settext(QStringLiteral("notes"), QStringLiteral("call after six"));
+
+    // Another window steps through the shared list, then replaces it with a list of its own.
+    state().listings_rs.movelast();
+    QVERIFY(w.savelisting());
+    QCOMPARE(stored(folder, 3, "notes").toString(), QStringLiteral("call after six"));
+    QCOMPARE(stored(folder, 5, "notes").toString(), QString());
+
+    state().listings_rs.open(state().listings_db, View{QStringLiteral("SELECT * FROM \"table\" WHERE id = ?"), {7}});
+    w.settext(QStringLiteral("notes"), QStringLiteral("second note"));
+    trigger(w, "m_savelisting");
+    QCOMPARE(stored(folder, 3, "notes").toString(), QStringLiteral("second note"));
+    QCOMPARE(stored(folder, 7, "notes").toString(), QString());
+    QCOMPARE(stored(folder, 7, "first").toString(), QStringLiteral("Ann"));
+
+    // Navigation also starts from the listing on screen.
+    state().listings_rs.open(state().listings_db, state().listings_sql);
+    state().listings_rs.movelast();
+    click(w, "Command8");
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("5"));
+}
+
+void tst_listings::navigation_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("to");
+    QTest::newRow("first") << 5 << "Command6" << 7;
+    QTest::newRow("previous") << 5 << "Command7" << 3;
+    QTest::newRow("previous on first stays") << 7 << "Command7" << 7;
+    QTest::newRow("next") << 7 << "Command8" << 3;
+    QTest::newRow("next on last stays") << 5 << "Command8" << 5;
+    QTest::newRow("last") << 7 << "Command9" << 5;
+}
+
+void tst_listings::navigation()
+{
+    QFETCH(int, from);
+    QFETCH(QString, control);
+    QFETCH(int, to);
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, from);
+    w.settext(QStringLiteral("employer"), QStringLiteral("Mill"));
+    folder.dialogs().reset();
+    w.button(control)->click();
+    QVERIFY(folder.dialogs().calls.isEmpty());
+    QCOMPARE(w.text(QStringLiteral("id")), QString::number(to));
+    QCOMPARE(stored(folder, from, "employer").toString(), QStringLiteral("Mill"));
+    QCOMPARE(w.text(QStringLiteral("employer")), from == to ? QStringLiteral("Mill") : QString());
+    QCOMPARE(state().listings_rs.key().toInt(), to);
+}
+
+void tst_listings::deletelisting()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 3);
+
+    folder.dialogs().answers.enqueue(false);
+    trigger(w, "m_deletelisting");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Are You Sure?: Delete Listing?")});
+    QVERIFY(stored(folder, 3, "id").isValid());
+    QVERIFY(!w.gridmode());
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
+
+    // OK deletes the listing on screen, even with the shared list moved elsewhere.
+    state().listings_rs.movefirst();
+    folder.dialogs().answers.enqueue(true);
+    trigger(w, "m_deletelisting");
+    QVERIFY(!stored(folder, 3, "id").isValid());
+    QVERIFY(stored(folder, 7, "id").isValid());
+    QVERIFY(w.gridmode());
+    QCOMPARE(w.grid().rows(), 3);
+    QCOMPARE(gridrowof(w, 3), -1);
+}
+
+void tst_listings::contactstamp_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QVariant>("picked");
+    QTest::addColumn<QString>("lastcontact");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("empty history") << "" << QVariant(QDate(2025, 6, 12)) << "6/12/2025" << "\r\n6/12/2025: ";
+    QTest::newRow("blanks at the end removed")
+        << "5/1/2025: called   " << QVariant(QDate(2025, 6, 12)) << "6/12/2025" << "5/1/2025: called\r\n6/12/2025: ";
+    QTest::newRow("line break at the end stays")
+        << "5/1/2025: called\r\n" << QVariant(QDate(2025, 6, 12)) << "6/12/2025"
+        << "5/1/2025: called\r\n\r\n6/12/2025: ";
+    QTest::newRow("picker left: today, history unchanged")
+        << "5/1/2025: called  " << QVariant(QString()) << today() << "5/1/2025: called  ";
+}
+
+void tst_listings::contactstamp()
+{
+    QFETCH(QString, history);
+    QFETCH(QVariant, picked);
+    QFETCH(QString, lastcontact);
+    QFETCH(QString, after);
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    openlisting(w, 3);
+    auto *box = qobject_cast<QPlainTextEdit *>(w.box(QStringLiteral("contacthistory")));
+    box->setPlainText(QString(history).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    folder.dialogs().answers.enqueue(picked);
+    click(w, "Command1");
+    QCOMPARE(w.text(QStringLiteral("datelastcontact")), lastcontact);
+    QCOMPARE(QString(box->toPlainText()).replace(u'\n', QStringLiteral("\r\n")), after);
+    if (picked.typeId() == QMetaType::QDate) {
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->textCursor().position(), box->toPlainText().size());
+    }
+    // Nothing is stored until a save.
+    QCOMPARE(stored(folder, 3, "datelastcontact").toString(), QStringLiteral("2025-02-01"));
+}
+
+void tst_listings::datebuttons()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 3);
+    const QList<QPair<const char *, const char *>> buttons{
+        {"Command36", "birthday"}, {"Command37", "co_birthday"}, {"Command3", "datelisted"},
+        {"Command4", "dateexpires"}};
+    for (const auto &[button, box] : buttons) {
+        folder.dialogs().answers.enqueue(QDate(2024, 3, 15));
+        click(w, button);
+        QCOMPARE(w.text(QString::fromLatin1(box)), QStringLiteral("3/15/2024"));
+    }
+    // Setting Date Listed by its button does not touch the expiry date.
+    QCOMPARE(w.text(QStringLiteral("dateexpires")), QStringLiteral("3/15/2024"));
+    // The picker left without a date empties the box.
+    folder.dialogs().answers.enqueue(QString());
+    click(w, "Command36");
+    QCOMPARE(w.text(QStringLiteral("birthday")), QString());
+    QVERIFY(stored(folder, 3, "birthday").isNull());
+}
+
+void tst_listings::expiryfromdatelisted_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expires");
+    QTest::newRow("leap year") << "1/15/2024" << "7/13/2024";
+    QTest::newRow("across the year") << "9/1/2025" << "2/28/2026";
+    QTest::newRow("not a date leaves it") << "someday" << "5/5/2025";
+    QTest::newRow("empty leaves it") << "" << "5/5/2025";
+}
+
+void tst_listings::expiryfromdatelisted()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expires);
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    openlisting(w, 3);
+    w.settext(QStringLiteral("dateexpires"), QStringLiteral("5/5/2025"));
+    QWidget *listed = w.box(QStringLiteral("datelisted"));
+    listed->setFocus();
+    QVERIFY(listed->hasFocus());
+    w.settext(QStringLiteral("datelisted"), typed);
+    // Set while the box has the focus, nothing changes yet.
+    QCOMPARE(w.text(QStringLiteral("dateexpires")), QStringLiteral("5/5/2025"));
+    QTest::keyClick(listed, Qt::Key_Tab);
+    QVERIFY(!listed->hasFocus());
+    QCOMPARE(w.text(QStringLiteral("dateexpires")), expires);
+}
+
+void tst_listings::leavingandreopening()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    const View onlyfive{QStringLiteral("SELECT * FROM \"table\" WHERE id = ?"), {5}};
+
+    // E&XIT hides the window; it comes back as it was, without a load.
+    {
+        listings &w = form<listings>();
+        w.show();
+        w.setWindowTitle(QStringLiteral("This Month's Listings"));
+        w.setview(onlyfive);
+        trigger(w, "m_exit");
+        QVERIFY(!w.isVisible());
+        QCOMPARE(loadedform<listings>(), &w);
+        form<listings>().show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("This Month's Listings"));
+        QCOMPARE(w.grid().rows(), 2);
+        // Not offered in record mode.
+        openlisting(w, 5);
+        trigger(w, "m_exit");
+        QVERIFY(w.isVisible());
+        click(w, "Command5");
+    }
+    // EXIT unloads it; the next use loads the same view under the design caption.
+    {
+        listings &w = form<listings>();
+        click(w, "Command10");
+        QVERIFY(!loadedform<listings>());
+        flushdeletes();
+        listings &again = form<listings>();
+        QCOMPARE(again.windowTitle(), QStringLiteral("Current Listings"));
+        QCOMPARE(state().listings_sql, onlyfive);
+        QCOMPARE(again.grid().rows(), 2);
+        QCOMPARE(again.grid().textmatrix(1, 0), QStringLiteral("5"));
+        QVERIFY(again.gridmode());
+    }
+    // The close box in record mode unloads it and drops the edits.
+    {
+        listings &w = form<listings>();
+        w.show();
+        openlisting(w, 5);
+        w.settext(QStringLiteral("first"), QStringLiteral("Dorothy"));
+        w.close();
+        QVERIFY(!loadedform<listings>());
+        flushdeletes();
+        QCOMPARE(stored(folder, 5, "first").toString(), QStringLiteral("Dora"));
+        listings &again = form<listings>();
+        QCOMPARE(again.windowTitle(), QStringLiteral("Current Listings"));
+        QCOMPARE(state().listings_sql, onlyfive);
+        QVERIFY(again.gridmode());
+    }
+}
+
+void tst_listings::searchforlistingunloads()
+{
+    ProgramFolder folder;
+    listings &w = form<listings>();
+    w.show();
+    trigger(w, "m_searchlisting");
+    QVERIFY(!loadedform<listings>());
+    flushdeletes();
+}
+
+void tst_listings::picklists()
+{
+    ProgramFolder folder;
+    QFile::remove(folder.datapath(QStringLiteral("garage.txt")));
+    {
+        QFile file(folder.datapath(QStringLiteral("basement.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Full\r\n\r\n\"Partial, finished\"\r\nCrawl\r\n");
+    }
+    listings &w = form<listings>();
+    auto items = [&w](const char *name) {
+        QStringList out;
+        auto *combo = qobject_cast<QComboBox *>(w.box(QString::fromLatin1(name)));
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    };
+    QCOMPARE(items("basement"), (QStringList{"Full", "Partial, finished", "Crawl"}));
+    QCOMPARE(items("construction"), readpicklist(folder.datapath(QStringLiteral("construction.txt"))));
+    QVERIFY(!items("construction").isEmpty());
+    QCOMPARE(items("listingsource"), readpicklist(folder.datapath(QStringLiteral("listingsource.txt"))));
+    // A missing file leaves its list empty; the box still takes typed text.
+    QVERIFY(items("garage").isEmpty());
+    QCOMPARE(w.text(QStringLiteral("basement")), QString());
+}
+
+void tst_listings::newrecordflag()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+
+    // Closing the new listing consumes the flag.
+    trigger(w, "m_newlisting");
+    QVERIFY(state().listings_newrecord);
+    QVERIFY(w.isnewrecordshown());
+    click(w, "Command5");
+    QVERIFY(!state().listings_newrecord);
+
+    // A listing that fails its check is not closed, and stays new.
+    trigger(w, "m_newlisting");
+    w.settext(QStringLiteral("datelastcontact"), QString());
+    click(w, "Command5");
+    QVERIFY(state().listings_newrecord);
+    QVERIFY(!w.gridmode());
+    w.settext(QStringLiteral("datelastcontact"), today());
+
+    // Deleting the new listing forgets it.
+    folder.dialogs().answers.enqueue(true);
+    trigger(w, "m_deletelisting");
+    QVERIFY(!state().listings_newrecord);
+
+    // Another listing shown in its place is not the new one.
+    trigger(w, "m_newlisting");
+    QVERIFY(state().listings_newrecord);
+    w.cleargrid();
+    state().listings_sql = View{QStringLiteral("SELECT * FROM \"table\" WHERE id = ?"), {7}};
+    state().listings_rs.open(state().listings_db, state().listings_sql);
+    w.creategrid();
+    w.clickgrid();
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("7"));
+    QVERIFY(!w.isnewrecordshown());
+    click(w, "Command5");
+    QVERIFY(state().listings_newrecord);
+
+    // Unloading the window forgets it.
+    click(w, "Command10");
+    QVERIFY(!state().listings_newrecord);
+    flushdeletes();
+}
+
+void tst_listings::selectsonfocus()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    openlisting(w, 7);
+    w.settext(QStringLiteral("notes"), QStringLiteral("a note"));
+    w.settext(QStringLiteral("construction"), QStringLiteral("Brick"));
+    auto focus = [&w](const char *name) {
+        QWidget *box = w.box(QString::fromLatin1(name));
+        box->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (auto *line = qobject_cast<QLineEdit *>(box))
+            return line->selectedText();
+        if (auto *combo = qobject_cast<QComboBox *>(box))
+            return combo->lineEdit()->selectedText();
+        return qobject_cast<QPlainTextEdit *>(box)->textCursor().selectedText();
+    };
+    QCOMPARE(focus("first"), QStringLiteral("Ann"));
+    QCOMPARE(focus("datelisted"), QStringLiteral("1/10/2025"));
+    QCOMPARE(focus("construction"), QStringLiteral("Brick"));
+    QCOMPARE(focus("notes"), QString());
+}
+
+void tst_listings::renders()
+{
+    // The window in both modes, for looking at.
+    ProgramFolder folder;
+    threelistings(folder);
+    addlisting(folder, 8, QStringLiteral("Ann"), QStringLiteral("Smith"), QStringLiteral("2025-04-02"),
+               {{"co_first", "Bob"}, {"co_last", "Jones"}, {"listingaddress", "12 Elm Street"},
+                {"listingcity", "Springfield"}, {"listingprice", 189900.0}, {"dateexpires", "2025-09-29"}});
+    listings &w = form<listings>();
+    w.show();
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("listings-grid.png"))));
+    openlisting(w, 8);
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("listings-record.png"))));
 }
 
 QTEST_MAIN(tst_listings)

@@ -274,10 +274,17 @@ private slots:
         const View previous = listingviews::dateview(DatePeriod::All, day("2025-06-16"));
         state().listings_sql = previous;
         QString caption;
-        int cleared = 0, built = 0;
-        RecordViews window{&state().listings_db, &state().listings_sql, &state().listings_rs,
-                           [&](const QString &text) { caption = text; }, [&] { ++cleared; },
-                           [&] { ++built; }, nullptr};
+        int built = 0;
+        RecordViews window;
+        window.db = &state().listings_db;
+        window.sql = &state().listings_sql;
+        window.rs = &state().listings_rs;
+        window.setcaption = [&](const QString &text) { caption = text; };
+        window.setview = [&](const View &view) {
+            ++built;
+            state().listings_sql = view;
+            state().listings_rs.open(state().listings_db, view);
+        };
         showflagpass(window, listingviews::birthdays(), day("2025-06-16"));
         QCOMPARE(caption, QString("Customers with Birthdays"));
         QCOMPARE(folder.dialogs().texts().join('|'), message);
@@ -285,7 +292,6 @@ private slots:
         QCOMPARE(state().listings_rs.view(), state().listings_sql);
         QCOMPARE(state().listings_rs.count(), listings ? 1 : 0);
         QCOMPARE(built, gridbuilds);
-        QCOMPARE(cleared, gridbuilds);
     }
 
     void quicksearch_data()
