@@ -9,7 +9,6 @@
 #include "core/printer.h"
 #include "core/sharedstate.h"
 #include "core/textrules.h"
-#include "listings/listings.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -117,11 +116,24 @@ Form1::Form1()
     setWindowTitle(QStringLiteral("KELDO: Brovik"));
 
     // Other parts of the program, wired as they arrive (one line each).
-    armMTimer1 = [] {};
+    armMTimer1 = [this] {
+        if (MTimer1) {
+            MTimer1->setproperty(QStringLiteral("Enabled"), com::Variant::boolean(true));
+            MTimer1->setproperty(QStringLiteral("Interval"), com::Variant::int16(1));
+        }
+    };
     checkmessages = [] {};
     printfollowupletters = [] {};
     openmessagewindow = [](const QVariant &) {};
     viewdocument = [](const QString &) {};
+
+    // MTimer1 as the saved design holds it: stopped and one-shot, one event a minute after each enabling.
+    com::MemoryPropertyBag design{{QStringLiteral("interval"), com::Variant::int16(1)},
+                                  {QStringLiteral("enabled"), com::Variant::boolean(false)},
+                                  {QStringLiteral("timerloop"), com::Variant::boolean(false)}};
+    MTimer1 = ControlHost::create(QStringLiteral("Quorin_Timers.MTimer"), &design, &m_timererror);
+    if (MTimer1)
+        MTimer1->onevent(QStringLiteral("Timer"), [this] { MTimer1_Timer(); });
 
     const QSettings settings(QDir(state().programfolder).filePath(QStringLiteral("data/") + QLatin1String(programsettingsfile)),
                              QSettings::IniFormat);
@@ -236,6 +248,12 @@ void Form1::load()
     if (m_loaded)
         return;
     m_loaded = true;
+    if (!MTimer1) {
+        // The window cannot work without its timer: say why and end, rather than run without reminders.
+        errorbox(QStringLiteral("The minute timer could not be created, so KELDO cannot start.\n\n") + m_timererror);
+        endprogram(1);
+        return;
+    }
     SharedState &s = state();
     QString error;
     const View every{QStringLiteral("SELECT * FROM %1").arg(s.message_db.quotedtable()), {}};
@@ -249,10 +267,7 @@ void Form1::load()
 
 void Form1::Command9_Click()
 {
-    listings &window = form<listings>();
-    window.show();
-    window.raise();
-    window.activateWindow();
+    // The listing window `listings`.
 }
 
 void Form1::Command3_Click()
@@ -462,6 +477,8 @@ Form1 &showform1()
 {
     Form1 &window = form<Form1>();
     window.load();
+    if (state().programended)
+        return window;
     window.show();
     window.raise();
     window.activateWindow();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/controlhost.h"
+
 #include <QMainWindow>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -43,6 +46,10 @@ public:
     QAction *mviewtutorial = nullptr;
     QAction *m_changeprinter = nullptr;
     QAction *m_version = nullptr;
+    // The minute timer: an MTimer of the timer library, made from the saved design when the window is
+    // created; its Timer event runs MTimer1_Timer. Null when it could not be made (load then ends the
+    // program).
+    std::unique_ptr<ControlHost> MTimer1;
 
     // Calls into the parts of the program that other folders build. Each is wired with one line in
     // Form1's constructor (form1.cpp) once its part exists; until then it does nothing. Tests may
@@ -92,6 +99,7 @@ private:
 
     QString m_webaddress;
     bool m_loaded = false;
+    QString m_timererror;
 };
 
 // Brings the main window to the front, for the windows that return to it when they close.

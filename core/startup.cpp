@@ -18,6 +18,9 @@ int startprogram(const QString &programFolder)
     QApplication::setQuitOnLastWindowClosed(false);
     if (!startup(programFolder))
         return 1;
+    // The main window's load may already have ended the program.
+    if (state().programended)
+        return state().exitcode;
     const int status = QApplication::exec();
     return state().programended ? state().exitcode : status;
 }

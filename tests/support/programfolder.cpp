@@ -1,6 +1,7 @@
 #include "programfolder.h"
 
 #include "core/clock.h"
+#include "core/controlhost.h"
 #include "core/security.h"
 #include "core/sharedstate.h"
 
@@ -58,6 +59,8 @@ ProgramFolder::ProgramFolder(bool open, const QDateTime &now)
     copytree(built + QStringLiteral("/data"), dir_.filePath(QStringLiteral("data")));
     copytree(built + QStringLiteral("/letters"), dir_.filePath(QStringLiteral("letters")));
     setnow(now);
+    // The main window's timer comes from the built program folder's control library.
+    setcomponentfolder(QStringLiteral(KELDO_BUILT_PROGRAM_DIR));
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs_ = scripted.get();
     setdialogs(std::move(scripted));

@@ -1,0 +1,141 @@
+// The main window's minute timer: made from its saved design by ProgID, armed by the load, one tick per
+// enabling, re-armed by the due-message check; without the control the program says so and ends.
+
+#include "core/form1.h"
+#include "core/security.h"
+#include "core/sharedstate.h"
+#include "core/startup.h"
+#include "programfolder.h"
+#include "timerlibrary.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace keldo;
+using namespace keldo::com;
+
+class TestMinuteTick : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startuparmsthetimer();
+    void onetickperenabling();
+    void duecheckrearms();
+    void dailyquestionaskedonce();
+    void nocontrolendsstartup_data();
+    void nocontrolendsstartup();
+
+private:
+    static int confirms(test::ProgramFolder &folder)
+    {
+        int n = 0;
+        for (const auto &call : folder.dialogs().calls)
+            n += call.kind == "confirm";
+        return n;
+    }
+};
+
+void TestMinuteTick::startuparmsthetimer()
+{
+    test::ProgramFolder folder(false);
+    QVERIFY(startup(folder.path()));
+    Form1 *main = loadedform<Form1>();
+    QVERIFY(main && main->isVisible());
+    QVERIFY(main->MTimer1);
+    QCOMPARE(main->MTimer1->progid(), QString("Quorin_Timers.MTimer"));
+    QCOMPARE(main->MTimer1->property("Enabled").b, true);
+    QCOMPARE(main->MTimer1->property("Interval").i2, std::int16_t(1));
+    QCOMPARE(main->MTimer1->property("TimerLoop").b, false); // from the saved design
+    QCOMPARE(main->MTimer1->property("Value").i2, std::int16_t(0));
+}
+
+void TestMinuteTick::onetickperenabling()
+{
+    test::HandTicks ticks; // outlives the window's control
+    test::ProgramFolder folder;
+    Form1 &main = form<Form1>();
+    QVERIFY(main.MTimer1);
+    test::usehandclocks(*main.MTimer1, &ticks);
+    QCOMPARE(ticks.period(), 0); // the saved design keeps it stopped until the load
+    // Every tick begins with the due-message check; this one does not re-arm, so only the enablings
+    // below do.
+    int checks = 0;
+    main.checkmessages = [&] { ++checks; };
+    main.load();
+    QCOMPARE(checks, 1);
+    QCOMPARE(ticks.period(), 60000);
+    ticks.tick(5);
+    QCOMPARE(checks, 2);
+    main.armMTimer1();
+    ticks.tick(5);
+    QCOMPARE(checks, 3);
+    // "Show Today's Messages" enables the timer too.
+    main.Command12_Click();
+    ticks.tick(5);
+    QCOMPARE(checks, 4);
+}
+
+void TestMinuteTick::duecheckrearms()
+{
+    test::HandTicks ticks;
+    test::ProgramFolder folder;
+    Form1 &main = form<Form1>();
+    test::usehandclocks(*main.MTimer1, &ticks);
+    // The due-message check's first step: enabling the timer again from inside the tick.
+    int checks = 0;
+    main.checkmessages = [&] {
+        ++checks;
+        main.armMTimer1();
+    };
+    main.load();
+    // So the ticks keep coming, one each.
+    ticks.tick(4);
+    QCOMPARE(checks, 1 + 4);
+    QVERIFY(!main.MTimer1->property("TimerLoop").b);
+}
+
+void TestMinuteTick::dailyquestionaskedonce()
+{
+    test::HandTicks ticks;
+    test::ProgramFolder folder;
+    state().prefs.lastdate = QDate(2025, 6, 15); // the day before the fixed today
+    Form1 &main = form<Form1>();
+    test::usehandclocks(*main.MTimer1, &ticks);
+    main.load();
+    folder.dialogs().answers.enqueue(false);
+    ticks.tick(3);
+    QCOMPARE(confirms(folder), 1);
+    QCOMPARE(folder.dialogs().calls.last().text, QString("Print Follow Up Letters?"));
+    QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 16));
+}
+
+void TestMinuteTick::nocontrolendsstartup_data()
+{
+    QTest::addColumn<QString>("registry"); // empty: no registry at all
+    QTest::newRow("no registry") << QString();
+    QTest::newRow("library registered elsewhere")
+        << "[Quorin_Timers.MTimer\\CLSID]\n@=\"{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\"\n\n"
+           "[CLSID\\{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\\InprocServer32]\n@=\"" KELDO_BUILT_PROGRAM_DIR
+           "/Quorinpack.ocx\"\n\n";
+}
+
+void TestMinuteTick::nocontrolendsstartup()
+{
+    QFETCH(QString, registry);
+    test::ProgramFolder folder(false);
+    QTemporaryDir empty;
+    if (!registry.isEmpty()) {
+        QFile f(empty.filePath("components.reg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(registry.toUtf8());
+    }
+    setcomponentfolder(empty.path());
+    QCOMPARE(startprogram(folder.path()), 1);
+    const Form1 *main = loadedform<Form1>();
+    QVERIFY(main && !main->isVisible());
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    QCOMPARE(folder.dialogs().calls[0].title, QString("Error"));
+    QVERIFY(folder.dialogs().calls[0].text.contains("minute timer"));
+}
+
+QTEST_MAIN(TestMinuteTick)
+#include "tst_minutetick.moc"
