@@ -9,6 +9,7 @@
 #include "core/printer.h"
 #include "core/sharedstate.h"
 #include "core/textrules.h"
+#include "listings/listings.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -267,7 +268,10 @@ void Form1::load()
 
 void Form1::Command9_Click()
 {
-    // The listing window `listings`.
+    listings &window = form<listings>();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void Form1::Command3_Click()
