@@ -10,6 +10,9 @@
 #include "core/sharedstate.h"
 #include "core/textrules.h"
 #include "listings/listings.h"
+#include "scheduling/generalmessage.h"
+#include "scheduling/generalmessagecreate.h"
+#include "scheduling/messagecheck.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -123,9 +126,12 @@ Form1::Form1()
             MTimer1->setproperty(QStringLiteral("Interval"), com::Variant::int16(1));
         }
     };
-    checkmessages = [] {};
+    checkmessages = [] { keldo::checkmessages(); };
     printfollowupletters = [] {};
-    openmessagewindow = [](const QVariant &) {};
+    openmessagewindow = [](const QVariant &id) {
+        if (const std::optional<StoredMessage> message = readmessage(id.toLongLong()))
+            keldo::openmessagewindow(*message);
+    };
     viewdocument = [](const QString &) {};
 
     // MTimer1 as the saved design holds it: stopped and one-shot, one event a minute after each enabling.
@@ -306,8 +312,7 @@ void Form1::Command6_Click()
 
 void Form1::Command11_Click()
 {
-    state().newmessagetype = 4; // a general reminder
-    // Then show the message scheduler `generalmessagecreate`.
+    schedulegeneralmessage(); // newmessagetype 4, customer id "0"
 }
 
 // ---- the office core's own buttons ----

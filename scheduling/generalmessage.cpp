@@ -1,0 +1,212 @@
+#include "scheduling/generalmessage.h"
+
+#include "core/sharedstate.h"
+#include "core/textrules.h"
+#include "scheduling/generalmessagecreate.h"
+#include "scheduling/recordviewer.h"
+
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldo {
+
+namespace {
+
+// Owns the message windows for the length of the run (of the shared state): they are windows of
+// their own, but go with the state like every other window.
+class messagewindowholder : public QWidget {
+public:
+    messagewindowholder() { setObjectName(QStringLiteral("messagewindowholder")); }
+};
+
+QFont boldfont(const QWidget *widget, double points = 0)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    if (points > 0)
+        font.setPointSizeF(points);
+    return font;
+}
+
+QLabel *boldlabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(boldfont(label));
+    return label;
+}
+
+QPushButton *boldbutton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(boldfont(button));
+    return button;
+}
+
+} // namespace
+
+generalmessage::generalmessage(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("generalmessage"));
+    setWindowTitle(QStringLiteral("Message"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    QPalette yellow = palette();
+    yellow.setColor(QPalette::Window, QColor(255, 255, 0));
+    setPalette(yellow);
+    setAutoFillBackground(true);
+
+    Label1 = boldlabel(QStringLiteral("Label1"), QStringLiteral("Date:"), this);
+    Label2 = boldlabel(QStringLiteral("Label2"), QStringLiteral("Time:"), this);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    messagedate = boldlabel(QStringLiteral("messagedate"), QString(), this);
+    messagetime = boldlabel(QStringLiteral("messagetime"), QString(), this);
+
+    Label3 = new QLabel(QStringLiteral("You Have a Message!"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont headline = boldfont(Label3, 13.5);
+    headline.setUnderline(true);
+    Label3->setFont(headline);
+    Label3->setAlignment(Qt::AlignCenter);
+    QPalette red = Label3->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    Label3->setPalette(red);
+
+    messagetext = new QPlainTextEdit(this);
+    messagetext->setObjectName(QStringLiteral("messagetext"));
+    messagetext->setFont(boldfont(messagetext, 9.75));
+    messagetext->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    Command1 = boldbutton(QStringLiteral("Command1"), QStringLiteral("Re-Schedule Message"), this);
+    Command3 = boldbutton(QStringLiteral("Command3"), QStringLiteral("View Customer"), this);
+    Command2 = boldbutton(QStringLiteral("Command2"), QStringLiteral("Delete Message"), this);
+    Command3->hide();
+
+    messageid = new QLabel(this);
+    messageid->setObjectName(QStringLiteral("messageid"));
+    messageid->hide();
+    customerid = new QLineEdit(QStringLiteral("0"), this);
+    customerid->setObjectName(QStringLiteral("customerid"));
+    customerid->hide();
+    messagetype = new QLineEdit(QStringLiteral("0"), this);
+    messagetype->setObjectName(QStringLiteral("messagetype"));
+    messagetype->hide();
+
+    auto *when = new QGridLayout;
+    when->addWidget(Label1, 0, 0);
+    when->addWidget(messagedate, 0, 1);
+    when->addWidget(Label2, 1, 0);
+    when->addWidget(messagetime, 1, 1);
+    when->setColumnStretch(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command3);
+    buttons->addWidget(Command2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(when);
+    layout->addWidget(Label3);
+    layout->addWidget(messagetext, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(messagetext, Command1);
+    setTabOrder(Command1, Command3);
+    setTabOrder(Command3, Command2);
+    resize(460, 330);
+
+    connect(Command1, &QPushButton::clicked, this, &generalmessage::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &generalmessage::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &generalmessage::Command3_Click);
+}
+
+qint64 generalmessage::heldmessageid() const
+{
+    return messageid->text().toLongLong();
+}
+
+void generalmessage::Command1_Click()
+{
+    // The reminder stays stored until the scheduler saves its successor; EXIT there keeps it.
+    const qint64 id = heldmessageid();
+    generalmessagecreate &scheduler = showscheduler(static_cast<quint8>(readwholenumber(messagetype->text())));
+    if (scheduler.showsletterboxes())
+        scheduler.showmessageboxes();
+    scheduler.customerid->setText(customerid->text());
+    scheduler.time1->setText(trimblanks(messagetime->text()));
+    if (const std::optional<QDate> date = parsedate(trimblanks(messagedate->text())))
+        scheduler.Month1->setSelectedDate(*date);
+    scheduler.setmessagetext(trimblanks(tocrlf(messagetext->toPlainText())));
+    if (readmessage(id))
+        scheduler.setreplacing(id);
+    handedover_ = true;
+    close();
+}
+
+void generalmessage::Command2_Click()
+{
+    deletemessage(heldmessageid());
+    close();
+}
+
+void generalmessage::Command3_Click()
+{
+    viewcustomer(static_cast<int>(readwholenumber(messagetype->text())), readwholenumber(customerid->text()), this);
+}
+
+void generalmessage::closeEvent(QCloseEvent *event)
+{
+    if (!handedover_) {
+        const std::optional<StoredMessage> stored = readmessage(heldmessageid());
+        if (stored && stored->messageflag)
+            deletemessage(stored->messageid);
+    }
+    event->accept();
+}
+
+generalmessage *openmessagewindow(const StoredMessage &message)
+{
+    auto *window = new generalmessage(&form<messagewindowholder>());
+    window->show();
+    window->messagedate->setText(trimblanks(datetext(message.messagedate)));
+    window->messagetime->setText(trimblanks(timetext(message.messagetime)));
+    window->messagetext->setPlainText(fromcrlf(trimblanks(message.messagetext)));
+    window->messageid->setText(QString::number(message.messageid));
+    window->customerid->setText(QString::number(message.customerid));
+    window->messagetype->setText(QString::number(message.messagetype));
+    switch (readwholenumber(window->messagetype->text())) {
+    case listingreminder:
+    case soldreminder:
+        window->Command3->setText(QStringLiteral("View Customer"));
+        window->Command3->show();
+        break;
+    case prospectreminder:
+        window->Command3->setText(QStringLiteral("View Prospect"));
+        window->Command3->show();
+        break;
+    default:
+        break;
+    }
+    return window;
+}
+
+QList<generalmessage *> openmessagewindows()
+{
+    QList<generalmessage *> windows;
+    if (QWidget *holder = loadedform<messagewindowholder>())
+        for (generalmessage *window : holder->findChildren<generalmessage *>(Qt::FindDirectChildrenOnly))
+            if (!window->isHidden())
+                windows << window;
+    return windows;
+}
+
+} // namespace keldo

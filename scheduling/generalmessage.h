@@ -1,0 +1,55 @@
+#pragma once
+
+#include "scheduling/messagestore.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace keldo {
+
+// The message window "Message": one per shown reminder, not modal. Closing it deletes its reminder
+// only when the due check marked that reminder seen.
+class generalmessage : public QWidget {
+    Q_OBJECT
+public:
+    explicit generalmessage(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;          // "Date:"
+    QLabel *Label2 = nullptr;          // "Time:"
+    QLabel *messagedate = nullptr;
+    QLabel *messagetime = nullptr;
+    QLabel *Label3 = nullptr;          // "You Have a Message!"
+    QPlainTextEdit *messagetext = nullptr;
+    QPushButton *Command1 = nullptr;   // "Re-Schedule Message"
+    QPushButton *Command3 = nullptr;   // the view button
+    QPushButton *Command2 = nullptr;   // "Delete Message"
+    QLabel *messageid = nullptr;       // hidden
+    QLineEdit *customerid = nullptr;   // hidden
+    QLineEdit *messagetype = nullptr;  // hidden
+
+    qint64 heldmessageid() const;
+
+public Q_SLOTS:
+    void Command1_Click(); // Re-Schedule Message
+    void Command2_Click(); // Delete Message
+    void Command3_Click(); // View Customer / View Prospect
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Set when the reminder went to the scheduler, which now decides its fate.
+    bool handedover_ = false;
+};
+
+// Makes, shows and fills a message window for a stored message.
+generalmessage *openmessagewindow(const StoredMessage &message);
+
+// The message windows now open, oldest first.
+QList<generalmessage *> openmessagewindows();
+
+} // namespace keldo

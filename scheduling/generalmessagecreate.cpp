@@ -1,0 +1,293 @@
+#include "scheduling/generalmessagecreate.h"
+
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/sharedstate.h"
+#include "core/textrules.h"
+
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <typeindex>
+
+namespace keldo {
+
+namespace {
+
+QLabel *caption(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setUnderline(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    QFont font = b->font();
+    font.setBold(true);
+    b->setFont(font);
+    return b;
+}
+
+bool isletter(int type)
+{
+    return type > lastremindertype && type <= soldletter;
+}
+
+} // namespace
+
+generalmessagecreate::generalmessagecreate()
+{
+    setObjectName(QStringLiteral("generalmessagecreate"));
+    setWindowTitle(QStringLiteral("Enter Message"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Label1_0 = caption(QStringLiteral("Label1_0"), QStringLiteral("Click on Date"), this);
+    Label1_1 = caption(QStringLiteral("Label1_1"), QStringLiteral("Message"), this);
+    Month1 = new QCalendarWidget(this);
+    Month1->setObjectName(QStringLiteral("Month1"));
+    Month1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    Month1->setGridVisible(true);
+
+    Frame1 = new QGroupBox(QStringLiteral("Time"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    QFont bold = Frame1->font();
+    bold.setBold(true);
+    Frame1->setFont(bold);
+    time1 = new QLineEdit(Frame1);
+    time1->setObjectName(QStringLiteral("time1"));
+    time1->setFont(font());
+    auto *timelayout = new QHBoxLayout(Frame1);
+    timelayout->addWidget(time1);
+
+    message1 = new QPlainTextEdit(this);
+    message1->setObjectName(QStringLiteral("message1"));
+    message1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    letterpath = new QLineEdit(this);
+    letterpath->setObjectName(QStringLiteral("letterpath"));
+    Command3 = button(QStringLiteral("Command3"), QStringLiteral("Browse to Letter"), this);
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("Save Message"), this);
+    Command2 = button(QStringLiteral("Command2"), QStringLiteral("EXIT"), this);
+    customerid = new QLineEdit(QStringLiteral("0"), this);
+    customerid->setObjectName(QStringLiteral("customerid"));
+    customerid->hide();
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(Label1_0);
+    left->addWidget(Month1);
+    left->addWidget(Frame1);
+    left->addStretch();
+
+    auto *letterrow = new QHBoxLayout;
+    letterrow->addWidget(letterpath, 1);
+    letterrow->addWidget(Command3);
+    auto *right = new QVBoxLayout;
+    right->addWidget(Label1_1);
+    right->addWidget(message1, 1);
+    right->addLayout(letterrow);
+    right->addStretch(); // the letter boxes sit at the top when the message box is hidden
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Command1);
+    bottom->addStretch();
+    bottom->addWidget(Command2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(Month1, time1);
+    setTabOrder(time1, message1);
+    setTabOrder(message1, letterpath);
+    setTabOrder(letterpath, Command3);
+    setTabOrder(Command3, Command1);
+    setTabOrder(Command1, Command2);
+
+    resize(620, 340);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(Command1, &QPushButton::clicked, this, &generalmessagecreate::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &generalmessagecreate::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &generalmessagecreate::Command3_Click);
+
+    load();
+}
+
+void generalmessagecreate::load()
+{
+    Month1->setSelectedDate(clock::today());
+    time1->setText(QStringLiteral("8:30 AM"));
+    const int type = state().newmessagetype;
+    if (isletter(type))
+        showletterboxes();
+    else
+        showmessageboxes();
+}
+
+void generalmessagecreate::showmessageboxes()
+{
+    Label1_1->show();
+    message1->show();
+    letterpath->hide();
+    Command3->hide();
+    message1->clear();
+}
+
+void generalmessagecreate::showletterboxes()
+{
+    Label1_1->hide();
+    message1->hide();
+    letterpath->show();
+    Command3->show();
+    message1->setPlainText(QStringLiteral("Sent Letter"));
+}
+
+bool generalmessagecreate::showsletterboxes() const
+{
+    return !letterpath->isHidden();
+}
+
+QString generalmessagecreate::messagetext() const
+{
+    return tocrlf(message1->toPlainText());
+}
+
+void generalmessagecreate::setmessagetext(const QString &text)
+{
+    message1->setPlainText(fromcrlf(text));
+}
+
+MessageEntry generalmessagecreate::entry() const
+{
+    MessageEntry e;
+    e.type = state().newmessagetype;
+    e.customerid = customerid->text();
+    e.text = messagetext();
+    e.date = Month1->selectedDate();
+    e.time = time1->text();
+    e.letterpath = letterpath->text();
+    return e;
+}
+
+void generalmessagecreate::savemessage()
+{
+    if (!storemessage(entry(), replacing_)) {
+        reportmessageerror(isVisible() ? this : nullptr);
+        return;
+    }
+    replacing_.reset();
+    unload();
+}
+
+void generalmessagecreate::giveupreplacing()
+{
+    if (!replacing_)
+        return;
+    // The reminder was marked seen when it popped up; unseen again, the next check shows it again.
+    if (readmessage(*replacing_))
+        setmessageflag(*replacing_, false);
+    replacing_.reset();
+}
+
+void generalmessagecreate::unload()
+{
+    if (unloading_)
+        return;
+    unloading_ = true;
+    giveupreplacing();
+    // Forgotten at once, so the next use loads a fresh window even before this one is deleted.
+    auto &windows = state().windows;
+    const auto it = windows.find(std::type_index(typeid(generalmessagecreate)));
+    if (it != windows.end() && it->second == this)
+        windows.erase(it);
+    hide();
+    deleteLater();
+}
+
+void generalmessagecreate::Command1_Click()
+{
+    savemessage();
+}
+
+void generalmessagecreate::Command2_Click()
+{
+    unload();
+}
+
+void generalmessagecreate::Command3_Click()
+{
+    const QString folder = QDir(state().programfolder).filePath(QStringLiteral("letters"));
+    const QString chosen =
+        dialogs().openfile(this, QStringLiteral("Open"), folder, QStringLiteral("All Files (*.*)"));
+    if (!chosen.isEmpty())
+        letterpath->setText(QDir::toNativeSeparators(chosen));
+}
+
+void generalmessagecreate::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    unload();
+}
+
+generalmessagecreate &showscheduler(quint8 type)
+{
+    state().newmessagetype = type;
+    const bool wasloaded = loadedform<generalmessagecreate>() != nullptr;
+    generalmessagecreate &scheduler = form<generalmessagecreate>();
+    if (wasloaded) {
+        scheduler.giveupreplacing();
+        // What is shown is what is saved: a letter never hides a reminder's text, nor the reverse.
+        if (isletter(type) != scheduler.showsletterboxes()) {
+            if (isletter(type))
+                scheduler.showletterboxes();
+            else
+                scheduler.showmessageboxes();
+        }
+    }
+    scheduler.show();
+    scheduler.raise();
+    scheduler.activateWindow();
+    return scheduler;
+}
+
+void schedulegeneralmessage()
+{
+    showscheduler(generalreminder);
+}
+
+void schedulereminder(quint8 type, const QString &customerid, const QString &text)
+{
+    generalmessagecreate &scheduler = showscheduler(type);
+    scheduler.customerid->setText(customerid);
+    scheduler.setmessagetext(text);
+}
+
+void scheduleletter(quint8 type, const QString &customerid)
+{
+    showscheduler(type).customerid->setText(customerid);
+}
+
+} // namespace keldo

@@ -1,0 +1,30 @@
+#include "scheduling/messagecheck.h"
+
+#include "core/clock.h"
+#include "core/form1.h"
+#include "core/sharedstate.h"
+#include "scheduling/generalmessage.h"
+#include "scheduling/messagestore.h"
+
+namespace keldo {
+
+void checkmessages()
+{
+    // Re-armed first, so the next check follows a minute later whatever this one does.
+    if (Form1 *main = loadedform<Form1>())
+        main->armMTimer1();
+    SharedState &s = state();
+    const QDateTime now = clock::now();
+    if (!s.message_rs.open(s.message_db, duemessagesview(now.date(), now.time()), QStringLiteral("messageid")))
+        return;
+    const QVector<QVariant> due = s.message_rs.keys();
+    for (const QVariant &key : due) {
+        // Seen before its window opens, so no later check opens a second window for it.
+        if (!setmessageflag(key.toLongLong(), true))
+            continue;
+        if (const std::optional<StoredMessage> message = readmessage(key.toLongLong()))
+            openmessagewindow(*message);
+    }
+}
+
+} // namespace keldo

@@ -1,0 +1,160 @@
+#include "scheduling/messagestore.h"
+
+#include "core/dialogs.h"
+#include "core/preferences.h"
+#include "core/sharedstate.h"
+#include "core/textrules.h"
+
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace keldo {
+
+namespace {
+
+const QString keyfield = QStringLiteral("messageid");
+
+// The largest id handed out on one open messages database. Keyed by its connection, so reopening
+// the database (a new run) starts from what is stored.
+struct GivenOut {
+    QString connection;
+    qint64 highest = 0;
+};
+
+GivenOut &givenout()
+{
+    static GivenOut given;
+    const QString connection = state().message_db.handle().connectionName();
+    if (given.connection != connection)
+        given = GivenOut{connection, 0};
+    return given;
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+qint64 nextmessageid(QString *error)
+{
+    const Database &db = state().message_db;
+    QString reason;
+    const QVariant stored =
+        scalar(db, QStringLiteral("SELECT MAX(messageid) FROM %1").arg(db.quotedtable()), {}, &reason);
+    if (!reason.isEmpty()) {
+        fail(error, reason);
+        return 0;
+    }
+    return std::max(stored.toLongLong(), givenout().highest) + 1;
+}
+
+std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint64> replacing, QString *error)
+{
+    QString reason;
+    if (!savepreferences(&reason)) {
+        fail(error, reason);
+        return std::nullopt;
+    }
+    const std::optional<QTime> time = parsetime(entry.time);
+    if (!time) {
+        fail(error, QStringLiteral("\"%1\" is not a time of day.").arg(trimblanks(entry.time)));
+        return std::nullopt;
+    }
+    if (!entry.date.isValid() || entry.date.year() < 100 || entry.date.year() > 9999) {
+        fail(error, QStringLiteral("The message date is out of range."));
+        return std::nullopt;
+    }
+    const Database &db = state().message_db;
+    Transaction transaction(db);
+    const qint64 id = nextmessageid(&reason);
+    if (id == 0) {
+        fail(error, reason);
+        return std::nullopt;
+    }
+    const QVariantMap row{
+        {keyfield, id},
+        {QStringLiteral("messagetype"), entry.type},
+        {QStringLiteral("customerid"), readwholenumber(entry.customerid)},
+        {QStringLiteral("messagetext"), trimblanks(entry.text)},
+        {QStringLiteral("messagedate"), isodate(entry.date)},
+        {QStringLiteral("messagetime"), sorttime(*time)},
+        {QStringLiteral("messageflag"), 0},
+        {QStringLiteral("letterpath"), trimblanks(entry.letterpath)},
+    };
+    if (!insertrecord(db, row, &reason)) {
+        fail(error, reason);
+        return std::nullopt;
+    }
+    if (replacing && !deleterecord(db, keyfield, *replacing, &reason)) {
+        fail(error, reason);
+        return std::nullopt;
+    }
+    if (!transaction.commit()) {
+        fail(error, QStringLiteral("The message could not be written."));
+        return std::nullopt;
+    }
+    givenout().highest = std::max(givenout().highest, id);
+    return id;
+}
+
+void reportmessageerror(QWidget *parent)
+{
+    dialogs().message(parent, QStringLiteral("Error Message"), QStringLiteral("Error with Data"));
+}
+
+bool savemessagequietly(const MessageEntry &entry)
+{
+    if (storemessage(entry))
+        return true;
+    reportmessageerror();
+    return false;
+}
+
+StoredMessage messagefromrecord(const QSqlRecord &record)
+{
+    StoredMessage m;
+    m.messageid = record.value(keyfield).toLongLong();
+    m.messagetype = record.value(QStringLiteral("messagetype")).toInt();
+    m.customerid = record.value(QStringLiteral("customerid")).toLongLong();
+    m.messagetext = record.value(QStringLiteral("messagetext")).toString();
+    m.messagedate = fromisodate(record.value(QStringLiteral("messagedate")).toString());
+    m.messagetime = fromsorttime(record.value(QStringLiteral("messagetime")).toString());
+    m.messageflag = record.value(QStringLiteral("messageflag")).toInt() != 0;
+    m.letterpath = record.value(QStringLiteral("letterpath")).toString();
+    return m;
+}
+
+std::optional<StoredMessage> readmessage(qint64 messageid)
+{
+    const std::optional<QSqlRecord> record = readrecord(state().message_db, keyfield, messageid);
+    if (!record || record->isEmpty())
+        return std::nullopt;
+    return messagefromrecord(*record);
+}
+
+bool deletemessage(qint64 messageid)
+{
+    return deleterecord(state().message_db, keyfield, messageid);
+}
+
+bool setmessageflag(qint64 messageid, bool seen)
+{
+    return updaterecord(state().message_db, keyfield, messageid, {{QStringLiteral("messageflag"), seen ? 1 : 0}});
+}
+
+View duemessagesview(const QDate &today, const QTime &now)
+{
+    // The stored time has minutes only, so a message at 8:30 is due from 8:30:00 on.
+    return View{QStringLiteral("SELECT * FROM %1 WHERE messageflag = 0 AND messagetype <= ? AND "
+                               "(messagedate < ? OR (messagedate = ? AND messagetime <= ?)) "
+                               "ORDER BY messagedate, messagetime, messageid")
+                    .arg(state().message_db.quotedtable()),
+                {lastremindertype, isodate(today), isodate(today), sorttime(now)}};
+}
+
+} // namespace keldo

@@ -1,0 +1,39 @@
+#include "scheduling/recordviewer.h"
+
+#include "core/dialogs.h"
+#include "core/recordwindow/recordwindow.h"
+#include "core/sharedstate.h"
+#include "listings/listings.h"
+
+namespace keldo {
+
+void showrecordbyid(RecordWindow &window, const QString &order, const QString &notfound, qint64 id, QWidget *parent)
+{
+    window.cleargrid();
+    const Database &db = window.database();
+    window.view() = View{QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY %2").arg(db.quotedtable(), order), {id}};
+    window.list().open(db, window.view());
+    if (window.list().count() == 0) {
+        messagebox(notfound, parent);
+        return;
+    }
+    window.creategrid(QStringLiteral("normal"));
+    window.show();
+    window.raise();
+    window.activateWindow();
+    window.clickgrid();
+}
+
+void viewcustomer(int kind, qint64 id, QWidget *parent)
+{
+    switch (kind) {
+    case 1:
+        showrecordbyid(form<listings>(), QStringLiteral("datelisted, last, first"),
+                       QStringLiteral("That Listing Does Not Exist"), id, parent);
+        break;
+    default: // the prospect and sold windows add theirs here
+        break;
+    }
+}
+
+} // namespace keldo
