@@ -525,7 +525,7 @@ void RecordWindow::createlists()
         if (!combo)
             continue;
         // A missing file leaves the list empty; the box still takes typed text.
-        combo->addItems(readpicklist(datafile(pick.file)));
+        combo->addItems(pick.file.isEmpty() ? pick.items : readpicklist(datafile(pick.file)));
         combo->setEditText(QString());
     }
 }

@@ -70,10 +70,11 @@ struct MenuSetup {
     std::vector<MenuItem> items;
 };
 
-// A drop-down box filled from a pick-list file of the data folder.
+// A drop-down box filled from a pick-list file of the data folder, or with fixed items.
 struct PickList {
     QString box;
     QString file;
+    QStringList items; // when there is no file
 };
 
 // A date button and the box it fills.

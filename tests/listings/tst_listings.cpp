@@ -138,6 +138,8 @@ private slots:
     void picklists();
     void newrecordflag();
     void selectsonfocus();
+    void taborder_data();
+    void taborder();
     void renders();
 };
 
@@ -973,6 +975,42 @@ void tst_listings::selectsonfocus()
     QCOMPARE(focus("datelisted"), QStringLiteral("1/10/2025"));
     QCOMPARE(focus("construction"), QStringLiteral("Brick"));
     QCOMPARE(focus("notes"), QString());
+}
+
+void tst_listings::taborder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("seller names") << "last" << "co_first";
+    QTest::newRow("co-names to business") << "co_last" << "businessname";
+    QTest::newRow("email to notes") << "email" << "notes";
+    QTest::newRow("notes to the property") << "notes" << "listingaddress";
+    QTest::newRow("legal to subdivision") << "legaldescription" << "subdivision";
+    QTest::newRow("acres to date listed") << "acres" << "datelisted";
+    QTest::newRow("expiry right after date listed") << "datelisted" << "dateexpires";
+    QTest::newRow("mls to last contact") << "mls" << "datelastcontact";
+    QTest::newRow("hidden next contact skipped") << "datelastcontact" << "contacthistory";
+    QTest::newRow("history to include") << "contacthistory" << "includeinprinting";
+}
+
+void tst_listings::taborder()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    openlisting(w, 3);
+    QWidget *start = w.box(from);
+    start->setFocus(Qt::TabFocusReason);
+    QVERIFY(start->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *target = w.box(to);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY2(focused == target || (focused && focused->parentWidget() == target),
+             qPrintable(focused ? focused->objectName() : QStringLiteral("nothing")));
 }
 
 void tst_listings::renders()
