@@ -15,17 +15,17 @@ using namespace com;
 
 namespace {
 
-QString &folderoverride()
-{
+QString &folderoverride() {
     static QString folder;
     return folder;
 }
 
-QString hex(Result r) { return QStringLiteral("0x%1").arg(quint32(r), 8, 16, QLatin1Char('0')).toUpper(); }
+QString hex(Result r) {
+    return QStringLiteral("0x%1").arg(quint32(r), 8, 16, QLatin1Char('0')).toUpper();
+}
 
 // Libraries stay loaded for the rest of the run once a control came from them.
-DllGetClassObjectFunction classobjectentry(const QString &path, QString *error)
-{
+DllGetClassObjectFunction classobjectentry(const QString &path, QString *error) {
     static std::map<QString, std::unique_ptr<QLibrary>> loaded;
     auto it = loaded.find(path);
     if (it == loaded.end()) {
@@ -43,8 +43,7 @@ DllGetClassObjectFunction classobjectentry(const QString &path, QString *error)
 }
 
 // The library registered for the class, checked to lie inside the folder.
-QString libraryfor(const RegistryFile &registry, const Guid &clsid, const QString &folder, QString *error)
-{
+QString libraryfor(const RegistryFile &registry, const Guid &clsid, const QString &folder, QString *error) {
     QString path = registry.value(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid.toString()));
     if (path.isEmpty()) {
         *error = QStringLiteral("No library is registered for the class %1.").arg(clsid.toString());
@@ -67,20 +66,20 @@ QString libraryfor(const RegistryFile &registry, const Guid &clsid, const QStrin
 
 } // namespace
 
-QString componentfolder()
-{
+QString componentfolder() {
     return folderoverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderoverride();
 }
 
-void setcomponentfolder(const QString &folder) { folderoverride() = folder; }
+void setcomponentfolder(const QString &folder) {
+    folderoverride() = folder;
+}
 
 // Receives the control's events and change reports for its host.
 class ControlHost::Sink final : public Dispatch, public PropertyNotifySink {
 public:
     explicit Sink(const ClassInfo *info) : info(info) {}
 
-    Result queryInterface(const Guid &iid, void **out) override
-    {
+    Result queryInterface(const Guid &iid, void **out) override {
         if (!out)
             return E_POINTER;
         *out = nullptr;
@@ -94,8 +93,7 @@ public:
         return S_OK;
     }
     std::uint32_t addRef() override { return ++references; }
-    std::uint32_t release() override
-    {
+    std::uint32_t release() override {
         const std::uint32_t left = --references;
         if (left == 0)
             delete this;
@@ -104,8 +102,7 @@ public:
 
     Result idOfName(const QString &, DispId *) override { return DISP_E_UNKNOWNNAME; }
     const ClassInfo *typeInfo() override { return nullptr; }
-    Result invoke(DispId id, std::uint16_t, std::span<const Variant>, Variant *) override
-    {
+    Result invoke(DispId id, std::uint16_t, std::span<const Variant>, Variant *) override {
         const auto it = handlers.find(id);
         if (it == handlers.end())
             return S_OK;
@@ -117,8 +114,7 @@ public:
         return S_OK;
     }
 
-    Result onChanged(DispId id) override
-    {
+    Result onChanged(DispId id) override {
         if (!changed || !info)
             return S_OK;
         for (const MemberInfo &m : info->members)
@@ -139,8 +135,7 @@ private:
 };
 
 std::unique_ptr<ControlHost> ControlHost::create(const QString &progid, PropertyBag *saved, QString *error,
-                                                 const QString &folder)
-{
+                                                 const QString &folder) {
     QString reason;
     auto fail = [&](const QString &why) {
         if (error)
@@ -182,8 +177,7 @@ std::unique_ptr<ControlHost> ControlHost::create(const QString &progid, Property
     return host;
 }
 
-void ControlHost::connect(QString *error)
-{
+void ControlHost::connect(QString *error) {
     const ClassInfo *info = control->typeInfo();
     points = control.query<ConnectionPoints>(IID_ConnectionPoints);
     if (!info || !points) {
@@ -192,14 +186,14 @@ void ControlHost::connect(QString *error)
     }
     sink = new Sink(info);
     // Classes without events have nothing to advise on their event interface.
-    if (!info->events.empty() && failed(points->advise(info->eventiid, static_cast<Dispatch *>(sink), &eventcookie)))
+    if (!info->events.empty() &&
+        failed(points->advise(info->eventiid, static_cast<Dispatch *>(sink), &eventcookie)))
         *error = QStringLiteral("The control \"%1\" refuses its event handler.").arg(id);
     if (failed(points->advise(IID_PropertyNotifySink, static_cast<Dispatch *>(sink), &notifycookie)))
         *error = QStringLiteral("The control \"%1\" refuses change notification.").arg(id);
 }
 
-ControlHost::~ControlHost()
-{
+ControlHost::~ControlHost() {
     if (points) {
         if (eventcookie)
             points->unadvise(eventcookie);
@@ -213,8 +207,7 @@ ControlHost::~ControlHost()
     }
 }
 
-bool ControlHost::setproperty(const QString &name, const Variant &value, QString *error)
-{
+bool ControlHost::setproperty(const QString &name, const Variant &value, QString *error) {
     DispId dispid = 0;
     Result r = control->idOfName(name, &dispid);
     if (succeeded(r))
@@ -224,8 +217,7 @@ bool ControlHost::setproperty(const QString &name, const Variant &value, QString
     return succeeded(r);
 }
 
-Variant ControlHost::property(const QString &name, QString *error) const
-{
+Variant ControlHost::property(const QString &name, QString *error) const {
     DispId dispid = 0;
     Variant value;
     Result r = control->idOfName(name, &dispid);
@@ -236,8 +228,7 @@ Variant ControlHost::property(const QString &name, QString *error) const
     return value;
 }
 
-bool ControlHost::call(const QString &name, std::span<const Variant> args, QString *error)
-{
+bool ControlHost::call(const QString &name, std::span<const Variant> args, QString *error) {
     DispId dispid = 0;
     Result r = control->idOfName(name, &dispid);
     if (succeeded(r))
@@ -247,8 +238,7 @@ bool ControlHost::call(const QString &name, std::span<const Variant> args, QStri
     return succeeded(r);
 }
 
-bool ControlHost::onevent(const QString &name, std::function<void()> handler)
-{
+bool ControlHost::onevent(const QString &name, std::function<void()> handler) {
     for (const MemberInfo &e : sink->info->events)
         if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0) {
             sink->handlers[e.id] = std::move(handler);
@@ -257,8 +247,7 @@ bool ControlHost::onevent(const QString &name, std::function<void()> handler)
     return false;
 }
 
-void ControlHost::onpropertychanged(std::function<void(const QString &)> handler)
-{
+void ControlHost::onpropertychanged(std::function<void(const QString &)> handler) {
     sink->changed = std::move(handler);
 }
 

@@ -5,8 +5,7 @@
 
 namespace keldo::quorin {
 
-QtTickSource::QtTickSource() : timer(new QTimer)
-{
+QtTickSource::QtTickSource() : timer(new QTimer) {
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [this, alive = alive] {
         if (!handler)
@@ -20,8 +19,7 @@ QtTickSource::QtTickSource() : timer(new QTimer)
     });
 }
 
-QtTickSource::~QtTickSource()
-{
+QtTickSource::~QtTickSource() {
     *alive = false;
     timer->stop();
     QObject::disconnect(timer, nullptr, nullptr, nullptr);
@@ -32,16 +30,23 @@ QtTickSource::~QtTickSource()
         delete timer;
 }
 
-void QtTickSource::start(int periodms) { timer->start(periodms); }
+void QtTickSource::start(int periodms) {
+    timer->start(periodms);
+}
 
-void QtTickSource::stop() { timer->stop(); }
+void QtTickSource::stop() {
+    timer->stop();
+}
 
-int QtTickSource::period() const { return timer->isActive() ? timer->interval() : 0; }
+int QtTickSource::period() const {
+    return timer->isActive() ? timer->interval() : 0;
+}
 
-void QtTickSource::ontick(std::function<void()> h) { handler = std::move(h); }
+void QtTickSource::ontick(std::function<void()> h) {
+    handler = std::move(h);
+}
 
-double SystemClock::now() const
-{
+double SystemClock::now() const {
     QDateTime t = QDateTime::currentDateTime();
     t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
     return com::tooledate(t);

@@ -25,8 +25,7 @@ private Q_SLOTS:
     void nocontrolendsstartup();
 
 private:
-    static int confirms(test::ProgramFolder &folder)
-    {
+    static int confirms(test::ProgramFolder &folder) {
         int n = 0;
         for (const auto &call : folder.dialogs().calls)
             n += call.kind == "confirm";
@@ -34,8 +33,7 @@ private:
     }
 };
 
-void TestMinuteTick::startuparmsthetimer()
-{
+void TestMinuteTick::startuparmsthetimer() {
     test::ProgramFolder folder(false);
     QVERIFY(startup(folder.path()));
     Form1 *main = loadedform<Form1>();
@@ -48,8 +46,7 @@ void TestMinuteTick::startuparmsthetimer()
     QCOMPARE(main->MTimer1->property("Value").i2, std::int16_t(0));
 }
 
-void TestMinuteTick::onetickperenabling()
-{
+void TestMinuteTick::onetickperenabling() {
     test::HandTicks ticks; // outlives the window's control
     test::ProgramFolder folder;
     Form1 &main = form<Form1>();
@@ -74,8 +71,7 @@ void TestMinuteTick::onetickperenabling()
     QCOMPARE(checks, 4);
 }
 
-void TestMinuteTick::duecheckrearms()
-{
+void TestMinuteTick::duecheckrearms() {
     test::HandTicks ticks;
     test::ProgramFolder folder;
     Form1 &main = form<Form1>();
@@ -93,8 +89,7 @@ void TestMinuteTick::duecheckrearms()
     QVERIFY(!main.MTimer1->property("TimerLoop").b);
 }
 
-void TestMinuteTick::dailyquestionaskedonce()
-{
+void TestMinuteTick::dailyquestionaskedonce() {
     test::HandTicks ticks;
     test::ProgramFolder folder;
     state().prefs.lastdate = QDate(2025, 6, 15); // the day before the fixed today
@@ -108,8 +103,7 @@ void TestMinuteTick::dailyquestionaskedonce()
     QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 16));
 }
 
-void TestMinuteTick::nocontrolendsstartup_data()
-{
+void TestMinuteTick::nocontrolendsstartup_data() {
     QTest::addColumn<QString>("registry"); // empty: no registry at all
     QTest::newRow("no registry") << QString();
     QTest::newRow("library registered elsewhere")
@@ -118,8 +112,7 @@ void TestMinuteTick::nocontrolendsstartup_data()
            "/Quorinpack.ocx\"\n\n";
 }
 
-void TestMinuteTick::nocontrolendsstartup()
-{
+void TestMinuteTick::nocontrolendsstartup() {
     QFETCH(QString, registry);
     test::ProgramFolder folder(false);
     QTemporaryDir empty;

@@ -14,8 +14,7 @@ using namespace keldo::com;
 namespace {
 
 // "name=i2:1", "name=r4:120", "name=bool:false", "name=date:10" (seconds).
-MemoryPropertyBag makebag(const QStringList &entries)
-{
+MemoryPropertyBag makebag(const QStringList &entries) {
     MemoryPropertyBag bag;
     for (const QString &e : entries) {
         const QString name = e.section('=', 0, 0);
@@ -35,8 +34,7 @@ MemoryPropertyBag makebag(const QStringList &entries)
     return bag;
 }
 
-QString show(const Variant &v)
-{
+QString show(const Variant &v) {
     switch (v.type) {
     case VarType::int16:
         return QString("i2:%1").arg(v.i2);
@@ -52,22 +50,19 @@ QString show(const Variant &v)
     return "empty";
 }
 
-QStringList contents(const MemoryPropertyBag &bag)
-{
+QStringList contents(const MemoryPropertyBag &bag) {
     QStringList list;
     for (const QString &name : bag.names())
         list << name + "=" + show(bag.value(name));
     return list;
 }
 
-QByteArray readfile(const QString &path)
-{
+QByteArray readfile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writefile(const QString &path, const QByteArray &bytes)
-{
+void writefile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -110,46 +105,49 @@ private:
     test::TimerLibrary *lib = nullptr;
 };
 
-void TestQuorinpack::initTestCase()
-{
+void TestQuorinpack::initTestCase() {
     lib = new test::TimerLibrary;
     QCOMPARE(lib->registerserver(), S_OK);
 }
 
-void TestQuorinpack::init()
-{
+void TestQuorinpack::init() {
     // Every test starts registered, whatever the previous one did to the registry.
     QCOMPARE(lib->registerserver(), S_OK);
 }
 
-void TestQuorinpack::cleanupTestCase() { delete lib; }
+void TestQuorinpack::cleanupTestCase() {
+    delete lib;
+}
 
-void TestQuorinpack::registrationentries_data()
-{
+void TestQuorinpack::registrationentries_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("clsid");
     QTest::addColumn<QString>("defaultiid");
     QTest::addColumn<QString>("eventiid");
     QTest::addColumn<int>("bitmap");
-    QTest::newRow("STimer") << "STimer" << "{819C6B05-2E70-43FB-8B49-50F26DF3986B}"
-                            << "{62A8AC4A-1F49-4A8B-B1C0-7E3575E3AD38}" << "{5C513E9D-F0BA-45B2-88DF-058B56894BD6}"
-                            << 30004;
-    QTest::newRow("MTimer") << "MTimer" << "{8C21BD3D-15E6-4801-886D-8023AC1F02A8}"
-                            << "{244BBB28-0E72-416D-89CE-57BEC35DB737}" << "{7888148F-12EB-476A-98CA-A1C0D32DF215}"
-                            << 30003;
-    QTest::newRow("HTimer") << "HTimer" << "{56481926-3C0A-4EA4-8BAD-1B315AD4E905}"
-                            << "{D6ABB7DE-5CDC-4D8B-B3F9-7D84E83BA9B1}" << "{58FDF4DC-39BE-4849-84FA-A08FCAED17BD}"
-                            << 30002;
-    QTest::newRow("Wait") << "Wait" << "{0039038B-24AB-423C-BE91-64B2EC9F02E1}"
-                          << "{C02E1865-54DC-4783-9D58-DDAA1BBEC36A}" << "{0C2E1011-ED48-49DF-9BF6-DCB1EBE3561A}"
-                          << 30001;
-    QTest::newRow("SWatch") << "SWatch" << "{2BA1873A-1F74-46F4-BE25-15D1764208A1}"
-                            << "{C8293582-59A5-4C10-8105-9968E13C4EDB}" << "{908A3B8B-5CE1-4F45-AE02-582778FA9492}"
-                            << 30000;
+    QTest::newRow("STimer") << "STimer"
+                            << "{819C6B05-2E70-43FB-8B49-50F26DF3986B}"
+                            << "{62A8AC4A-1F49-4A8B-B1C0-7E3575E3AD38}"
+                            << "{5C513E9D-F0BA-45B2-88DF-058B56894BD6}" << 30004;
+    QTest::newRow("MTimer") << "MTimer"
+                            << "{8C21BD3D-15E6-4801-886D-8023AC1F02A8}"
+                            << "{244BBB28-0E72-416D-89CE-57BEC35DB737}"
+                            << "{7888148F-12EB-476A-98CA-A1C0D32DF215}" << 30003;
+    QTest::newRow("HTimer") << "HTimer"
+                            << "{56481926-3C0A-4EA4-8BAD-1B315AD4E905}"
+                            << "{D6ABB7DE-5CDC-4D8B-B3F9-7D84E83BA9B1}"
+                            << "{58FDF4DC-39BE-4849-84FA-A08FCAED17BD}" << 30002;
+    QTest::newRow("Wait") << "Wait"
+                          << "{0039038B-24AB-423C-BE91-64B2EC9F02E1}"
+                          << "{C02E1865-54DC-4783-9D58-DDAA1BBEC36A}"
+                          << "{0C2E1011-ED48-49DF-9BF6-DCB1EBE3561A}" << 30001;
+    QTest::newRow("SWatch") << "SWatch"
+                            << "{2BA1873A-1F74-46F4-BE25-15D1764208A1}"
+                            << "{C8293582-59A5-4C10-8105-9968E13C4EDB}"
+                            << "{908A3B8B-5CE1-4F45-AE02-582778FA9492}" << 30000;
 }
 
-void TestQuorinpack::registrationentries()
-{
+void TestQuorinpack::registrationentries() {
     QFETCH(QString, name);
     QFETCH(QString, clsid);
     QFETCH(QString, defaultiid);
@@ -176,8 +174,7 @@ void TestQuorinpack::registrationentries()
     QCOMPARE(reg.value("TypeLib\\" + libid + "\\7.0\\FLAGS"), QString("2"));
 }
 
-void TestQuorinpack::registerroundtrip_data()
-{
+void TestQuorinpack::registerroundtrip_data() {
     QTest::addColumn<QByteArray>("before"); // null: no file
     QTest::newRow("no registry file") << QByteArray();
     QTest::newRow("other entries, one under the same type library")
@@ -187,8 +184,7 @@ void TestQuorinpack::registerroundtrip_data()
                       "\"Note\"=\"quote \\\" and backslash \\\\\"\n\n");
 }
 
-void TestQuorinpack::registerroundtrip()
-{
+void TestQuorinpack::registerroundtrip() {
     QFETCH(QByteArray, before);
     QCOMPARE(lib->unregisterserver(), S_OK);
     QFile::remove(lib->registry());
@@ -211,25 +207,28 @@ void TestQuorinpack::registerroundtrip()
     QVERIFY(error.contains("not registered"));
 }
 
-void TestQuorinpack::createbyprogid_data()
-{
+void TestQuorinpack::createbyprogid_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("clsid");
     QTest::addColumn<QString>("defaultiid");
-    QTest::newRow("STimer") << "STimer" << "{819C6B05-2E70-43FB-8B49-50F26DF3986B}"
+    QTest::newRow("STimer") << "STimer"
+                            << "{819C6B05-2E70-43FB-8B49-50F26DF3986B}"
                             << "{62A8AC4A-1F49-4A8B-B1C0-7E3575E3AD38}";
-    QTest::newRow("MTimer") << "MTimer" << "{8C21BD3D-15E6-4801-886D-8023AC1F02A8}"
+    QTest::newRow("MTimer") << "MTimer"
+                            << "{8C21BD3D-15E6-4801-886D-8023AC1F02A8}"
                             << "{244BBB28-0E72-416D-89CE-57BEC35DB737}";
-    QTest::newRow("HTimer") << "HTimer" << "{56481926-3C0A-4EA4-8BAD-1B315AD4E905}"
+    QTest::newRow("HTimer") << "HTimer"
+                            << "{56481926-3C0A-4EA4-8BAD-1B315AD4E905}"
                             << "{D6ABB7DE-5CDC-4D8B-B3F9-7D84E83BA9B1}";
-    QTest::newRow("Wait") << "Wait" << "{0039038B-24AB-423C-BE91-64B2EC9F02E1}"
+    QTest::newRow("Wait") << "Wait"
+                          << "{0039038B-24AB-423C-BE91-64B2EC9F02E1}"
                           << "{C02E1865-54DC-4783-9D58-DDAA1BBEC36A}";
-    QTest::newRow("SWatch") << "SWatch" << "{2BA1873A-1F74-46F4-BE25-15D1764208A1}"
+    QTest::newRow("SWatch") << "SWatch"
+                            << "{2BA1873A-1F74-46F4-BE25-15D1764208A1}"
                             << "{C8293582-59A5-4C10-8105-9968E13C4EDB}";
 }
 
-void TestQuorinpack::createbyprogid()
-{
+void TestQuorinpack::createbyprogid() {
     QFETCH(QString, name);
     QFETCH(QString, clsid);
     QFETCH(QString, defaultiid);
@@ -247,8 +246,7 @@ void TestQuorinpack::createbyprogid()
     QVERIFY(!other);
 }
 
-void TestQuorinpack::dispatchids_data()
-{
+void TestQuorinpack::dispatchids_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("member");
     QTest::addColumn<int>("id");
@@ -258,26 +256,25 @@ void TestQuorinpack::dispatchids_data()
         unsigned id;
         const char *access;
     } rows[] = {
-        {"STimer", "Interval", 0x68030006, "rw"},  {"STimer", "Value", 0x68030005, "rw"},
-        {"STimer", "Enabled", 0x68030004, "rw"},   {"STimer", "TimerLoop", 0x68030003, "rw"},
-        {"STimer", "Timing", 0x68030002, "r"},     {"MTimer", "Interval", 0x68030006, "rw"},
-        {"MTimer", "Value", 0x68030005, "rw"},     {"MTimer", "Enabled", 0x68030004, "rw"},
-        {"MTimer", "Timing", 0x68030003, "r"},     {"MTimer", "TimerLoop", 0x68030002, "rw"},
-        {"HTimer", "Interval", 0x68030006, "rw"},  {"HTimer", "Value", 0x68030005, "rw"},
-        {"HTimer", "Enabled", 0x68030004, "rw"},   {"HTimer", "Timing", 0x68030003, "r"},
-        {"HTimer", "TimerLoop", 0x68030002, "rw"}, {"Wait", "WaitTime", 0x68030003, "rw"},
-        {"Wait", "Waiting", 0x68030002, "r"},      {"Wait", "DoWait", 0x60030004, "method"},
-        {"Wait", "GoWait", 0x60030005, "method"},  {"Wait", "WaitStop", 0x6003000A, "method"},
-        {"SWatch", "StartTime", 0x68030005, "r"},  {"SWatch", "StopTime", 0x68030004, "r"},
-        {"SWatch", "TimeDiff", 0x68030003, "r"},   {"SWatch", "Timing", 0x68030002, "r"},
+        {"STimer", "Interval", 0x68030006, "rw"},    {"STimer", "Value", 0x68030005, "rw"},
+        {"STimer", "Enabled", 0x68030004, "rw"},     {"STimer", "TimerLoop", 0x68030003, "rw"},
+        {"STimer", "Timing", 0x68030002, "r"},       {"MTimer", "Interval", 0x68030006, "rw"},
+        {"MTimer", "Value", 0x68030005, "rw"},       {"MTimer", "Enabled", 0x68030004, "rw"},
+        {"MTimer", "Timing", 0x68030003, "r"},       {"MTimer", "TimerLoop", 0x68030002, "rw"},
+        {"HTimer", "Interval", 0x68030006, "rw"},    {"HTimer", "Value", 0x68030005, "rw"},
+        {"HTimer", "Enabled", 0x68030004, "rw"},     {"HTimer", "Timing", 0x68030003, "r"},
+        {"HTimer", "TimerLoop", 0x68030002, "rw"},   {"Wait", "WaitTime", 0x68030003, "rw"},
+        {"Wait", "Waiting", 0x68030002, "r"},        {"Wait", "DoWait", 0x60030004, "method"},
+        {"Wait", "GoWait", 0x60030005, "method"},    {"Wait", "WaitStop", 0x6003000A, "method"},
+        {"SWatch", "StartTime", 0x68030005, "r"},    {"SWatch", "StopTime", 0x68030004, "r"},
+        {"SWatch", "TimeDiff", 0x68030003, "r"},     {"SWatch", "Timing", 0x68030002, "r"},
         {"SWatch", "StartMe", 0x60030008, "method"}, {"SWatch", "StopMe", 0x60030009, "method"},
     };
     for (const auto &r : rows)
         QTest::addRow("%s.%s", r.name, r.member) << r.name << r.member << int(r.id) << r.access;
 }
 
-void TestQuorinpack::dispatchids()
-{
+void TestQuorinpack::dispatchids() {
     QFETCH(QString, name);
     QFETCH(QString, member);
     QFETCH(int, id);
@@ -298,8 +295,7 @@ void TestQuorinpack::dispatchids()
     QCOMPARE(put, access == "rw" ? S_OK : DISP_E_MEMBERNOTFOUND);
 }
 
-void TestQuorinpack::memberorder_data()
-{
+void TestQuorinpack::memberorder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("members");
     QTest::addColumn<QStringList>("events");
@@ -316,8 +312,7 @@ void TestQuorinpack::memberorder_data()
                             << QStringList{};
 }
 
-void TestQuorinpack::memberorder()
-{
+void TestQuorinpack::memberorder() {
     QFETCH(QString, name);
     QFETCH(QStringList, members);
     QFETCH(QStringList, events);
@@ -336,8 +331,7 @@ void TestQuorinpack::memberorder()
     QCOMPARE(host->onevent("timer", [] {}), !events.isEmpty());
 }
 
-void TestQuorinpack::badcalls()
-{
+void TestQuorinpack::badcalls() {
     auto wait = lib->create("Quorin_Timers.Wait");
     auto mtimer = lib->create("Quorin_Timers.MTimer");
     QVERIFY(wait && mtimer);
@@ -355,8 +349,7 @@ void TestQuorinpack::badcalls()
     QVERIFY(error.contains("Timing"));
 }
 
-void TestQuorinpack::classfactory()
-{
+void TestQuorinpack::classfactory() {
     const Guid mtimer = Guid::parse("{8C21BD3D-15E6-4801-886D-8023AC1F02A8}");
     const Guid unknown = Guid::parse("{8C21BD3D-15E6-4801-886D-8023AC1F02A9}");
     void *out = reinterpret_cast<void *>(1);
@@ -377,8 +370,7 @@ void TestQuorinpack::classfactory()
     QCOMPARE(QString(control->typeInfo()->name), QString("MTimer"));
 }
 
-void TestQuorinpack::canunloadnow()
-{
+void TestQuorinpack::canunloadnow() {
     QCOMPARE(lib->canunloadnow(), S_OK);
     {
         auto host = lib->create("Quorin_Timers.SWatch");
@@ -400,8 +392,7 @@ void TestQuorinpack::canunloadnow()
     QCOMPARE(lib->canunloadnow(), S_OK);
 }
 
-void TestQuorinpack::newcontrolsaves_data()
-{
+void TestQuorinpack::newcontrolsaves_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("saved");
     // Interval and Value equal their bag defaults of 0; Enabled and TimerLoop differ from theirs of true.
@@ -412,8 +403,7 @@ void TestQuorinpack::newcontrolsaves_data()
     QTest::newRow("SWatch") << "SWatch" << QStringList{};
 }
 
-void TestQuorinpack::newcontrolsaves()
-{
+void TestQuorinpack::newcontrolsaves() {
     QFETCH(QString, name);
     QFETCH(QStringList, saved);
     auto host = lib->create("Quorin_Timers." + name);
@@ -425,8 +415,7 @@ void TestQuorinpack::newcontrolsaves()
     QCOMPARE(contents(bag), saved);
 }
 
-void TestQuorinpack::bagrestores_data()
-{
+void TestQuorinpack::bagrestores_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("bag");
     QTest::addColumn<QStringList>("expected"); // property=value as read through dispatch
@@ -434,9 +423,11 @@ void TestQuorinpack::bagrestores_data()
     const QStringList mainwindow{"Interval=i2:1", "Value=i2:0", "Enabled=bool:false", "TimerLoop=bool:false",
                                  "Timing=bool:false"};
     QTest::newRow("MTimer, the main window's lower-case names")
-        << "MTimer" << QStringList{"interval=i2:1", "enabled=bool:false", "timerloop=bool:false"} << mainwindow;
+        << "MTimer" << QStringList{"interval=i2:1", "enabled=bool:false", "timerloop=bool:false"}
+        << mainwindow;
     QTest::newRow("MTimer, capitalised names")
-        << "MTimer" << QStringList{"Interval=i2:1", "Enabled=bool:false", "TimerLoop=bool:false"} << mainwindow;
+        << "MTimer" << QStringList{"Interval=i2:1", "Enabled=bool:false", "TimerLoop=bool:false"}
+        << mainwindow;
     QTest::newRow("MTimer, empty bag comes up enabled and repeating")
         << "MTimer" << QStringList{}
         << QStringList{"Interval=i2:0", "Value=i2:0", "Enabled=bool:true", "TimerLoop=bool:true",
@@ -453,13 +444,13 @@ void TestQuorinpack::bagrestores_data()
         << "HTimer" << QStringList{"interval=r4:150", "value=r4:60"}
         << QStringList{"Interval=i2:2", "Value=i2:1", "Enabled=bool:true", "TimerLoop=bool:true",
                        "Timing=bool:false"};
-    QTest::newRow("Wait, 10 seconds") << "Wait" << QStringList{"waittime=date:10"}
-                                      << QStringList{"WaitTime=date:10", "Waiting=bool:false"};
-    QTest::newRow("Wait, absent") << "Wait" << QStringList{} << QStringList{"WaitTime=date:0", "Waiting=bool:false"};
+    QTest::newRow("Wait, 10 seconds")
+        << "Wait" << QStringList{"waittime=date:10"} << QStringList{"WaitTime=date:10", "Waiting=bool:false"};
+    QTest::newRow("Wait, absent") << "Wait" << QStringList{}
+                                  << QStringList{"WaitTime=date:0", "Waiting=bool:false"};
 }
 
-void TestQuorinpack::bagrestores()
-{
+void TestQuorinpack::bagrestores() {
     QFETCH(QString, name);
     QFETCH(QStringList, bag);
     QFETCH(QStringList, expected);
@@ -474,8 +465,7 @@ void TestQuorinpack::bagrestores()
     QCOMPARE(read, expected);
 }
 
-void TestQuorinpack::bagroundtrip()
-{
+void TestQuorinpack::bagroundtrip() {
     auto htimer = lib->create("Quorin_Timers.HTimer");
     QVERIFY(htimer);
     QVERIFY(htimer->setproperty("Interval", Variant::int16(2)));
@@ -494,21 +484,31 @@ void TestQuorinpack::bagroundtrip()
     QCOMPARE(again->property("Enabled").b, false);
 }
 
-void TestQuorinpack::changesreported_data()
-{
+void TestQuorinpack::changesreported_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("property"); // empty: Show
     QTest::addColumn<QString>("value");    // as in a bag entry, without the name
-    QTest::newRow("Interval") << "MTimer" << "interval" << "i2:3";
-    QTest::newRow("Value") << "STimer" << "VALUE" << "i2:3";
-    QTest::newRow("Enabled") << "HTimer" << "Enabled" << "bool:true";
-    QTest::newRow("TimerLoop") << "STimer" << "TimerLoop" << "bool:true";
-    QTest::newRow("WaitTime") << "Wait" << "WaitTime" << "date:5";
-    QTest::newRow("Show reports Value") << "MTimer" << "" << "";
+    QTest::newRow("Interval") << "MTimer"
+                              << "interval"
+                              << "i2:3";
+    QTest::newRow("Value") << "STimer"
+                           << "VALUE"
+                           << "i2:3";
+    QTest::newRow("Enabled") << "HTimer"
+                             << "Enabled"
+                             << "bool:true";
+    QTest::newRow("TimerLoop") << "STimer"
+                               << "TimerLoop"
+                               << "bool:true";
+    QTest::newRow("WaitTime") << "Wait"
+                              << "WaitTime"
+                              << "date:5";
+    QTest::newRow("Show reports Value") << "MTimer"
+                                        << ""
+                                        << "";
 }
 
-void TestQuorinpack::changesreported()
-{
+void TestQuorinpack::changesreported() {
     QFETCH(QString, name);
     QFETCH(QString, property);
     QFETCH(QString, value);
@@ -536,8 +536,7 @@ void TestQuorinpack::changesreported()
     QCOMPARE(changed.size(), 1);
 }
 
-void TestQuorinpack::fixedsize()
-{
+void TestQuorinpack::fixedsize() {
     auto host = lib->create("Quorin_Timers.Wait");
     QVERIFY(host);
     Ref<Control> control;
@@ -549,29 +548,30 @@ void TestQuorinpack::fixedsize()
     QCOMPARE(h, 420);
 }
 
-void TestQuorinpack::hostrefuses_data()
-{
+void TestQuorinpack::hostrefuses_data() {
     QTest::addColumn<QString>("registry"); // %1: the library copy, %2: a library outside the folder
     QTest::addColumn<QString>("link");     // a link made inside the folder to the outside library, or empty
     QTest::addColumn<QString>("reason");
     const QString entry = "[Quorin_Timers.MTimer\\CLSID]\n@=\"{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\"\n\n"
                           "[CLSID\\{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\\InprocServer32]\n@=\"%1\"\n\n";
     QTest::newRow("no registry") << QString() << QString() << "not registered";
-    QTest::newRow("unreadable registry") << "[Quorin_Timers.MTimer\\CLSID]\ngarbage\n" << QString() << "line 2";
-    QTest::newRow("other class only") << "[Quorin_Timers.STimer\\CLSID]\n@=\"{819C6B05-2E70-43FB-8B49-50F26DF3986B}\"\n"
-                                      << QString() << "not registered";
+    QTest::newRow("unreadable registry") << "[Quorin_Timers.MTimer\\CLSID]\ngarbage\n"
+                                         << QString() << "line 2";
+    QTest::newRow("other class only")
+        << "[Quorin_Timers.STimer\\CLSID]\n@=\"{819C6B05-2E70-43FB-8B49-50F26DF3986B}\"\n"
+        << QString() << "not registered";
     QTest::newRow("no server path")
-        << "[Quorin_Timers.MTimer\\CLSID]\n@=\"{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\"\n" << QString()
-        << "No library";
+        << "[Quorin_Timers.MTimer\\CLSID]\n@=\"{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\"\n"
+        << QString() << "No library";
     QTest::newRow("library outside the folder") << entry.arg("%2") << QString() << "not inside";
     QTest::newRow("link inside to a library outside") << entry.arg("%1/elsewhere.ocx") << "elsewhere.ocx"
                                                       << "not inside";
-    QTest::newRow("climbing out of the folder") << entry.arg("%1/../Quorinpack.ocx") << QString() << "not inside";
+    QTest::newRow("climbing out of the folder")
+        << entry.arg("%1/../Quorinpack.ocx") << QString() << "not inside";
     QTest::newRow("missing library") << entry.arg("%1/gone.ocx") << QString() << "does not exist";
 }
 
-void TestQuorinpack::hostrefuses()
-{
+void TestQuorinpack::hostrefuses() {
     QFETCH(QString, registry);
     QFETCH(QString, link);
     QFETCH(QString, reason);
@@ -584,7 +584,8 @@ void TestQuorinpack::hostrefuses()
     if (!link.isEmpty())
         QVERIFY(QFile::link(outside, folder + "/" + link));
     if (!registry.isNull())
-        writefile(folder + "/components.reg", QString(registry).replace("%1", folder).replace("%2", outside).toUtf8());
+        writefile(folder + "/components.reg",
+                  QString(registry).replace("%1", folder).replace("%2", outside).toUtf8());
     QString error;
     QVERIFY(!ControlHost::create("Quorin_Timers.MTimer", nullptr, &error, folder));
     QVERIFY2(error.contains(reason), qPrintable(error));
