@@ -265,6 +265,9 @@ struct MemberInfo {
     const char *help;    // nullptr when the member has none
     const char *argname; // the one argument of a method that takes one, else nullptr
     VarType argtype;
+
+    // Whether a design surface lists it among the editable properties: read-only ones are hidden.
+    constexpr bool browsable() const { return kind == property && writable; }
 };
 
 // What a type library says about one class.

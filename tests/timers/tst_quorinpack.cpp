@@ -81,6 +81,7 @@ private Q_SLOTS:
     void registrationentries();
     void registerroundtrip_data();
     void registerroundtrip();
+    void unreadableregistrykept();
     void createbyprogid_data();
     void createbyprogid();
     void dispatchids_data();
@@ -207,6 +208,17 @@ void TestQuorinpack::registerroundtrip() {
     QVERIFY(error.contains("not registered"));
 }
 
+void TestQuorinpack::unreadableregistrykept() {
+    // A registry the library cannot read is left as it is, and the registration says it failed.
+    const QByteArray damaged("[Other.Thing]\n@=\"Thing\"\nnot an entry\n");
+    writefile(lib->registry(), damaged);
+    QCOMPARE(lib->registerserver(), SELFREG_E_CLASS);
+    QCOMPARE(readfile(lib->registry()), damaged);
+    QCOMPARE(lib->unregisterserver(), SELFREG_E_CLASS);
+    QCOMPARE(readfile(lib->registry()), damaged);
+    QFile::remove(lib->registry());
+}
+
 void TestQuorinpack::createbyprogid_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("clsid");
@@ -287,6 +299,12 @@ void TestQuorinpack::dispatchids() {
         QCOMPARE(d->idOfName(spelling, &found), S_OK);
         QCOMPARE(found, id);
     }
+    const MemberInfo *info = nullptr;
+    for (const MemberInfo &m : d->typeInfo()->members)
+        if (m.id == id)
+            info = &m;
+    QVERIFY(info);
+    QCOMPARE(info->browsable(), access == "rw");
     if (access == "method")
         return;
     Variant value;
