@@ -1,3 +1,4 @@
+#include "core/form1.h"
 #include "core/preferences.h"
 #include "core/sharedstate.h"
 #include "listings/listingrec.h"
@@ -134,6 +135,7 @@ private slots:
     void expiryfromdatelisted_data();
     void expiryfromdatelisted();
     void leavingandreopening();
+    void mainwindowopensit();
     void searchforlistingunloads();
     void picklists();
     void newrecordflag();
@@ -866,6 +868,25 @@ void tst_listings::leavingandreopening()
         QCOMPARE(state().listings_sql, onlyfive);
         QVERIFY(again.gridmode());
     }
+}
+
+void tst_listings::mainwindowopensit()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    Form1 &main = form<Form1>();
+    main.Command9->click();
+    listings *w = loadedform<listings>();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->grid().rows(), 4);
+    // A second press shows the same window as it was.
+    w->setWindowTitle(QStringLiteral("Year-to-Date Listings"));
+    trigger(*w, "m_exit");
+    main.Command9->click();
+    QCOMPARE(loadedform<listings>(), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Year-to-Date Listings"));
 }
 
 void tst_listings::searchforlistingunloads()
