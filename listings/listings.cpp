@@ -79,10 +79,10 @@ RecordSetup listings::listingsetup()
                              "datelisted",  "dateexpires", "listingprice",   "commission",  "datelastcontact",
                              "datenextcontact", "construction", "basement",  "garage",      "listingsource"});
     s.picklists = {
-        {QStringLiteral("construction"), QString::fromLatin1(constructionfile)},
-        {QStringLiteral("basement"), QString::fromLatin1(basementfile)},
-        {QStringLiteral("listingsource"), QString::fromLatin1(listingsourcefile)},
-        {QStringLiteral("garage"), QString::fromLatin1(garagefile)},
+        {QStringLiteral("construction"), QString::fromLatin1(constructionfile), {}},
+        {QStringLiteral("basement"), QString::fromLatin1(basementfile), {}},
+        {QStringLiteral("listingsource"), QString::fromLatin1(listingsourcefile), {}},
+        {QStringLiteral("garage"), QString::fromLatin1(garagefile), {}},
     };
 
     s.listcaption = QStringLiteral("Listings");
