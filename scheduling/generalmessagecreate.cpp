@@ -140,7 +140,8 @@ void generalmessagecreate::load()
 {
     Month1->setSelectedDate(clock::today());
     time1->setText(QStringLiteral("8:30 AM"));
-    const int type = state().newmessagetype;
+    type_ = state().newmessagetype;
+    const int type = type_;
     if (isletter(type))
         showletterboxes();
     else
@@ -183,7 +184,7 @@ void generalmessagecreate::setmessagetext(const QString &text)
 MessageEntry generalmessagecreate::entry() const
 {
     MessageEntry e;
-    e.type = state().newmessagetype;
+    e.type = type_;
     e.customerid = customerid->text();
     e.text = messagetext();
     e.date = Month1->selectedDate();
@@ -259,6 +260,7 @@ generalmessagecreate &showscheduler(quint8 type)
     generalmessagecreate &scheduler = form<generalmessagecreate>();
     if (wasloaded) {
         scheduler.giveupreplacing();
+        scheduler.setmessagetype(type);
         // What is shown is what is saved: a letter never hides a reminder's text, nor the reverse.
         if (isletter(type) != scheduler.showsletterboxes()) {
             if (isletter(type))

@@ -37,6 +37,9 @@ public:
 
     void showmessageboxes();
     void showletterboxes();
+    // The type the entry is saved with: newmessagetype as the window's load or its last caller set it.
+    quint8 messagetype() const { return type_; }
+    void setmessagetype(quint8 type) { type_ = type; }
     bool showsletterboxes() const;
 
     // The message box's text with CR LF line ends, and setting it from such a text.
@@ -70,6 +73,7 @@ private:
     MessageEntry entry() const;
 
     std::optional<qint64> replacing_;
+    quint8 type_ = 0;
     bool unloading_ = false;
 };
 

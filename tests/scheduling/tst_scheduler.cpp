@@ -232,6 +232,8 @@ private slots:
         birthday.type = prospectreminder;
         birthday.customerid = QStringLiteral("7");
         QVERIFY(savemessagequietly(birthday));
+        // Nor does a type set for another message change what the open entry is saved as.
+        state().newmessagetype = prospectreminder;
 
         QCOMPARE(loadedform<generalmessagecreate>(), scheduler);
         QCOMPARE(scheduler->customerid->text(), QStringLiteral("12"));
