@@ -113,7 +113,7 @@ enum class Op {
     SpaceBefore, SpaceAfter, LineSpacing, LineMultiple, TabStop, TabCenter, TabRight, TabDecimal,
     PageBreakBefore,
     // document, font table, colour table, pictures
-    DefaultFont, Red, Green, Blue, PngBlip, JpegBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth,
+    DefaultFont, DefaultTab, Red, Green, Blue, PngBlip, JpegBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth,
     PicGoalHeight, PicScaleX, PicScaleY,
 };
 
@@ -221,6 +221,7 @@ const std::unordered_map<std::string_view, Word> &words()
         t.emplace("pagebb", Word{Op::PageBreakBefore});
 
         t.emplace("deff", Word{Op::DefaultFont});
+        t.emplace("deftab", Word{Op::DefaultTab});
         t.emplace("red", Word{Op::Red});
         t.emplace("green", Word{Op::Green});
         t.emplace("blue", Word{Op::Blue});
@@ -754,6 +755,13 @@ void Reader::dispatch(std::string_view name, bool hasparam, int param)
     case Op::DefaultFont:
         m_deffont = param;
         break;
+    case Op::DefaultTab:
+        if (m_whole && hasparam && param > 0) {
+            QTextOption option = m_cursor.document()->defaultTextOption();
+            option.setTabStopDistance(std::clamp(param, 15, maxtwips) / twipsperpixel);
+            m_cursor.document()->setDefaultTextOption(option);
+        }
+        break;
     default:
         break;
     }
@@ -994,10 +1002,14 @@ QTextBlockFormat Reader::blockformat(const ParaState &para) const
             format.setLineHeight(-para.line / twipsperpixel, QTextBlockFormat::FixedHeight);
     }
     if (!para.tabs.isEmpty()) {
+        // Tab stops count from the margin; the layout counts them from where the first line starts.
         QList<QTextOption::Tab> tabs;
-        for (const Tab &tab : para.tabs)
-            tabs.append(QTextOption::Tab(tab.twips / twipsperpixel, tab.type,
-                                         tab.type == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
+        for (const Tab &tab : para.tabs) {
+            const int from = tab.twips - (para.left + para.first);
+            if (from > 0)
+                tabs.append(QTextOption::Tab(from / twipsperpixel, tab.type,
+                                             tab.type == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
+        }
         format.setTabPositions(tabs);
     }
     if (para.pagebreakbefore)
@@ -1028,6 +1040,9 @@ bool readrtf(QStringView source, QTextDocument &document)
     document.setUndoRedoEnabled(false);
     document.clear();
     document.setProperty("keldo_rtfpictures", QVariant());
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(720 / twipsperpixel); // half an inch unless the source says otherwise
+    document.setDefaultTextOption(option);
     QTextCursor cursor(&document);
     Reader(source, cursor, true).run();
     document.setUndoRedoEnabled(undo);

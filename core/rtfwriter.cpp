@@ -115,7 +115,8 @@ QString Writer::write(int start, int end)
     }
     flushwords(false);
 
-    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab%1\\uc1\n{\\fonttbl")
+                      .arg(std::max(15, twips(m_document.defaultTextOption().tabStopDistance())));
     for (int i = 0; i < m_fonts.size(); ++i)
         out += QStringLiteral("{\\f%1\\fnil %2;}").arg(i).arg(escaped(m_fonts[i]).replace(u';', QStringLiteral("\\'3b")));
     out += QStringLiteral("}\n");
@@ -226,7 +227,8 @@ void Writer::paragraph(const QTextBlockFormat &format)
             word(QStringLiteral("\\tqr"));
         else if (tab.type == QTextOption::DelimiterTab)
             word(QStringLiteral("\\tqdec"));
-        word(QStringLiteral("\\tx%1").arg(twips(tab.position)));
+        // The layout counts tab stops from where the first line starts; the source from the margin.
+        word(QStringLiteral("\\tx%1").arg(twips(tab.position + format.leftMargin() + format.textIndent())));
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         word(QStringLiteral("\\pagebb"));

@@ -164,6 +164,8 @@ private slots:
     void keepsonefomatrunwhole();
     void writesselection_data();
     void writesselection();
+    void rewritessource_data();
+    void rewritessource();
     void roundtrip_data();
     void roundtrip();
     void roundtripsrandomtext();
@@ -565,6 +567,37 @@ void tst_rtf::writesselection()
     QTextCursor at(&target);
     QVERIFY(insertrtf(source, at));
     QCOMPARE(textof(target), text);
+}
+
+void tst_rtf::rewritessource_data()
+{
+    // Source read and written again keeps what it says, in the writer's words.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("tab stop from the margin") << R"({\rtf1\li1440\fi-720\tx1440 a\tab b\par})" << R"(\li1440\fi-720\tx1440 )";
+    QTest::newRow("tab kinds") << R"({\rtf1\tqc\tx2000\tqr\tx4000\tqdec\tx5000 a\par})" << R"(\tqc\tx2000\tqr\tx4000\tqdec\tx5000)";
+    QTest::newRow("default tab width") << R"({\rtf1\deftab360 a\par})" << R"(\deftab360)";
+    QTest::newRow("usual tab width") << R"({\rtf1 a\par})" << R"(\deftab720)";
+    QTest::newRow("line spacing multiple") << R"({\rtf1\sl360\slmult1 a\par})" << R"(\sl360\slmult1)";
+    QTest::newRow("line spacing exact") << R"({\rtf1\sl-300\slmult0 a\par})" << R"(\sl-300\slmult0)";
+    QTest::newRow("line spacing at least") << R"({\rtf1\sl300 a\par})" << R"(\sl300\slmult0)";
+    QTest::newRow("page break before") << R"({\rtf1 a\par\pagebb b\par})" << R"(\pard\pagebb b\par)";
+    QTest::newRow("all capitals") << R"({\rtf1 \caps a\par})" << R"(\caps a)";
+    QTest::newRow("small capitals") << R"({\rtf1 \scaps a\par})" << R"(\scaps a)";
+    QTest::newRow("colour table") << R"({\rtf1{\colortbl;\red1\green2\blue3;}\cf1 a\par})"
+                                  << R"({\colortbl ;\red1\green2\blue3;})";
+    QTest::newRow("font name with a semicolon") << R"({\rtf1{\fonttbl{\f0 A\'3bB;}}\f0 a\par})" << R"(A\'3bB;)";
+}
+
+void tst_rtf::rewritessource()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, written);
+    const auto document = read(source);
+    QVERIFY(document);
+    const QString output = writertf(*document);
+    QVERIFY2(output.contains(written), qPrintable(output));
 }
 
 void tst_rtf::roundtrip_data()

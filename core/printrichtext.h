@@ -1,0 +1,21 @@
+#pragma once
+
+class QTextDocument;
+
+namespace keldo {
+
+class Printer;
+class RichTextBox;
+
+// Prints a rich-text document as one print job, page after page, inside margins given in twips
+// from the paper's edges. An empty document prints one empty page. The box's content and
+// selection are left as they were. Returns what the printer's enddoc() returns: false when the
+// job failed (the printer has shown or kept the reason).
+bool printrichtext(RichTextBox &box, double left, double top, double right, double bottom);
+// Only the box's selection (the whole document when nothing is selected).
+bool printrichtextselection(RichTextBox &box, double left, double top, double right, double bottom);
+// The characters from start to end of a document, on the given printer.
+bool printrichtext(const QTextDocument &document, int start, int end, double left, double top, double right,
+                   double bottom, Printer &printer);
+
+} // namespace keldo
