@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/dialogs.h"
+#include "core/instructions.h"
 #include "core/paymentcalculator.h"
 #include "core/preferences.h"
 #include "core/preferenceswindow.h"
@@ -132,7 +133,7 @@ Form1::Form1()
         if (const std::optional<StoredMessage> message = readmessage(id.toLongLong()))
             keldo::openmessagewindow(*message);
     };
-    viewdocument = [](const QString &) {};
+    viewdocument = [](const QString &path) { openinstructions(path); };
 
     // MTimer1 as the saved design holds it: stopped and one-shot, one event a minute after each enabling.
     com::MemoryPropertyBag design{{QStringLiteral("interval"), com::Variant::int16(1)},

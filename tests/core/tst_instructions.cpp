@@ -1,10 +1,13 @@
+#include "core/form1.h"
 #include "core/instructions.h"
 #include "core/printer.h"
 #include "core/richtextbox.h"
 #include "core/sharedstate.h"
 
+#include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -66,6 +69,7 @@ private slots:
     void prints_data();
     void prints();
     void exitfreestheviewer();
+    void openedfromthemainwindow();
 
 private:
     PrintChoice *m_dialogs = nullptr;
@@ -204,6 +208,22 @@ void tst_instructions::exitfreestheviewer()
     QTest::mouseClick(viewer->Command2, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!loadedform<instructions>());
+}
+
+void tst_instructions::openedfromthemainwindow()
+{
+    test::ProgramFolder folder;
+    Form1 &main = form<Form1>();
+    main.mviewtutorial->trigger();
+    instructions *viewer = loadedform<instructions>();
+    QVERIFY(viewer && viewer->isVisible());
+    QVERIFY(viewer->rtf1->text().contains(QStringLiteral("KELDO Tutorial")));
+    main.mviewinstr->trigger();
+    QCOMPARE(loadedform<instructions>(), viewer);
+    QVERIFY(viewer->rtf1->text().contains(QStringLiteral("KELDO Instructions")));
+    QVERIFY(folder.dialogs().calls.isEmpty());
+    unloadform<instructions>();
+    unloadform<Form1>();
 }
 
 QTEST_MAIN(tst_instructions)
