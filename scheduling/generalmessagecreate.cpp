@@ -74,7 +74,9 @@ generalmessagecreate::generalmessagecreate()
     Frame1->setFont(bold);
     time1 = new QLineEdit(Frame1);
     time1->setObjectName(QStringLiteral("time1"));
-    time1->setFont(font());
+    QFont plain = time1->font();
+    plain.setBold(false); // the frame's caption is bold, the time typed in it is not
+    time1->setFont(plain);
     auto *timelayout = new QHBoxLayout(Frame1);
     timelayout->addWidget(time1);
 
