@@ -144,6 +144,19 @@ private slots:
         QCOMPARE(ofkind(PrintOperation::End).size(), size_t(1));
         QVERIFY(!printer().fontbold() && !printer().fontunderline());
         QCOMPARE(printer().fontsize(), 11.0);
+
+        // On paper: one portrait page, the seller and the listing terms side by side.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.pdf");
+        setprinterbackend(pdfbackend(path));
+        window.m_printlisting_Click();
+        const QString info = run("pdfinfo", {path});
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(info));
+        const QString text = run("pdftotext", {"-layout", path, "-"});
+        QVERIFY2(text.contains(QRegularExpression("Seller\\s+Listing Particulars")), qPrintable(text));
+        QVERIFY(text.contains(QRegularExpression("Lot X-Y: 80 X 120")));
+        QVERIFY(!text.contains("not printed"));
+        run("pdftoppm", {"-png", "-r", "60", path, "/tmp/listing-sheet"});
     }
 
     void listcancelled()

@@ -185,6 +185,21 @@ private slots:
         QVERIFY(form<listingsearch>().box("last")->text().isEmpty());
     }
 
+    // The close box unloads the search window and shows nothing else.
+    void closebox()
+    {
+        ProgramFolder folder;
+        form<listings>().hide();
+        listingsearch &search = form<listingsearch>();
+        search.show();
+        search.box("last")->setText("kept until unloaded");
+        search.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!loadedform<listingsearch>());
+        QVERIFY(!form<listings>().isVisible());
+        QVERIFY(form<listingsearch>().box("last")->text().isEmpty());
+    }
+
     void clearform()
     {
         ProgramFolder folder;
