@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFragment>
 
 namespace keldo {
@@ -287,7 +288,7 @@ void RichTextBox::setrightmargin(int twips)
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasFormat(rtfmime) || source->hasFormat(rtfmimealt) || source->hasText();
+    return source->hasFormat(rtfmime) || source->hasFormat(rtfmimealt) || source->hasText() || source->hasHtml();
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
@@ -301,8 +302,13 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
         rtf = rtffrombytes(source->data(rtfmimealt));
     else if (source->hasText() && isrtf(source->text()))
         rtf = source->text();
-    if (rtf.isEmpty() || !insertrtf(rtf, cursor))
-        insertplain(cursor, source->text());
+    if (rtf.isEmpty() || !insertrtf(rtf, cursor)) {
+        // HTML is taken for its text only; nothing it refers to is loaded.
+        const QString text = source->hasText() || !source->hasHtml()
+                                 ? source->text()
+                                 : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+        insertplain(cursor, text);
+    }
     setTextCursor(cursor);
     ensureCursorVisible();
 }
