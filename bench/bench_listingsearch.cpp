@@ -67,19 +67,23 @@ void fill(const QString &file, int rows, const QDate &today)
         db.open();
         db.transaction();
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, state, zip, homephone, "
-            "listingaddress, listingcity, listingprice, datelisted, dateexpires, datelastcontact, datenextcontact, "
-            "birthday, co_birthday, includeinprinting, Flag) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        insert.prepare(QStringLiteral("INSERT INTO \"table\" (id, first, last, co_first, co_last, address, "
+                                      "city, state, zip, homephone, "
+                                      "listingaddress, listingcity, listingprice, datelisted, dateexpires, "
+                                      "datelastcontact, datenextcontact, "
+                                      "birthday, co_birthday, includeinprinting, Flag) VALUES "
+                                      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         const QStringList firsts{"Ann", "Bob", "Carla", "Dmitri", "Eve", "Frank", "Grace", "Hiro"};
-        const QStringList lasts{"Smith", "Jones", "Okafor", "Lindqvist", "Brown", "Garcia", "Nguyen", "Adams",
-                                "Goldsmith", "O'Brien", "Kaplee", "Smithers"};
+        const QStringList lasts{"Smith",  "Jones", "Okafor",    "Lindqvist", "Brown",  "Garcia",
+                                "Nguyen", "Adams", "Goldsmith", "O'Brien",   "Kaplee", "Smithers"};
         const QStringList cities{"Springfield", "Fairfield", "Riverside", "Lakewood", "Greenville"};
         const QDate start(2015, 1, 1);
         for (int i = 1; i <= rows; ++i) {
             const QDate listed = start.addDays(i % 3650);
             const bool couple = i % 3 == 0;
-            auto maybe = [](bool has, const QDate &date) { return has ? QVariant(date.toString(Qt::ISODate)) : QVariant(); };
+            auto maybe = [](bool has, const QDate &date) {
+                return has ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+            };
             insert.addBindValue(i);
             insert.addBindValue(firsts[i % firsts.size()]);
             insert.addBindValue(lasts[(i / 8) % lasts.size()]);
@@ -122,8 +126,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString shipped = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                     : QCoreApplication::applicationDirPath() + QStringLiteral("/../program/data");
+    const QString shipped = argc > 2
+                                ? QString::fromLocal8Bit(argv[2])
+                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../program/data");
     const QDate today(2025, 6, 16);
     clock::setfixed(QDateTime(today, QTime(9, 0)));
 
@@ -169,7 +174,8 @@ int main(int argc, char **argv)
                                  Search{"", "", "quick search, both boxes empty"}}) {
         const QString where = QStringLiteral("(last LIKE '%%1%' OR co_last LIKE '%%1%') AND city LIKE '%%2%'")
                                   .arg(QString::fromLatin1(search.name), QString::fromLatin1(search.city));
-        const QString bare = QStringLiteral("SELECT id FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
+        const QString bare =
+            QStringLiteral("SELECT id FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
         const double b = timed(runs, [&] { bareselect(bare, false); });
         const double o = timed(runs, [&] {
             s.listings_rs.open(s.listings_db, listingviews::quicksearch(QString::fromLatin1(search.name),
@@ -181,7 +187,8 @@ int main(int argc, char **argv)
         listings &window = form<listings>();
         window.findChild<QLineEdit *>(QStringLiteral("sname"))->setText(QString::fromLatin1(search.name));
         window.findChild<QLineEdit *>(QStringLiteral("scity"))->setText(QString::fromLatin1(search.city));
-        const QString bareall = QStringLiteral("SELECT * FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
+        const QString bareall =
+            QStringLiteral("SELECT * FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
         const double ball = timed(runs, [&] { bareselect(bareall, true); });
         const double oall = timed(runs, [&] { window.quicksearch(); });
         table.push_back({"  in the window, with the grid", oall, ball});
@@ -189,7 +196,8 @@ int main(int argc, char **argv)
 
     // Flag passes: the marks, against one UPDATE that computes every record's mark and writes the
     // records whose mark changes.
-    const QString monthday = QStringLiteral("(CASE substr(%1, 6, 5) WHEN '02-29' THEN '02-28' ELSE substr(%1, 6, 5) END)");
+    const QString monthday =
+        QStringLiteral("(CASE substr(%1, 6, 5) WHEN '02-29' THEN '02-28' ELSE substr(%1, 6, 5) END)");
     const QString from = today.toString(QStringLiteral("MM-dd"));
     const QString to = today.addDays(7).toString(QStringLiteral("MM-dd"));
     auto inweek = [&](const char *field) {
@@ -197,7 +205,8 @@ int main(int argc, char **argv)
     };
     auto inwindow = [&](const char *field, int days) {
         return QStringLiteral("(%1 >= '%2' AND %1 <= '%3')")
-            .arg(QLatin1String(field), today.addDays(-days).toString(Qt::ISODate), today.addDays(days).toString(Qt::ISODate));
+            .arg(QLatin1String(field), today.addDays(-days).toString(Qt::ISODate),
+                 today.addDays(days).toString(Qt::ISODate));
     };
     struct Pass {
         const char *what;
@@ -206,7 +215,8 @@ int main(int argc, char **argv)
     };
     const std::vector<Pass> passes{
         {"flag pass Birthdays", &listingviews::birthdays,
-         QStringLiteral("CASE WHEN %1 THEN 2 WHEN %2 THEN 1 ELSE 0 END").arg(inweek("co_birthday"), inweek("birthday"))},
+         QStringLiteral("CASE WHEN %1 THEN 2 WHEN %2 THEN 1 ELSE 0 END")
+             .arg(inweek("co_birthday"), inweek("birthday"))},
         {"flag pass Customers to Contact", &listingviews::customerstocontact,
          QStringLiteral("CASE WHEN %1 THEN 11 ELSE 0 END").arg(inwindow("datenextcontact", 5))},
         {"flag pass Expiring Listings", &listingviews::expiring,
@@ -214,10 +224,11 @@ int main(int argc, char **argv)
     };
     int marked = 0;
     for (const Pass &pass : passes) {
-        const QString bare = QStringLiteral("UPDATE \"table\" SET Flag = %1 WHERE Flag IS NOT (%1)").arg(pass.mark);
+        const QString bare =
+            QStringLiteral("UPDATE \"table\" SET Flag = %1 WHERE Flag IS NOT (%1)").arg(pass.mark);
         // Each timed run starts from the marks another pass left, as in use.
-        const FlagPass other = pass.settings == &listingviews::birthdays ? listingviews::expiring()
-                                                                          : listingviews::birthdays();
+        const FlagPass other =
+            pass.settings == &listingviews::birthdays ? listingviews::expiring() : listingviews::birthdays();
         std::vector<double> bares, ours;
         for (int i = 0; i < runs; ++i) {
             runflagpass(s.listings_db, other, today);

@@ -9,51 +9,61 @@ namespace keldo::listingprint {
 
 QVector<SheetBlock> recordsheet(const QWidget *window)
 {
-    auto box = [window](const char *name) { return trimblanks(formboxtext(window, QString::fromLatin1(name))); };
-    auto line = [&](const char *label, const char *name) { return SheetLine{QString::fromLatin1(label) + box(name)}; };
+    auto box = [window](const char *name) {
+        return trimblanks(formboxtext(window, QString::fromLatin1(name)));
+    };
+    auto line = [&](const char *label, const char *name) {
+        return SheetLine{QString::fromLatin1(label) + box(name)};
+    };
     auto heading = [](const char *text) { return SheetLine{QString::fromLatin1(text), true}; };
 
-    SheetBlock seller{15, 15, {heading("Seller"),
-                               {joined({box("first"), box("middle"), box("last")})},
-                               {joined({box("co_first"), box("co_middle"), box("co_last")})},
-                               {box("businessname")},
-                               {box("address")},
-                               {cityline(box("city"), box("state"), box("zip"))},
-                               {QString()},
-                               line("Home Phone: ", "homephone"),
-                               line("Work Phone: ", "workphone"),
-                               line("Cell Phone: ", "cellphone"),
-                               line("Fax: ", "fax"),
-                               line("Employer: ", "employer"),
-                               line("Birthday: ", "birthday"),
-                               line("Co-Seller Birthday: ", "co_birthday"),
-                               line("Email: ", "email")}};
-    SheetBlock property{15, 85, {heading("Property Particulars"),
-                                 line("Address: ", "listingaddress"),
-                                 {cityline(box("listingcity"), box("listingstate"), box("listingzip"))},
-                                 line("Construction: ", "construction"),
-                                 line("Legal: ", "legaldescription"),
-                                 line("Subdivision: ", "subdivision"),
-                                 line("Year Built: ", "yearbuilt"),
-                                 line("Square Feet: ", "squarefeet"),
-                                 line("# Rooms:", "rooms"),
-                                 line("# Bedrooms: ", "bedrooms"),
-                                 line("Bathrooms: ", "bathrooms"),
-                                 line("Basement: ", "basement"),
-                                 line("Garage: ", "garage"),
-                                 line("City Tax: $", "citytaxes"),
-                                 line("County Tax: $", "countytaxes"),
-                                 {QStringLiteral("Lot X-Y: ") + box("lotx") + QStringLiteral(" X ") + box("loty")},
-                                 line("Acres: ", "acres")}};
-    SheetBlock terms{110, 15, {heading("Listing Particulars"),
-                               line("Date Listed: ", "datelisted"),
-                               line("Date Expires: ", "dateexpires"),
-                               line("Listing Source: ", "listingsource"),
-                               line("Listing Price: $", "listingprice"),
-                               {QStringLiteral("Commission: ") + box("commission") + u'%'},
-                               line("Date Last Contact: ", "datelastcontact"),
-                               line("Date Next Contact: ", "datenextcontact"),
-                               line("MLS #: ", "mls")}};
+    SheetBlock seller{15,
+                      15,
+                      {heading("Seller"),
+                       {joined({box("first"), box("middle"), box("last")})},
+                       {joined({box("co_first"), box("co_middle"), box("co_last")})},
+                       {box("businessname")},
+                       {box("address")},
+                       {cityline(box("city"), box("state"), box("zip"))},
+                       {QString()},
+                       line("Home Phone: ", "homephone"),
+                       line("Work Phone: ", "workphone"),
+                       line("Cell Phone: ", "cellphone"),
+                       line("Fax: ", "fax"),
+                       line("Employer: ", "employer"),
+                       line("Birthday: ", "birthday"),
+                       line("Co-Seller Birthday: ", "co_birthday"),
+                       line("Email: ", "email")}};
+    SheetBlock property{15,
+                        85,
+                        {heading("Property Particulars"),
+                         line("Address: ", "listingaddress"),
+                         {cityline(box("listingcity"), box("listingstate"), box("listingzip"))},
+                         line("Construction: ", "construction"),
+                         line("Legal: ", "legaldescription"),
+                         line("Subdivision: ", "subdivision"),
+                         line("Year Built: ", "yearbuilt"),
+                         line("Square Feet: ", "squarefeet"),
+                         line("# Rooms:", "rooms"),
+                         line("# Bedrooms: ", "bedrooms"),
+                         line("Bathrooms: ", "bathrooms"),
+                         line("Basement: ", "basement"),
+                         line("Garage: ", "garage"),
+                         line("City Tax: $", "citytaxes"),
+                         line("County Tax: $", "countytaxes"),
+                         {QStringLiteral("Lot X-Y: ") + box("lotx") + QStringLiteral(" X ") + box("loty")},
+                         line("Acres: ", "acres")}};
+    SheetBlock terms{110,
+                     15,
+                     {heading("Listing Particulars"),
+                      line("Date Listed: ", "datelisted"),
+                      line("Date Expires: ", "dateexpires"),
+                      line("Listing Source: ", "listingsource"),
+                      line("Listing Price: $", "listingprice"),
+                      {QStringLiteral("Commission: ") + box("commission") + u'%'},
+                      line("Date Last Contact: ", "datelastcontact"),
+                      line("Date Next Contact: ", "datenextcontact"),
+                      line("MLS #: ", "mls")}};
     return {seller, property, terms};
 }
 
@@ -64,7 +74,8 @@ bool printlisting(const QWidget *window)
 
 bool printlistings(const FlexGrid &grid)
 {
-    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
+    const GridText table =
+        gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
     return printlistafterconfirm(printer(), table);
 }
 

@@ -48,8 +48,9 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
     personal->setObjectName(QStringLiteral("Frame1"));
     auto *p = new QGridLayout(personal);
     const std::pair<const char *, const char *> personalrows[] = {
-        {"Last Name:", "last"}, {"First Name:", "first"}, {"Business Name:", "businessname"}, {"City:", "city"},
-        {"State:", "state"},    {"Phone:", "phone"},      {"Employer:", "employer"},
+        {"Last Name:", "last"},    {"First Name:", "first"}, {"Business Name:", "businessname"},
+        {"City:", "city"},         {"State:", "state"},      {"Phone:", "phone"},
+        {"Employer:", "employer"},
     };
     for (const auto &[caption, name] : personalrows) {
         const int row = p->rowCount();
@@ -116,8 +117,10 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
     }
     buttons->addStretch(1);
     connect(button(QStringLiteral("Command9")), &QPushButton::clicked, this, &listingsearch::Command9_Click);
-    connect(button(QStringLiteral("Command10")), &QPushButton::clicked, this, &listingsearch::Command10_Click);
-    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this, &listingsearch::Command11_Click);
+    connect(button(QStringLiteral("Command10")), &QPushButton::clicked, this,
+            &listingsearch::Command10_Click);
+    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this,
+            &listingsearch::Command11_Click);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(frames, 1);
@@ -125,17 +128,28 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
 
     // Tab through the boxes in the order of the frames, then the buttons.
     QWidget *previous = nullptr;
-    const QStringList order{QStringLiteral("last"),           QStringLiteral("first"),
-                            QStringLiteral("businessname"),   QStringLiteral("city"),
-                            QStringLiteral("state"),          QStringLiteral("phone"),
-                            QStringLiteral("employer"),       QStringLiteral("listingaddress"),
-                            QStringLiteral("listingcity"),    QStringLiteral("datelisted1"),
-                            QStringLiteral("datelisted2"),    QStringLiteral("dateexpires1"),
-                            QStringLiteral("dateexpires2"),   QStringLiteral("datelastcontact1"),
-                            QStringLiteral("datelastcontact2"), QStringLiteral("datenextcontact1"),
-                            QStringLiteral("datenextcontact2"), QStringLiteral("listingprice1"),
-                            QStringLiteral("listingprice2"),  QStringLiteral("mls"),
-                            QStringLiteral("Command9"),       QStringLiteral("Command10"),
+    const QStringList order{QStringLiteral("last"),
+                            QStringLiteral("first"),
+                            QStringLiteral("businessname"),
+                            QStringLiteral("city"),
+                            QStringLiteral("state"),
+                            QStringLiteral("phone"),
+                            QStringLiteral("employer"),
+                            QStringLiteral("listingaddress"),
+                            QStringLiteral("listingcity"),
+                            QStringLiteral("datelisted1"),
+                            QStringLiteral("datelisted2"),
+                            QStringLiteral("dateexpires1"),
+                            QStringLiteral("dateexpires2"),
+                            QStringLiteral("datelastcontact1"),
+                            QStringLiteral("datelastcontact2"),
+                            QStringLiteral("datenextcontact1"),
+                            QStringLiteral("datenextcontact2"),
+                            QStringLiteral("listingprice1"),
+                            QStringLiteral("listingprice2"),
+                            QStringLiteral("mls"),
+                            QStringLiteral("Command9"),
+                            QStringLiteral("Command10"),
                             QStringLiteral("Command11")};
     for (const QString &name : order) {
         QWidget *next = findChild<QWidget *>(name);

@@ -58,7 +58,8 @@ FlagPass expiring()
     pass.caption = QStringLiteral("Expiring Leases");
     pass.resetfield = QStringLiteral("dateexpires");
     pass.candidatefields = {QStringLiteral("dateexpires")};
-    pass.tests = {{FlagTest::Window, QStringLiteral("dateexpires"), flag::expiring, readnumber(state().prefs.p_expire)}};
+    pass.tests = {{FlagTest::Window, QStringLiteral("dateexpires"), flag::expiring,
+                   readnumber(state().prefs.p_expire)}};
     pass.vieworder = {QStringLiteral("dateexpires"), QStringLiteral("last"), QStringLiteral("first")};
     pass.nonetext = QStringLiteral("No Expiring Listings");
     return pass;
@@ -86,13 +87,25 @@ const QVector<SearchCriterion> &searchcriteria()
         {C::Text, QStringLiteral("state"), {}, {QStringLiteral("state")}},
         {C::Text, QStringLiteral("phone"), {}, {QStringLiteral("homephone")}},
         {C::Text, QStringLiteral("employer"), {}, {QStringLiteral("employer")}},
-        {C::DateRange, QStringLiteral("datelisted1"), QStringLiteral("datelisted2"), {QStringLiteral("datelisted")}},
-        {C::DateRange, QStringLiteral("datelastcontact1"), QStringLiteral("datelastcontact2"),
+        {C::DateRange,
+         QStringLiteral("datelisted1"),
+         QStringLiteral("datelisted2"),
+         {QStringLiteral("datelisted")}},
+        {C::DateRange,
+         QStringLiteral("datelastcontact1"),
+         QStringLiteral("datelastcontact2"),
          {QStringLiteral("datelastcontact")}},
-        {C::DateRange, QStringLiteral("datenextcontact1"), QStringLiteral("datenextcontact2"),
+        {C::DateRange,
+         QStringLiteral("datenextcontact1"),
+         QStringLiteral("datenextcontact2"),
          {QStringLiteral("datenextcontact")}},
-        {C::DateRange, QStringLiteral("dateexpires1"), QStringLiteral("dateexpires2"), {QStringLiteral("dateexpires")}},
-        {C::NumberRange, QStringLiteral("listingprice1"), QStringLiteral("listingprice2"),
+        {C::DateRange,
+         QStringLiteral("dateexpires1"),
+         QStringLiteral("dateexpires2"),
+         {QStringLiteral("dateexpires")}},
+        {C::NumberRange,
+         QStringLiteral("listingprice1"),
+         QStringLiteral("listingprice2"),
          {QStringLiteral("listingprice")}},
         {C::Text, QStringLiteral("listingaddress"), {}, {QStringLiteral("listingaddress")}},
         {C::Text, QStringLiteral("listingcity"), {}, {QStringLiteral("listingcity")}},
@@ -103,13 +116,26 @@ const QVector<SearchCriterion> &searchcriteria()
 const QStringList &searchboxes()
 {
     static const QStringList boxes{
-        QStringLiteral("last"),          QStringLiteral("first"),           QStringLiteral("businessname"),
-        QStringLiteral("city"),          QStringLiteral("state"),           QStringLiteral("phone"),
-        QStringLiteral("employer"),      QStringLiteral("listingaddress"),  QStringLiteral("listingcity"),
-        QStringLiteral("datelisted1"),   QStringLiteral("datelisted2"),     QStringLiteral("dateexpires1"),
-        QStringLiteral("dateexpires2"),  QStringLiteral("datelastcontact1"), QStringLiteral("datelastcontact2"),
-        QStringLiteral("datenextcontact1"), QStringLiteral("datenextcontact2"), QStringLiteral("listingprice1"),
-        QStringLiteral("listingprice2"), QStringLiteral("mls"),
+        QStringLiteral("last"),
+        QStringLiteral("first"),
+        QStringLiteral("businessname"),
+        QStringLiteral("city"),
+        QStringLiteral("state"),
+        QStringLiteral("phone"),
+        QStringLiteral("employer"),
+        QStringLiteral("listingaddress"),
+        QStringLiteral("listingcity"),
+        QStringLiteral("datelisted1"),
+        QStringLiteral("datelisted2"),
+        QStringLiteral("dateexpires1"),
+        QStringLiteral("dateexpires2"),
+        QStringLiteral("datelastcontact1"),
+        QStringLiteral("datelastcontact2"),
+        QStringLiteral("datenextcontact1"),
+        QStringLiteral("datenextcontact2"),
+        QStringLiteral("listingprice1"),
+        QStringLiteral("listingprice2"),
+        QStringLiteral("mls"),
     };
     return boxes;
 }

@@ -39,10 +39,10 @@ View selectview(const Database &db, const Condition &where, const QStringList &o
 
 // The periods of the date views.
 enum class DatePeriod {
-    All,        // every record with a main date
-    ThisMonth,  // first to last day of today's month
-    LastMonth,  // first to last day of the month before (January goes back to December)
-    YearToDate, // 1 January of today's year to today
+    All,            // every record with a main date
+    ThisMonth,      // first to last day of today's month
+    LastMonth,      // first to last day of the month before (January goes back to December)
+    YearToDate,     // 1 January of today's year to today
     SinceYearStart, // 1 January of today's year on, no upper bound
 };
 

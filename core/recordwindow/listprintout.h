@@ -16,10 +16,10 @@ class Printer;
 
 struct ListLayout {
     QVector<double> columnx{20, 70, 120, 165, 195, 220}; // mm, one per printed column
-    double headery = 15;   // mm
-    double rulefromx = 20; // mm
-    double ruletox = 240;  // mm
-    double ruley = 20;     // mm; the rows start here
+    double headery = 15;                                 // mm
+    double rulefromx = 20;                               // mm
+    double ruletox = 240;                                // mm
+    double ruley = 20;                                   // mm; the rows start here
     double pagebreaky = 185; // mm; a row starting here or lower goes to a new page
     QString fontname = QStringLiteral("Arial");
     double fontsize = 10;

@@ -18,7 +18,8 @@ Condition containscondition(const QStringList &fields, const QString &typed)
     return condition;
 }
 
-View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name, const QString &city)
+View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name,
+                     const QString &city)
 {
     const Condition byname = containscondition(fields.namefields, name);
     const Condition bycity = containscondition(fields.cityfields, city);

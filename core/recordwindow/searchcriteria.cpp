@@ -54,7 +54,8 @@ Condition criterioncondition(const SearchCriterion &criterion, const CriterionVa
         if (low.isEmpty() || high.isEmpty())
             return {};
         for (const QString &field : criterion.fields)
-            alternatives << Condition{sqlname(field) + QStringLiteral(" >= ? AND ") + sqlname(field) + QStringLiteral(" <= ?"),
+            alternatives << Condition{sqlname(field) + QStringLiteral(" >= ? AND ") + sqlname(field) +
+                                          QStringLiteral(" <= ?"),
                                       {readnumber(low), readnumber(high)}};
         break;
     }

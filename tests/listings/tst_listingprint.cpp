@@ -43,16 +43,16 @@ double lineheight(double size)
 void addlistings(const ProgramFolder &folder, int count)
 {
     for (int id = 1; id <= count; ++id)
-        folder.sql("listings.mdb",
-                   "INSERT INTO \"table\" (id, first, last, listingaddress, listingcity, listingprice, datelisted, "
-                   "dateexpires) VALUES (?, 'Ann', ?, '9 Elm', 'Okemos', 250000, '2025-06-01', NULL)",
-                   {id, QStringLiteral("Smith%1").arg(id, 3, 10, QLatin1Char('0'))});
+        folder.sql(
+            "listings.mdb",
+            "INSERT INTO \"table\" (id, first, last, listingaddress, listingcity, listingprice, datelisted, "
+            "dateexpires) VALUES (?, 'Ann', ?, '9 Elm', 'Okemos', 250000, '2025-06-01', NULL)",
+            {id, QStringLiteral("Smith%1").arg(id, 3, 10, QLatin1Char('0'))});
 }
 
 } // namespace
 
-class tst_listingprint : public QObject
-{
+class tst_listingprint : public QObject {
     Q_OBJECT
 
     RecordingBackend *recording = nullptr;
@@ -85,19 +85,47 @@ private slots:
     {
         ProgramFolder folder;
         listings &window = form<listings>();
-        const QList<std::pair<const char *, const char *>> boxes{
-            {"first", "Ann"},           {"middle", ""},           {"last", " Smith "},      {"businessname", "Acme"},
-            {"address", "1 Main St"},   {"city", "Lansing"},      {"state", "MI"},          {"zip", "48901"},
-            {"homephone", "555-1"},     {"cellphone", "555-3"},   {"employer", "State"},    {"birthday", "3/4/1970"},
-            {"email", "ann@example.com"}, {"listingaddress", "9 Elm"}, {"listingcity", "Okemos"},
-            {"listingstate", "MI"},     {"listingzip", "48864"},  {"construction", "Brick"},
-            {"legaldescription", "Lot 5\nBlock 2"},               {"subdivision", "Elm Acres"},
-            {"yearbuilt", "1990"},      {"squarefeet", "2400"},   {"rooms", "7"},           {"bedrooms", "3"},
-            {"bathrooms", "2.5"},       {"basement", "Full"},     {"garage", "2 car"},      {"citytaxes", "1200"},
-            {"countytaxes", "800"},     {"lotx", "80"},           {"loty", "120"},          {"acres", "0.5"},
-            {"datelisted", "6/1/2025"}, {"dateexpires", "11/28/2025"}, {"listingsource", "Sign"},
-            {"listingprice", "250000"}, {"commission", "6"},      {"datelastcontact", "6/1/2025"},
-            {"mls", "M-77"},            {"notes", "not printed"}, {"contacthistory", "not printed either"}};
+        const QList<std::pair<const char *, const char *>> boxes{{"first", "Ann"},
+                                                                 {"middle", ""},
+                                                                 {"last", " Smith "},
+                                                                 {"businessname", "Acme"},
+                                                                 {"address", "1 Main St"},
+                                                                 {"city", "Lansing"},
+                                                                 {"state", "MI"},
+                                                                 {"zip", "48901"},
+                                                                 {"homephone", "555-1"},
+                                                                 {"cellphone", "555-3"},
+                                                                 {"employer", "State"},
+                                                                 {"birthday", "3/4/1970"},
+                                                                 {"email", "ann@example.com"},
+                                                                 {"listingaddress", "9 Elm"},
+                                                                 {"listingcity", "Okemos"},
+                                                                 {"listingstate", "MI"},
+                                                                 {"listingzip", "48864"},
+                                                                 {"construction", "Brick"},
+                                                                 {"legaldescription", "Lot 5\nBlock 2"},
+                                                                 {"subdivision", "Elm Acres"},
+                                                                 {"yearbuilt", "1990"},
+                                                                 {"squarefeet", "2400"},
+                                                                 {"rooms", "7"},
+                                                                 {"bedrooms", "3"},
+                                                                 {"bathrooms", "2.5"},
+                                                                 {"basement", "Full"},
+                                                                 {"garage", "2 car"},
+                                                                 {"citytaxes", "1200"},
+                                                                 {"countytaxes", "800"},
+                                                                 {"lotx", "80"},
+                                                                 {"loty", "120"},
+                                                                 {"acres", "0.5"},
+                                                                 {"datelisted", "6/1/2025"},
+                                                                 {"dateexpires", "11/28/2025"},
+                                                                 {"listingsource", "Sign"},
+                                                                 {"listingprice", "250000"},
+                                                                 {"commission", "6"},
+                                                                 {"datelastcontact", "6/1/2025"},
+                                                                 {"mls", "M-77"},
+                                                                 {"notes", "not printed"},
+                                                                 {"contacthistory", "not printed either"}};
         for (const auto &[name, text] : boxes)
             window.settext(name, text);
         window.m_printlisting_Click();
@@ -107,16 +135,22 @@ private slots:
             QStringList lines;
         };
         const QList<Block> blocks{
-            {15, 15, {"Seller", "Ann  Smith", "  ", "Acme", "1 Main St", "Lansing, MI 48901", "", "Home Phone: 555-1",
-                      "Work Phone: ", "Cell Phone: 555-3", "Fax: ", "Employer: State", "Birthday: 3/4/1970",
-                      "Co-Seller Birthday: ", "Email: ann@example.com"}},
-            {15, 85, {"Property Particulars", "Address: 9 Elm", "Okemos, MI 48864", "Construction: Brick",
-                      "Legal: Lot 5", "Block 2", "Subdivision: Elm Acres", "Year Built: 1990", "Square Feet: 2400",
-                      "# Rooms:7", "# Bedrooms: 3", "Bathrooms: 2.5", "Basement: Full", "Garage: 2 car",
-                      "City Tax: $1200", "County Tax: $800", "Lot X-Y: 80 X 120", "Acres: 0.5"}},
-            {110, 15, {"Listing Particulars", "Date Listed: 6/1/2025", "Date Expires: 11/28/2025",
-                       "Listing Source: Sign", "Listing Price: $250000", "Commission: 6%",
-                       "Date Last Contact: 6/1/2025", "Date Next Contact: ", "MLS #: M-77"}}};
+            {15,
+             15,
+             {"Seller", "Ann  Smith", "  ", "Acme", "1 Main St", "Lansing, MI 48901", "", "Home Phone: 555-1",
+              "Work Phone: ", "Cell Phone: 555-3", "Fax: ", "Employer: State", "Birthday: 3/4/1970",
+              "Co-Seller Birthday: ", "Email: ann@example.com"}},
+            {15,
+             85,
+             {"Property Particulars", "Address: 9 Elm", "Okemos, MI 48864", "Construction: Brick",
+              "Legal: Lot 5", "Block 2", "Subdivision: Elm Acres", "Year Built: 1990", "Square Feet: 2400",
+              "# Rooms:7", "# Bedrooms: 3", "Bathrooms: 2.5", "Basement: Full", "Garage: 2 car",
+              "City Tax: $1200", "County Tax: $800", "Lot X-Y: 80 X 120", "Acres: 0.5"}},
+            {110,
+             15,
+             {"Listing Particulars", "Date Listed: 6/1/2025", "Date Expires: 11/28/2025",
+              "Listing Source: Sign", "Listing Price: $250000", "Commission: 6%",
+              "Date Last Contact: 6/1/2025", "Date Next Contact: ", "MLS #: M-77"}}};
 
         const double h = lineheight(11);
         std::vector<PrintOperation> texts = ofkind(PrintOperation::Text);
@@ -127,7 +161,8 @@ private slots:
                 if (line.isEmpty())
                     continue;
                 ++expected;
-                auto it = std::find_if(texts.begin(), texts.end(), [&](const PrintOperation &op) { return op.text == line; });
+                auto it = std::find_if(texts.begin(), texts.end(),
+                                       [&](const PrintOperation &op) { return op.text == line; });
                 QVERIFY2(it != texts.end(), qPrintable(line));
                 QVERIFY2(qAbs(it->at.x() - mm(block.x)) < 0.01, qPrintable(line));
                 QVERIFY2(qAbs(it->at.y() - (mm(block.y) + i * h)) < 0.01, qPrintable(line));
@@ -229,8 +264,8 @@ private slots:
             }
             const int row = cells / 5; // the empty Date Expires cell draws nothing
             const int column = cells % 5;
-            const QStringList expected{QStringLiteral("Ann Smith%1").arg(row + 1, 3, 10, QLatin1Char('0')), "9 Elm",
-                                       "Okemos", "$250000", "6/1/2025"};
+            const QStringList expected{QStringLiteral("Ann Smith%1").arg(row + 1, 3, 10, QLatin1Char('0')),
+                                       "9 Elm", "Okemos", "$250000", "6/1/2025"};
             QCOMPARE(op.text, expected.at(column));
             QCOMPARE(op.page, rowat.at(row).first);
             QVERIFY(qAbs(op.at.y() - rowat.at(row).second) < 0.01);
@@ -257,12 +292,14 @@ private slots:
         QVERIFY(QFile::exists(path));
         const QString info = run("pdfinfo", {path});
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2\\b")), qPrintable(info));
-        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+        const QRegularExpressionMatch size =
+            QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
         QVERIFY(size.hasMatch());
         QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
-        for (const QString &page : {"1", "2"}) {
+        for (const char *page : {"1", "2"}) {
             const QString text = run("pdftotext", {"-layout", "-f", page, "-l", page, path, "-"});
-            QVERIFY2(text.contains(QRegularExpression("Name\\s+Address\\s+City\\s+Price\\s+Date Listed\\s+Date Expires")),
+            QVERIFY2(text.contains(QRegularExpression(
+                         "Name\\s+Address\\s+City\\s+Price\\s+Date Listed\\s+Date Expires")),
                      qPrintable(text));
         }
         const QString all = run("pdftotext", {path, "-"});

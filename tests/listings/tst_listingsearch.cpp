@@ -20,7 +20,8 @@ namespace {
 void addlisting(const ProgramFolder &folder, int id, const QString &last, const QString &datelisted,
                 double price = 0)
 {
-    folder.sql("listings.mdb", "INSERT INTO \"table\" (id, last, first, datelisted, listingprice) VALUES (?, ?, 'A', ?, ?)",
+    folder.sql("listings.mdb",
+               "INSERT INTO \"table\" (id, last, first, datelisted, listingprice) VALUES (?, ?, 'A', ?, ?)",
                {id, last, datelisted.isEmpty() ? QVariant() : QVariant(datelisted), price});
 }
 
@@ -32,16 +33,30 @@ QList<int> gridids(const listings &window)
     return ids;
 }
 
-const QStringList boxnames{"last",          "first",          "businessname",     "city",
-                           "state",         "phone",          "employer",         "listingaddress",
-                           "listingcity",   "datelisted1",    "datelisted2",      "dateexpires1",
-                           "dateexpires2",  "datelastcontact1", "datelastcontact2", "datenextcontact1",
-                           "datenextcontact2", "listingprice1", "listingprice2",  "mls"};
+const QStringList boxnames{"last",
+                           "first",
+                           "businessname",
+                           "city",
+                           "state",
+                           "phone",
+                           "employer",
+                           "listingaddress",
+                           "listingcity",
+                           "datelisted1",
+                           "datelisted2",
+                           "dateexpires1",
+                           "dateexpires2",
+                           "datelastcontact1",
+                           "datelastcontact2",
+                           "datenextcontact1",
+                           "datenextcontact2",
+                           "listingprice1",
+                           "listingprice2",
+                           "mls"};
 
 } // namespace
 
-class tst_listingsearch : public QObject
-{
+class tst_listingsearch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,10 +68,12 @@ private slots:
         for (const QString &name : boxnames)
             QVERIFY2(search.box(name) && search.box(name)->text().isEmpty(), qPrintable(name));
         const QList<std::pair<const char *, const char *>> buttons{
-            {"Command9", "&Search"}, {"Command10", "&Clear Form"}, {"Command11", "E&XIT"},
-            {"Command1", "D"},       {"Command5", "D"},           {"Command2", "D"},
-            {"Command6", "D"},       {"Command3", "D"},           {"Command7", "D"},
-            {"Command4", "D"},       {"Command8", "D"}};
+            {"Command9", "&Search"}, {"Command10", "&Clear Form"},
+            {"Command11", "E&XIT"},  {"Command1", "D"},
+            {"Command5", "D"},       {"Command2", "D"},
+            {"Command6", "D"},       {"Command3", "D"},
+            {"Command7", "D"},       {"Command4", "D"},
+            {"Command8", "D"}};
         for (const auto &[name, caption] : buttons) {
             QVERIFY2(search.button(name), name);
             QCOMPARE(search.button(name)->text(), QString(caption));
@@ -68,9 +85,10 @@ private slots:
         QStringList labels;
         for (const QLabel *label : search.findChildren<QLabel *>())
             labels << label->text();
-        for (const char *text : {"Last Name:", "First Name:", "Business Name:", "City:", "State:", "Phone:",
-                                 "Employer:", "Listing Address:", "Listing City:", "Date Listed:", "Date Expires:",
-                                 "Date Last Cont:", "Date Next Cont:", "Listing Price: $", "MLS #:", "to"})
+        for (const char *text :
+             {"Last Name:", "First Name:", "Business Name:", "City:", "State:", "Phone:", "Employer:",
+              "Listing Address:", "Listing City:", "Date Listed:", "Date Expires:", "Date Last Cont:",
+              "Date Next Cont:", "Listing Price: $", "MLS #:", "to"})
             QVERIFY2(labels.contains(text), text);
 
         // Tab order follows the frames.
@@ -82,10 +100,26 @@ private slots:
             while (!qobject_cast<QLineEdit *>(at) && at != search.box("last"))
                 at = at->nextInFocusChain();
         }
-        QCOMPARE(visited, (QStringList{"last", "first", "businessname", "city", "state", "phone", "employer",
-                                       "listingaddress", "listingcity", "datelisted1", "datelisted2", "dateexpires1",
-                                       "dateexpires2", "datelastcontact1", "datelastcontact2", "datenextcontact1",
-                                       "datenextcontact2", "listingprice1", "listingprice2", "mls"}));
+        QCOMPARE(visited, (QStringList{"last",
+                                       "first",
+                                       "businessname",
+                                       "city",
+                                       "state",
+                                       "phone",
+                                       "employer",
+                                       "listingaddress",
+                                       "listingcity",
+                                       "datelisted1",
+                                       "datelisted2",
+                                       "dateexpires1",
+                                       "dateexpires2",
+                                       "datelastcontact1",
+                                       "datelastcontact2",
+                                       "datenextcontact1",
+                                       "datenextcontact2",
+                                       "listingprice1",
+                                       "listingprice2",
+                                       "mls"}));
 
         search.show();
         QVERIFY(search.grab().save("/tmp/listingsearch.png"));
@@ -101,13 +135,30 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("nothing filled: every dated listing, by key")
-            << "" << "" << "" << "" << "Search Results: 3 Records Found" << QList<int>{1, 2, 3};
-        QTest::newRow("one found") << "last" << "bro" << "" << "" << "Search Results: 1 Records Found" << QList<int>{2};
-        QTest::newRow("dates, both ends included") << "datelisted1" << "1/1/2024" << "datelisted2" << "1/31/2024"
+            << ""
+            << ""
+            << ""
+            << ""
+            << "Search Results: 3 Records Found" << QList<int>{1, 2, 3};
+        QTest::newRow("one found") << "last"
+                                   << "bro"
+                                   << ""
+                                   << ""
+                                   << "Search Results: 1 Records Found" << QList<int>{2};
+        QTest::newRow("dates, both ends included") << "datelisted1"
+                                                   << "1/1/2024"
+                                                   << "datelisted2"
+                                                   << "1/31/2024"
                                                    << "Search Results: 2 Records Found" << QList<int>{1, 2};
-        QTest::newRow("price from one box only") << "listingprice1" << "1" << "" << ""
+        QTest::newRow("price from one box only") << "listingprice1"
+                                                 << "1"
+                                                 << ""
+                                                 << ""
                                                  << "Search Results: 3 Records Found" << QList<int>{1, 2, 3};
-        QTest::newRow("price range") << "listingprice1" << "150000" << "listingprice2" << "250,000"
+        QTest::newRow("price range") << "listingprice1"
+                                     << "150000"
+                                     << "listingprice2"
+                                     << "250,000"
                                      << "Search Results: 2 Records Found" << QList<int>{2, 3};
     }
     void search()
@@ -218,14 +269,22 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("box");
-        QTest::newRow("Command1") << "Command1" << "datelisted1";
-        QTest::newRow("Command5") << "Command5" << "datelisted2";
-        QTest::newRow("Command2") << "Command2" << "dateexpires1";
-        QTest::newRow("Command6") << "Command6" << "dateexpires2";
-        QTest::newRow("Command3") << "Command3" << "datelastcontact1";
-        QTest::newRow("Command7") << "Command7" << "datelastcontact2";
-        QTest::newRow("Command4") << "Command4" << "datenextcontact1";
-        QTest::newRow("Command8") << "Command8" << "datenextcontact2";
+        QTest::newRow("Command1") << "Command1"
+                                  << "datelisted1";
+        QTest::newRow("Command5") << "Command5"
+                                  << "datelisted2";
+        QTest::newRow("Command2") << "Command2"
+                                  << "dateexpires1";
+        QTest::newRow("Command6") << "Command6"
+                                  << "dateexpires2";
+        QTest::newRow("Command3") << "Command3"
+                                  << "datelastcontact1";
+        QTest::newRow("Command7") << "Command7"
+                                  << "datelastcontact2";
+        QTest::newRow("Command4") << "Command4"
+                                  << "datenextcontact1";
+        QTest::newRow("Command8") << "Command8"
+                                  << "datenextcontact2";
     }
     void datebuttons()
     {

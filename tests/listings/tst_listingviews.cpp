@@ -27,8 +27,10 @@ void addlisting(const ProgramFolder &folder, int id, QVariantMap values)
         marks << QStringLiteral("?");
         params << it.value();
     }
-    folder.sql(QStringLiteral("listings.mdb"),
-               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), params);
+    folder.sql(
+        QStringLiteral("listings.mdb"),
+        QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
+        params);
 }
 
 QList<int> idsof(const View &view)
@@ -45,7 +47,9 @@ QList<int> idsof(const View &view)
 
 int flagof(const ProgramFolder &folder, int id)
 {
-    return folder.sqlvalue(QStringLiteral("listings.mdb"), QStringLiteral("SELECT Flag FROM \"table\" WHERE id = ?"), {id})
+    return folder
+        .sqlvalue(QStringLiteral("listings.mdb"), QStringLiteral("SELECT Flag FROM \"table\" WHERE id = ?"),
+                  {id})
         .toInt();
 }
 
@@ -56,8 +60,7 @@ QDate day(const char *iso)
 
 } // namespace
 
-class tst_listingviews : public QObject
-{
+class tst_listingviews : public QObject {
     Q_OBJECT
 
 private slots:
@@ -71,14 +74,21 @@ private slots:
         QTest::addColumn<QDate>("last");
         const int thismonth = int(DatePeriod::ThisMonth), lastmonth = int(DatePeriod::LastMonth),
                   ytd = int(DatePeriod::YearToDate);
-        QTest::newRow("this month, leap February") << day("2024-02-15") << thismonth << day("2024-02-01") << day("2024-02-29");
-        QTest::newRow("this month, plain February") << day("2025-02-15") << thismonth << day("2025-02-01") << day("2025-02-28");
-        QTest::newRow("this month, December") << day("2025-12-31") << thismonth << day("2025-12-01") << day("2025-12-31");
-        QTest::newRow("last month in January") << day("2025-01-10") << lastmonth << day("2024-12-01") << day("2024-12-31");
-        QTest::newRow("last month from 31 March") << day("2025-03-31") << lastmonth << day("2025-02-01") << day("2025-02-28");
-        QTest::newRow("last month into leap February") << day("2024-03-01") << lastmonth << day("2024-02-01") << day("2024-02-29");
+        QTest::newRow("this month, leap February")
+            << day("2024-02-15") << thismonth << day("2024-02-01") << day("2024-02-29");
+        QTest::newRow("this month, plain February")
+            << day("2025-02-15") << thismonth << day("2025-02-01") << day("2025-02-28");
+        QTest::newRow("this month, December")
+            << day("2025-12-31") << thismonth << day("2025-12-01") << day("2025-12-31");
+        QTest::newRow("last month in January")
+            << day("2025-01-10") << lastmonth << day("2024-12-01") << day("2024-12-31");
+        QTest::newRow("last month from 31 March")
+            << day("2025-03-31") << lastmonth << day("2025-02-01") << day("2025-02-28");
+        QTest::newRow("last month into leap February")
+            << day("2024-03-01") << lastmonth << day("2024-02-01") << day("2024-02-29");
         QTest::newRow("year to date") << day("2025-06-05") << ytd << day("2025-01-01") << day("2025-06-05");
-        QTest::newRow("year to date on 1 January") << day("2025-01-01") << ytd << day("2025-01-01") << day("2025-01-01");
+        QTest::newRow("year to date on 1 January")
+            << day("2025-01-01") << ytd << day("2025-01-01") << day("2025-01-01");
     }
     void dateviewbounds()
     {
@@ -114,8 +124,8 @@ private slots:
                                    "(2, '2024-03-01 00:00'), (3, '2024-02-01 00:00')");
         RecordList list;
         list.open(state().prospect_db,
-                  keldo::dateview(state().prospect_db, "dateacquired", DatePeriod::ThisMonth, day("2024-02-10"),
-                                  {"dateacquired"}));
+                  keldo::dateview(state().prospect_db, "dateacquired", DatePeriod::ThisMonth,
+                                  day("2024-02-10"), {"dateacquired"}));
         QCOMPARE(list.keys(), (QVector<QVariant>{3, 1}));
     }
 
@@ -127,8 +137,8 @@ private slots:
             captions << item.caption;
         }
         QCOMPARE(names, (QStringList{"m_thismonth", "m_lastmonth", "m_yeartodate", "m_alllistings"}));
-        QCOMPARE(captions,
-                 (QStringList{"This Month's Listings", "Last Month's Listings", "Year-to-Date Listings", "All Listings"}));
+        QCOMPARE(captions, (QStringList{"This Month's Listings", "Last Month's Listings",
+                                        "Year-to-Date Listings", "All Listings"}));
     }
 
     void birthdays_data()
@@ -143,17 +153,23 @@ private slots:
         QTest::newRow("eight days ahead") << day("2025-03-01") << QVariant("1970-03-09") << none << 0;
         QTest::newRow("yesterday") << day("2025-03-01") << QVariant("1970-02-28") << none << 0;
         QTest::newRow("29 Feb after 28 Feb") << day("2025-03-01") << QVariant("1960-02-29") << none << 0;
-        QTest::newRow("29 Feb read as 28 Feb, leap year") << day("2024-02-22") << QVariant("1960-02-29") << none << 1;
+        QTest::newRow("29 Feb read as 28 Feb, leap year")
+            << day("2024-02-22") << QVariant("1960-02-29") << none << 1;
         QTest::newRow("29 Feb on 29 Feb itself") << day("2024-02-29") << QVariant("1960-02-29") << none << 0;
-        QTest::newRow("29 Feb on 28 Feb, plain year") << day("2025-02-28") << QVariant("1960-02-29") << none << 1;
+        QTest::newRow("29 Feb on 28 Feb, plain year")
+            << day("2025-02-28") << QVariant("1960-02-29") << none << 1;
         QTest::newRow("no wrap into January") << day("2025-12-28") << QVariant("1970-01-02") << none << 0;
-        QTest::newRow("31 December from 28 December") << day("2025-12-28") << QVariant("1970-12-31") << none << 1;
+        QTest::newRow("31 December from 28 December")
+            << day("2025-12-28") << QVariant("1970-12-31") << none << 1;
         QTest::newRow("co-birthday only") << day("2025-06-10") << none << QVariant("1972-06-12") << 2;
-        QTest::newRow("co-birthday wins") << day("2025-06-10") << QVariant("1970-06-10") << QVariant("1972-06-17") << 2;
-        QTest::newRow("birthday hits, co-birthday not") << day("2025-06-10") << QVariant("1970-06-10") << QVariant("1972-06-18") << 1;
+        QTest::newRow("co-birthday wins")
+            << day("2025-06-10") << QVariant("1970-06-10") << QVariant("1972-06-17") << 2;
+        QTest::newRow("birthday hits, co-birthday not")
+            << day("2025-06-10") << QVariant("1970-06-10") << QVariant("1972-06-18") << 1;
         QTest::newRow("birthday before 1800 still tested with a co-birthday")
             << day("2025-06-10") << QVariant("1790-06-11") << QVariant("1972-01-01") << 1;
-        QTest::newRow("only date before 1800 is no candidate") << day("2025-06-10") << QVariant("1790-06-11") << none << 0;
+        QTest::newRow("only date before 1800 is no candidate")
+            << day("2025-06-10") << QVariant("1790-06-11") << none << 0;
     }
     void birthdays()
     {
@@ -180,7 +196,9 @@ private slots:
         const QDate today = day("2025-06-10");
         for (const bool expiringpass : {false, true}) {
             const char *pass = expiringpass ? "expiring" : "contact";
-            auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", pass, name) << expiringpass; };
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", pass, name) << expiringpass;
+            };
             row("3 days, lower edge") << "3" << today.addDays(-3) << true;
             row("3 days, upper edge") << "3" << today.addDays(3) << true;
             row("3 days, a day below") << "3" << today.addDays(-4) << false;
@@ -221,10 +239,11 @@ private slots:
         state().prefs.p_expire = "30";
         addlisting(folder, 1, {{"last", "Young"}, {"dateexpires", "2025-06-20"}});
         addlisting(folder, 2, {{"last", "Old"}, {"dateexpires", "2025-06-12"}});
-        addlisting(folder, 3, {{"last", "New"}, {"Flag", flag::created}});          // no expiry date
-        addlisting(folder, 4, {{"last", "Born"}, {"Flag", flag::birthday}});        // marked earlier
+        addlisting(folder, 3, {{"last", "New"}, {"Flag", flag::created}});   // no expiry date
+        addlisting(folder, 4, {{"last", "Born"}, {"Flag", flag::birthday}}); // marked earlier
         addlisting(folder, 5, {{"last", "Undated"}, {"datelisted", QVariant()}, {"Flag", flag::contact}});
-        const FlagPassResult result = runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
+        const FlagPassResult result =
+            runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
         QCOMPARE(result.outcome, FlagOutcome::Found);
         QCOMPARE(result.marked, 2);
         QCOMPARE(idsof(result.flagview), (QList<int>{2, 1}));
@@ -234,7 +253,8 @@ private slots:
         // Birthdays and contact order their views by name and next contact.
         addlisting(folder, 6, {{"last", "Ames"}, {"birthday", "1970-06-11"}});
         addlisting(folder, 7, {{"last", "Cole"}, {"co_birthday", "1970-06-12"}});
-        const FlagPassResult bdays = runflagpass(state().listings_db, listingviews::birthdays(), day("2025-06-10"));
+        const FlagPassResult bdays =
+            runflagpass(state().listings_db, listingviews::birthdays(), day("2025-06-10"));
         QCOMPARE(idsof(bdays.flagview), (QList<int>{6, 7}));
         QCOMPARE(flagof(folder, 2), 0);
     }
@@ -244,7 +264,8 @@ private slots:
     {
         ProgramFolder folder;
         addlisting(folder, 1, {{"Flag", flag::created}, {"datenextcontact", "2025-06-10"}});
-        const FlagPassResult result = runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
+        const FlagPassResult result =
+            runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
         QCOMPARE(result.outcome, FlagOutcome::NothingToReset);
         QCOMPARE(flagof(folder, 1), flag::created);
     }
@@ -252,7 +273,8 @@ private slots:
     // The window's side of a pass: caption, message, which view ends current, and the grid.
     void passonwindow_data()
     {
-        QTest::addColumn<int>("listings");   // 0: none; 1: one listing without dates; 2: one with a birthday today
+        QTest::addColumn<int>(
+            "listings"); // 0: none; 1: one listing without dates; 2: one with a birthday today
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("flagviewcurrent");
         QTest::addColumn<int>("gridbuilds");
@@ -299,16 +321,26 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("city");
         QTest::addColumn<QList<int>>("ids");
-        QTest::newRow("last or co-last, by name") << "smi" << "" << QList<int>{2, 3, 1};
-        QTest::newRow("case ignored, blanks trimmed") << "  GOLDSMITH " << "" << QList<int>{2};
-        QTest::newRow("seller's city only") << "" << "field" << QList<int>{2, 1};
-        QTest::newRow("name and city") << "smith" << "spring" << QList<int>{1};
-        QTest::newRow("apostrophe") << "O'Brien" << "" << QList<int>{4};
-        QTest::newRow("percent is a character") << "%" << "" << QList<int>{5};
-        QTest::newRow("underscore is a character") << "_" << "" << QList<int>{7};
-        QTest::newRow("backslash is a character") << "\\" << "" << QList<int>{8};
-        QTest::newRow("both empty: every listing") << "" << "" << QList<int>{2, 3, 7, 6, 4, 5, 1, 8};
-        QTest::newRow("nothing") << "zzz" << "" << QList<int>{};
+        QTest::newRow("last or co-last, by name") << "smi"
+                                                  << "" << QList<int>{2, 3, 1};
+        QTest::newRow("case ignored, blanks trimmed") << "  GOLDSMITH "
+                                                      << "" << QList<int>{2};
+        QTest::newRow("seller's city only") << ""
+                                            << "field" << QList<int>{2, 1};
+        QTest::newRow("name and city") << "smith"
+                                       << "spring" << QList<int>{1};
+        QTest::newRow("apostrophe") << "O'Brien"
+                                    << "" << QList<int>{4};
+        QTest::newRow("percent is a character") << "%"
+                                                << "" << QList<int>{5};
+        QTest::newRow("underscore is a character") << "_"
+                                                   << "" << QList<int>{7};
+        QTest::newRow("backslash is a character") << "\\"
+                                                  << "" << QList<int>{8};
+        QTest::newRow("both empty: every listing") << ""
+                                                   << "" << QList<int>{2, 3, 7, 6, 4, 5, 1, 8};
+        QTest::newRow("nothing") << "zzz"
+                                 << "" << QList<int>{};
     }
     void quicksearch()
     {
@@ -316,9 +348,15 @@ private slots:
         QFETCH(QString, city);
         QFETCH(QList<int>, ids);
         ProgramFolder folder;
-        addlisting(folder, 1, {{"last", "Smith"}, {"first", "Ann"}, {"city", "Springfield"}, {"listingcity", "Lansing"}});
+        addlisting(
+            folder, 1,
+            {{"last", "Smith"}, {"first", "Ann"}, {"city", "Springfield"}, {"listingcity", "Lansing"}});
         addlisting(folder, 2, {{"last", "Goldsmith"}, {"city", "Fairfield"}});
-        addlisting(folder, 3, {{"last", "Jones"}, {"co_last", "Smithers"}, {"city", "Detroit"}, {"listingcity", "Springfield"}});
+        addlisting(folder, 3,
+                   {{"last", "Jones"},
+                    {"co_last", "Smithers"},
+                    {"city", "Detroit"},
+                    {"listingcity", "Springfield"}});
         addlisting(folder, 4, {{"last", "O'Brien"}, {"city", "Lansing"}});
         addlisting(folder, 5, {{"last", "Per%son"}});
         addlisting(folder, 6, {{"last", "Leeann"}});
@@ -341,49 +379,76 @@ private slots:
         QTest::newRow("mls percent literal") << QVariantMap{{"mls", "5%"}} << QList<int>{2};
         QTest::newRow("seller city, not listing city") << QVariantMap{{"city", "lansing"}} << QList<int>{3};
         QTest::newRow("listing city") << QVariantMap{{"listingcity", "lansing"}} << QList<int>{1};
-        QTest::newRow("one date alone ignored") << QVariantMap{{"datelisted1", "1/1/2024"}} << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("bad date ignored") << QVariantMap{{"datelisted1", "1/1/2024"}, {"datelisted2", "2/30/2024"}}
-                                          << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("one date alone ignored")
+            << QVariantMap{{"datelisted1", "1/1/2024"}} << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("bad date ignored")
+            << QVariantMap{{"datelisted1", "1/1/2024"}, {"datelisted2", "2/30/2024"}}
+            << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("date listed, ends included")
             << QVariantMap{{"datelisted1", "1/1/2024"}, {"datelisted2", " 1/31/2024 "}} << QList<int>{1, 2};
-        QTest::newRow("expiry in June") << QVariantMap{{"dateexpires1", "6/1/2024"}, {"dateexpires2", "6/30/2024"}}
-                                        << QList<int>{3, 4};
-        QTest::newRow("last contact") << QVariantMap{{"datelastcontact1", "3/1/2024"}, {"datelastcontact2", "3/1/2024"}}
-                                      << QList<int>{5};
-        QTest::newRow("next contact") << QVariantMap{{"datenextcontact1", "7/1/2024"}, {"datenextcontact2", "7/9/2024"}}
-                                      << QList<int>{2};
-        QTest::newRow("price, ends included") << QVariantMap{{"listingprice1", "100000"}, {"listingprice2", "200000"}}
-                                              << QList<int>{1, 3};
+        QTest::newRow("expiry in June")
+            << QVariantMap{{"dateexpires1", "6/1/2024"}, {"dateexpires2", "6/30/2024"}} << QList<int>{3, 4};
+        QTest::newRow("last contact")
+            << QVariantMap{{"datelastcontact1", "3/1/2024"}, {"datelastcontact2", "3/1/2024"}}
+            << QList<int>{5};
+        QTest::newRow("next contact")
+            << QVariantMap{{"datenextcontact1", "7/1/2024"}, {"datenextcontact2", "7/9/2024"}}
+            << QList<int>{2};
+        QTest::newRow("price, ends included")
+            << QVariantMap{{"listingprice1", "100000"}, {"listingprice2", "200000"}} << QList<int>{1, 3};
         QTest::newRow("price as typed with $ and commas")
             << QVariantMap{{"listingprice1", "$100,000"}, {"listingprice2", "$150,000"}} << QList<int>{1};
-        QTest::newRow("price one end blanks ignored") << QVariantMap{{"listingprice1", "100000"}, {"listingprice2", "  "}}
-                                                      << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("criteria joined by and") << QVariantMap{{"last", "lee"}, {"listingprice1", "0"}, {"listingprice2", "150000"}}
-                                                << QList<int>{1, 2};
+        QTest::newRow("price one end blanks ignored")
+            << QVariantMap{{"listingprice1", "100000"}, {"listingprice2", "  "}} << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("criteria joined by and")
+            << QVariantMap{{"last", "lee"}, {"listingprice1", "0"}, {"listingprice2", "150000"}}
+            << QList<int>{1, 2};
     }
     void searchcriteria()
     {
         QFETCH(QVariantMap, boxes);
         QFETCH(QList<int>, ids);
         ProgramFolder folder;
-        addlisting(folder, 1, {{"last", "Lee"}, {"co_first", "Bob"}, {"homephone", "555-1234"}, {"workphone", "1"},
-                               {"listingcity", "Lansing"}, {"datelisted", "2024-01-01"}, {"listingprice", 100000}});
-        addlisting(folder, 2, {{"last", "Leeds"}, {"mls", "A5%"}, {"workphone", "555-0000"}, {"datelisted", "2024-01-31"},
-                               {"datenextcontact", "2024-07-09"}, {"listingprice", 99999}});
-        addlisting(folder, 3, {{"co_last", "KAPLEE"}, {"city", "Lansing"}, {"datelisted", "2024-02-01"},
-                               {"dateexpires", "2024-06-01"}, {"listingprice", 200000}});
-        addlisting(folder, 4, {{"last", "O'Brien"}, {"first", "Bobby"}, {"mls", "55"}, {"dateexpires", "2024-06-30"},
-                               {"datelisted", "2023-12-31"}, {"listingprice", 200001}});
-        addlisting(folder, 5, {{"last", "Other"}, {"datelastcontact", "2024-03-01"}, {"dateexpires", "2024-07-01"}});
+        addlisting(folder, 1,
+                   {{"last", "Lee"},
+                    {"co_first", "Bob"},
+                    {"homephone", "555-1234"},
+                    {"workphone", "1"},
+                    {"listingcity", "Lansing"},
+                    {"datelisted", "2024-01-01"},
+                    {"listingprice", 100000}});
+        addlisting(folder, 2,
+                   {{"last", "Leeds"},
+                    {"mls", "A5%"},
+                    {"workphone", "555-0000"},
+                    {"datelisted", "2024-01-31"},
+                    {"datenextcontact", "2024-07-09"},
+                    {"listingprice", 99999}});
+        addlisting(folder, 3,
+                   {{"co_last", "KAPLEE"},
+                    {"city", "Lansing"},
+                    {"datelisted", "2024-02-01"},
+                    {"dateexpires", "2024-06-01"},
+                    {"listingprice", 200000}});
+        addlisting(folder, 4,
+                   {{"last", "O'Brien"},
+                    {"first", "Bobby"},
+                    {"mls", "55"},
+                    {"dateexpires", "2024-06-30"},
+                    {"datelisted", "2023-12-31"},
+                    {"listingprice", 200001}});
+        addlisting(folder, 5,
+                   {{"last", "Other"}, {"datelastcontact", "2024-03-01"}, {"dateexpires", "2024-07-01"}});
         addlisting(folder, 6, {{"last", "Lee"}, {"datelisted", QVariant()}});
-        const View view = searchview(state().listings_db, listingviews::searchbase(), listingviews::searchcriteria(),
-                                     [&](const SearchCriterion &c) {
-                                         return CriterionValues{boxes.value(c.box).toString(),
-                                                                boxes.value(c.box2).toString(), false};
-                                     });
+        const View view = searchview(
+            state().listings_db, listingviews::searchbase(), listingviews::searchcriteria(),
+            [&](const SearchCriterion &c) {
+                return CriterionValues{boxes.value(c.box).toString(), boxes.value(c.box2).toString(), false};
+            });
         QCOMPARE(idsof(view), ids);
         for (const QVariant &param : view.params)
-            QVERIFY2(!view.sql.contains(param.toString()) || param.toString().size() < 3, qPrintable(view.sql));
+            QVERIFY2(!view.sql.contains(param.toString()) || param.toString().size() < 3,
+                     qPrintable(view.sql));
     }
 
     // Ranges and ticks over a main field and a second one (the prospects' wanted and current home).
@@ -394,11 +459,12 @@ private slots:
         QTest::addColumn<QString>("text2");
         QTest::addColumn<bool>("checked");
         QTest::addColumn<QList<int>>("ids");
-        QTest::newRow("number range, either field") << int(SearchCriterion::NumberRange) << "1500" << "2000" << false
-                                                    << QList<int>{1, 2};
-        QTest::newRow("tick, either field") << int(SearchCriterion::Checked) << "" << "" << true << QList<int>{2, 3};
-        QTest::newRow("tick clear: no condition") << int(SearchCriterion::Checked) << "" << "" << false
-                                                  << QList<int>{1, 2, 3};
+        QTest::newRow("number range, either field") << int(SearchCriterion::NumberRange) << "1500"
+                                                    << "2000" << false << QList<int>{1, 2};
+        QTest::newRow("tick, either field") << int(SearchCriterion::Checked) << ""
+                                            << "" << true << QList<int>{2, 3};
+        QTest::newRow("tick clear: no condition") << int(SearchCriterion::Checked) << ""
+                                                  << "" << false << QList<int>{1, 2, 3};
     }
     void criteriaovertwofields()
     {
@@ -408,16 +474,17 @@ private slots:
         QFETCH(bool, checked);
         QFETCH(QList<int>, ids);
         ProgramFolder folder;
-        folder.sql("prospect.mdb", "INSERT INTO \"table\" (id, squarefeet, c_squarefeet, feature0, c_feature0) VALUES "
-                                   "(1, 1500, NULL, 0, 0), (2, 900, 2000, 1, 0), (3, 3000, 2001, 0, 1)");
+        folder.sql("prospect.mdb",
+                   "INSERT INTO \"table\" (id, squarefeet, c_squarefeet, feature0, c_feature0) VALUES "
+                   "(1, 1500, NULL, 0, 0), (2, 900, 2000, 1, 0), (3, 3000, 2001, 0, 1)");
         const bool number = kind == SearchCriterion::NumberRange;
-        const SearchCriterion criterion{SearchCriterion::Kind(kind), number ? "squarefeet1" : "feature0",
-                                        number ? "squarefeet2" : "",
-                                        number ? QStringList{"squarefeet", "c_squarefeet"}
-                                               : QStringList{"feature0", "c_feature0"}};
-        const View view = searchview(state().prospect_db, {"\"id\" > 0", {}}, {criterion}, [&](const SearchCriterion &) {
-            return CriterionValues{text, text2, checked};
-        });
+        const SearchCriterion criterion{
+            SearchCriterion::Kind(kind), number ? "squarefeet1" : "feature0", number ? "squarefeet2" : "",
+            number ? QStringList{"squarefeet", "c_squarefeet"} : QStringList{"feature0", "c_feature0"}};
+        const View view =
+            searchview(state().prospect_db, {"\"id\" > 0", {}}, {criterion}, [&](const SearchCriterion &) {
+                return CriterionValues{text, text2, checked};
+            });
         RecordList list;
         list.open(state().prospect_db, view);
         QList<int> found;

@@ -19,7 +19,8 @@ using keldo::test::ProgramFolder;
 namespace {
 
 void addlisting(const ProgramFolder &folder, int id, const QString &last, const QString &city,
-                const QVariant &birthday = QVariant(), const QString &datelisted = QStringLiteral("2025-06-01"))
+                const QVariant &birthday = QVariant(),
+                const QString &datelisted = QStringLiteral("2025-06-01"))
 {
     folder.sql("listings.mdb",
                "INSERT INTO \"table\" (id, first, last, city, birthday, datelisted, datelastcontact) "
@@ -42,8 +43,7 @@ QLineEdit *lineedit(const listings &window, const QString &name)
 
 } // namespace
 
-class tst_listingwindowviews : public QObject
-{
+class tst_listingwindowviews : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,9 +56,10 @@ private slots:
         QStringList items;
         for (const QAction *action : menu->actions())
             items << action->objectName() + u'=' + action->text();
-        QCOMPARE(items, (QStringList{"m_thismonth=This Month", "m_lastmonth=Last Month", "m_yeartodate=Year to Date",
-                                     "m_alllistings=All Listings", "m_expiringlistings=&Expiring Listings",
-                                     "m_birthdays=&Birthdays", "m_customerstocontact=&Customers to Contact"}));
+        QCOMPARE(items,
+                 (QStringList{"m_thismonth=This Month", "m_lastmonth=Last Month", "m_yeartodate=Year to Date",
+                              "m_alllistings=All Listings", "m_expiringlistings=&Expiring Listings",
+                              "m_birthdays=&Birthdays", "m_customerstocontact=&Customers to Contact"}));
     }
 
     // A menu item sets the caption and shows its view; the view survives the return to the grid.
@@ -67,10 +68,14 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QList<int>>("ids");
-        QTest::newRow("this month") << "m_thismonth" << "This Month's Listings" << QList<int>{2, 3, 4};
-        QTest::newRow("last month") << "m_lastmonth" << "Last Month's Listings" << QList<int>{1};
-        QTest::newRow("year to date") << "m_yeartodate" << "Year-to-Date Listings" << QList<int>{1, 2, 3};
-        QTest::newRow("all") << "m_alllistings" << "All Listings" << QList<int>{1, 2, 3, 4};
+        QTest::newRow("this month") << "m_thismonth"
+                                    << "This Month's Listings" << QList<int>{2, 3, 4};
+        QTest::newRow("last month") << "m_lastmonth"
+                                    << "Last Month's Listings" << QList<int>{1};
+        QTest::newRow("year to date") << "m_yeartodate"
+                                      << "Year-to-Date Listings" << QList<int>{1, 2, 3};
+        QTest::newRow("all") << "m_alllistings"
+                             << "All Listings" << QList<int>{1, 2, 3, 4};
     }
     void dateviewfrommenu()
     {
@@ -138,7 +143,8 @@ private slots:
         QCOMPARE(gridids(window), (QList<int>{newid, 1})); // no name yet: first by last name
         window.action("m_birthdays")->trigger();
         QCOMPARE(gridids(window), QList<int>{1});
-        QCOMPARE(folder.sqlvalue("listings.mdb", "SELECT Flag FROM \"table\" WHERE id = ?", {newid}).toInt(), 0);
+        QCOMPARE(folder.sqlvalue("listings.mdb", "SELECT Flag FROM \"table\" WHERE id = ?", {newid}).toInt(),
+                 0);
     }
 
     // Enter in either box or the button searches; the search and its texts stay the view, so the
