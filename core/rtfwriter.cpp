@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
@@ -48,7 +49,7 @@ public:
     explicit Writer(const QTextDocument &document) : m_document(document)
     {
         m_default = document.defaultFont();
-        m_fonts.append(m_default.family());
+        fontindex(m_default.family());
     }
 
     QString write(int start, int end);
@@ -68,7 +69,9 @@ private:
     const QTextDocument &m_document;
     QFont m_default;
     QStringList m_fonts;
+    QHash<QString, int> m_fontindex;
     QList<QColor> m_colors; // written after the leading "auto" entry
+    QHash<QRgb, int> m_colorindex;
     RunFormat m_current;
     QString m_words;
     QString m_body;
@@ -327,22 +330,23 @@ void Writer::picture(const QTextImageFormat &format)
 
 int Writer::fontindex(const QString &family)
 {
-    const int found = m_fonts.indexOf(family);
-    if (found >= 0)
-        return found;
+    const auto found = m_fontindex.constFind(family);
+    if (found != m_fontindex.constEnd())
+        return *found;
     m_fonts.append(family);
-    return m_fonts.size() - 1;
+    m_fontindex.insert(family, int(m_fonts.size()) - 1);
+    return int(m_fonts.size()) - 1;
 }
 
 int Writer::colorindex(const QColor &color)
 {
-    const QColor rgb = color.toRgb();
-    for (int i = 0; i < m_colors.size(); ++i) {
-        if (m_colors[i].red() == rgb.red() && m_colors[i].green() == rgb.green() && m_colors[i].blue() == rgb.blue())
-            return i + 1;
-    }
-    m_colors.append(rgb);
-    return m_colors.size();
+    const QRgb rgb = color.toRgb().rgb() & RGB_MASK;
+    const auto found = m_colorindex.constFind(rgb);
+    if (found != m_colorindex.constEnd())
+        return *found;
+    m_colors.append(QColor::fromRgb(rgb));
+    m_colorindex.insert(rgb, int(m_colors.size()));
+    return int(m_colors.size());
 }
 
 } // namespace
