@@ -232,7 +232,10 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
     cached_.reset();
 
     QSqlQuery query(db.handle());
-    if (!prepareandrun(query, view.sql, view.params, error))
+    // Without a visitor only the keys are kept, so only the keys are read: the driver would
+    // otherwise convert every column of every row. SQLite keeps the inner query's order.
+    const QString sql = visit ? view.sql : QStringLiteral("SELECT %1 FROM (%2)").arg(quoted(keyfield), view.sql);
+    if (!prepareandrun(query, sql, view.params, error))
         return false;
     const int keycolumn = query.record().indexOf(keyfield);
     if (keycolumn < 0) {
