@@ -15,8 +15,7 @@ namespace keldo {
 
 namespace {
 
-int pixels(int twips)
-{
+int pixels(int twips) {
     return twips / 15;
 }
 
@@ -25,8 +24,7 @@ constexpr double printmargin = 1440;
 
 } // namespace
 
-instructions::instructions()
-{
+instructions::instructions() {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("instructions"));
@@ -63,8 +61,7 @@ instructions::instructions()
     connect(Command2, &QPushButton::clicked, this, &instructions::Command2_Click);
 }
 
-void instructions::loaddocument(const QString &path)
-{
+void instructions::loaddocument(const QString &path) {
     QString error;
     if (!rtf1->loadfile(path, &error)) {
         rtf1->clear();
@@ -72,8 +69,7 @@ void instructions::loaddocument(const QString &path)
     }
 }
 
-void instructions::Command1_Click()
-{
+void instructions::Command1_Click() {
     const bool selection = rtf1->textCursor().hasSelection();
     QPrinter choice(QPrinter::HighResolution);
     bool selectiononly = false;
@@ -87,20 +83,18 @@ void instructions::Command1_Click()
     const QuietPrintFailures quiet;
     const QTextCursor cursor = rtf1->textCursor();
     if (selection)
-        printrichtext(*rtf1->document(), cursor.selectionStart(), cursor.selectionEnd(), printmargin, printmargin,
-                      printmargin, printmargin, chosen);
+        printrichtext(*rtf1->document(), cursor.selectionStart(), cursor.selectionEnd(), printmargin,
+                      printmargin, printmargin, printmargin, chosen);
     else
         printrichtext(*rtf1->document(), 0, rtf1->document()->characterCount(), printmargin, printmargin,
                       printmargin, printmargin, chosen);
 }
 
-void instructions::Command2_Click()
-{
+void instructions::Command2_Click() {
     close();
 }
 
-void openinstructions(const QString &path)
-{
+void openinstructions(const QString &path) {
     instructions &viewer = form<instructions>();
     viewer.show();
     viewer.raise();

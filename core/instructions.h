@@ -10,8 +10,7 @@ namespace keldo {
 class RichTextBox;
 
 // The documentation viewer: one of the program's two manuals, read-only, with Print and EXIT.
-class instructions : public QWidget
-{
+class instructions : public QWidget {
     Q_OBJECT
 public:
     instructions();

@@ -19,8 +19,7 @@ namespace keldo {
 namespace {
 
 // A copy of the characters from start to end, with the first paragraph's own layout.
-std::unique_ptr<QTextDocument> copyofrange(const QTextDocument &source, int start, int end)
-{
+std::unique_ptr<QTextDocument> copyofrange(const QTextDocument &source, int start, int end) {
     std::unique_ptr<QTextDocument> copy(source.clone());
     const int last = copy->characterCount() - 1;
     start = std::clamp(start, 0, last);
@@ -43,8 +42,7 @@ std::unique_ptr<QTextDocument> copyofrange(const QTextDocument &source, int star
 // Document lengths are pixels of a 96 dpi screen. Laid out on the 1440 dpi device, most of them
 // are scaled to it, but a paragraph's side margins and first-line indent are taken as device
 // pixels; a probe tells how they come out, and the copy's are scaled to match.
-double sidemarginscale()
-{
+double sidemarginscale() {
     static const double scale = [] {
         QTextDocument probe;
         probe.documentLayout()->setPaintDevice(Printer::twipsdevice());
@@ -62,8 +60,7 @@ double sidemarginscale()
     return scale;
 }
 
-void scalesidemargins(QTextDocument &document)
-{
+void scalesidemargins(QTextDocument &document) {
     const double scale = sidemarginscale();
     if (std::abs(scale - 1) < 1e-6)
         return;
@@ -81,8 +78,7 @@ void scalesidemargins(QTextDocument &document)
 // The laid-out pages to print: those on which a line starts. A page on which none starts only
 // holds the rest of something taller than a page (a picture, a huge letter); it is left out, so
 // every page printed moves on through the text and the loop always ends.
-std::vector<int> pagestoprint(QTextDocument &document, double pageheight)
-{
+std::vector<int> pagestoprint(QTextDocument &document, double pageheight) {
     const int pages = std::max(1, document.pageCount());
     std::vector<bool> starts(pages, false);
     starts[0] = true;
@@ -108,8 +104,7 @@ std::vector<int> pagestoprint(QTextDocument &document, double pageheight)
 } // namespace
 
 bool printrichtext(const QTextDocument &source, int start, int end, double left, double top, double right,
-                   double bottom, Printer &printer)
-{
+                   double bottom, Printer &printer) {
     // Laid out on a device of 1440 dots per inch, so the layout's units are twips.
     const std::unique_ptr<QTextDocument> document = copyofrange(source, start, end);
     document->documentLayout()->setPaintDevice(Printer::twipsdevice());
@@ -135,26 +130,25 @@ bool printrichtext(const QTextDocument &source, int start, int end, double left,
             painter.translate(target.left(), target.top() - page * target.height());
             // A line that starts right at the page's foot belongs to the next page: the layout draws
             // every line that touches its clip, so the clip ends just short of it.
-            document->drawContents(&painter, QRectF(0, page * target.height(), target.width(), target.height() - 1));
+            document->drawContents(&painter,
+                                   QRectF(0, page * target.height(), target.width(), target.height() - 1));
             painter.restore();
         });
     }
     return printer.enddoc();
 }
 
-bool printrichtext(RichTextBox &box, double left, double top, double right, double bottom)
-{
+bool printrichtext(RichTextBox &box, double left, double top, double right, double bottom) {
     const QTextDocument &document = *box.document();
     return printrichtext(document, 0, document.characterCount(), left, top, right, bottom, keldo::printer());
 }
 
-bool printrichtextselection(RichTextBox &box, double left, double top, double right, double bottom)
-{
+bool printrichtextselection(RichTextBox &box, double left, double top, double right, double bottom) {
     const QTextCursor selection = box.textCursor();
     if (!selection.hasSelection())
         return printrichtext(box, left, top, right, bottom);
-    return printrichtext(*box.document(), selection.selectionStart(), selection.selectionEnd(), left, top, right,
-                         bottom, keldo::printer());
+    return printrichtext(*box.document(), selection.selectionStart(), selection.selectionEnd(), left, top,
+                         right, bottom, keldo::printer());
 }
 
 } // namespace keldo

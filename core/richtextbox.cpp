@@ -23,15 +23,13 @@ const QString rtfmime = QStringLiteral("text/rtf");
 const QString rtfmimealt = QStringLiteral("application/rtf");
 
 // Paragraph and line marks as CR LF.
-QString withcrlf(QString text)
-{
+QString withcrlf(QString text) {
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return text;
 }
 
-QString withlf(QString text)
-{
+QString withlf(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
@@ -39,8 +37,7 @@ QString withlf(QString text)
 
 } // namespace
 
-RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
-{
+RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(12);
     setFont(font);
@@ -51,8 +48,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selchange);
 }
 
-bool RichTextBox::loadfile(const QString &path, QString *error)
-{
+bool RichTextBox::loadfile(const QString &path, QString *error) {
     const auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -74,8 +70,7 @@ bool RichTextBox::loadfile(const QString &path, QString *error)
     return true;
 }
 
-bool RichTextBox::savefile(const QString &path, QString *error) const
-{
+bool RichTextBox::savefile(const QString &path, QString *error) const {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     // The writer's output is ASCII.
@@ -86,13 +81,11 @@ bool RichTextBox::savefile(const QString &path, QString *error) const
     return ok;
 }
 
-QString RichTextBox::textrtf() const
-{
+QString RichTextBox::textrtf() const {
     return writertf(*document());
 }
 
-void RichTextBox::settextrtf(const QString &source)
-{
+void RichTextBox::settextrtf(const QString &source) {
     if (!readrtf(source, *document())) {
         document()->clear();
         QTextCursor cursor(document());
@@ -101,13 +94,11 @@ void RichTextBox::settextrtf(const QString &source)
     moveCursor(QTextCursor::Start);
 }
 
-QString RichTextBox::text() const
-{
+QString RichTextBox::text() const {
     return withcrlf(document()->toRawText());
 }
 
-void RichTextBox::settext(const QString &text)
-{
+void RichTextBox::settext(const QString &text) {
     document()->clear();
     QTextCursor cursor(document());
     cursor.setBlockFormat(QTextBlockFormat());
@@ -117,26 +108,22 @@ void RichTextBox::settext(const QString &text)
     setTextCursor(cursor);
 }
 
-int RichTextBox::selstart() const
-{
+int RichTextBox::selstart() const {
     return textCursor().selectionStart();
 }
 
-void RichTextBox::setselstart(int position)
-{
+void RichTextBox::setselstart(int position) {
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
     setTextCursor(cursor);
 }
 
-int RichTextBox::sellength() const
-{
+int RichTextBox::sellength() const {
     const QTextCursor cursor = textCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
-void RichTextBox::setsellength(int length)
-{
+void RichTextBox::setsellength(int length) {
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     cursor.setPosition(start);
@@ -145,38 +132,32 @@ void RichTextBox::setsellength(int length)
     setTextCursor(cursor);
 }
 
-QString RichTextBox::seltext() const
-{
+QString RichTextBox::seltext() const {
     return withcrlf(textCursor().selectedText());
 }
 
-void RichTextBox::setseltext(const QString &text)
-{
+void RichTextBox::setseltext(const QString &text) {
     QTextCursor cursor = textCursor();
     cursor.insertText(withlf(text));
     setTextCursor(cursor);
 }
 
-QString RichTextBox::selrtf() const
-{
+QString RichTextBox::selrtf() const {
     return writertf(textCursor());
 }
 
-void RichTextBox::setselrtf(const QString &source)
-{
+void RichTextBox::setselrtf(const QString &source) {
     QTextCursor cursor = textCursor();
     if (!insertrtf(source, cursor))
         insertplain(cursor, source);
     setTextCursor(cursor);
 }
 
-void RichTextBox::insertplain(QTextCursor &cursor, const QString &text)
-{
+void RichTextBox::insertplain(QTextCursor &cursor, const QString &text) {
     cursor.insertText(withlf(text));
 }
 
-std::optional<bool> RichTextBox::selformat(const std::function<bool(const QTextCharFormat &)> &test) const
-{
+std::optional<bool> RichTextBox::selformat(const std::function<bool(const QTextCharFormat &)> &test) const {
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return test(cursor.charFormat());
@@ -198,54 +179,46 @@ std::optional<bool> RichTextBox::selformat(const std::function<bool(const QTextC
     return found ? found : test(cursor.charFormat());
 }
 
-std::optional<bool> RichTextBox::selbold() const
-{
+std::optional<bool> RichTextBox::selbold() const {
     const QFont base = document()->defaultFont();
     return selformat([base](const QTextCharFormat &f) { return f.font().resolve(base).bold(); });
 }
 
-std::optional<bool> RichTextBox::selitalic() const
-{
+std::optional<bool> RichTextBox::selitalic() const {
     const QFont base = document()->defaultFont();
     return selformat([base](const QTextCharFormat &f) { return f.font().resolve(base).italic(); });
 }
 
-std::optional<bool> RichTextBox::selunderline() const
-{
+std::optional<bool> RichTextBox::selunderline() const {
     const QFont base = document()->defaultFont();
     return selformat([base](const QTextCharFormat &f) { return f.font().resolve(base).underline(); });
 }
 
-void RichTextBox::setselformat(const QTextCharFormat &format)
-{
+void RichTextBox::setselformat(const QTextCharFormat &format) {
     QTextCursor cursor = textCursor();
     cursor.mergeCharFormat(format);
     mergeCurrentCharFormat(format);
 }
 
-void RichTextBox::setselbold(bool on)
-{
+void RichTextBox::setselbold(bool on) {
     QTextCharFormat format;
     format.setFontWeight(on ? QFont::Bold : QFont::Normal);
     setselformat(format);
 }
 
-void RichTextBox::setselitalic(bool on)
-{
+void RichTextBox::setselitalic(bool on) {
     QTextCharFormat format;
     format.setFontItalic(on);
     setselformat(format);
 }
 
-void RichTextBox::setselunderline(bool on)
-{
+void RichTextBox::setselunderline(bool on) {
     QTextCharFormat format;
     format.setFontUnderline(on);
     setselformat(format);
 }
 
-std::optional<Qt::Alignment> RichTextBox::selalignment() const
-{
+std::optional<Qt::Alignment> RichTextBox::selalignment() const {
     const QTextCursor cursor = textCursor();
     const auto of = [](const QTextBlock &block) -> Qt::Alignment {
         const Qt::Alignment align = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
@@ -267,16 +240,14 @@ std::optional<Qt::Alignment> RichTextBox::selalignment() const
     return alignment;
 }
 
-void RichTextBox::setselalignment(Qt::Alignment alignment)
-{
+void RichTextBox::setselalignment(Qt::Alignment alignment) {
     QTextCursor cursor = textCursor();
     QTextBlockFormat format;
     format.setAlignment(alignment);
     cursor.mergeBlockFormat(format);
 }
 
-void RichTextBox::setrightmargin(int twips)
-{
+void RichTextBox::setrightmargin(int twips) {
     m_rightmargin = std::max(twips, 0);
     if (m_rightmargin == 0) {
         setLineWrapMode(QTextEdit::WidgetWidth);
@@ -286,13 +257,12 @@ void RichTextBox::setrightmargin(int twips)
     }
 }
 
-bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
-{
-    return source->hasFormat(rtfmime) || source->hasFormat(rtfmimealt) || source->hasText() || source->hasHtml();
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const {
+    return source->hasFormat(rtfmime) || source->hasFormat(rtfmimealt) || source->hasText() ||
+           source->hasHtml();
 }
 
-void RichTextBox::insertFromMimeData(const QMimeData *source)
-{
+void RichTextBox::insertFromMimeData(const QMimeData *source) {
     // Rich text comes in through our own reader; anything else (HTML included) as its plain text.
     QTextCursor cursor = textCursor();
     QString rtf;
@@ -313,8 +283,7 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     ensureCursorVisible();
 }
 
-QMimeData *RichTextBox::createMimeDataFromSelection() const
-{
+QMimeData *RichTextBox::createMimeDataFromSelection() const {
     auto *data = new QMimeData;
     data->setText(withcrlf(textCursor().selectedText()));
     data->setData(rtfmime, selrtf().toLatin1());

@@ -14,8 +14,7 @@ namespace keldo {
 // for the documentation viewer, the letter windows and the word processor. Positions are the
 // document's: each paragraph mark counts as one character. Plain text is given with CR LF between
 // paragraphs and taken with CR LF, CR or LF.
-class RichTextBox : public QTextEdit
-{
+class RichTextBox : public QTextEdit {
     Q_OBJECT
 public:
     // Default font Arial 12; what is pasted or dropped in goes through the rich-text reader.

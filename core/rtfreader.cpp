@@ -25,23 +25,22 @@ namespace keldo {
 namespace {
 
 // Limits against hostile input: nothing grows with a number written in the source.
-constexpr std::size_t maxdepth = 200;         // nested groups kept; deeper ones are skipped whole
-constexpr int maxfonts = 2000;                // font table entries
-constexpr int maxcolors = 2000;               // colour table entries
-constexpr int maxfontname = 256;              // characters of one font name
-constexpr int maxtabs = 64;                   // tab stops of one paragraph
+constexpr std::size_t maxdepth = 200;           // nested groups kept; deeper ones are skipped whole
+constexpr int maxfonts = 2000;                  // font table entries
+constexpr int maxcolors = 2000;                 // colour table entries
+constexpr int maxfontname = 256;                // characters of one font name
+constexpr int maxtabs = 64;                     // tab stops of one paragraph
 constexpr qsizetype maxpicturebytes = 16 << 20; // one picture's data
 constexpr qint64 maxpicturepixels = 6000 * 6000;
-constexpr int maxtwips = 31680;               // 22 inches: indents, spacing, tab stops, picture sizes
-constexpr int maxhalfpoints = 3276;           // 1638 points
-constexpr int maxcontrolword = 32;            // letters of a control word that are kept
+constexpr int maxtwips = 31680;     // 22 inches: indents, spacing, tab stops, picture sizes
+constexpr int maxhalfpoints = 3276; // 1638 points
+constexpr int maxcontrolword = 32;  // letters of a control word that are kept
 
 constexpr double twipsperpixel = 15.0; // document lengths are pixels of a 96 dpi screen
 
 enum class Dest { Text, Skip, FontTable, ColorTable, Picture };
 
-struct CharState
-{
+struct CharState {
     int font = -1; // -1: the default font (\deff)
     int halfpoints = 24;
     bool bold = false;
@@ -49,21 +48,19 @@ struct CharState
     bool underline = false;
     bool strike = false;
     bool hidden = false;
-    int color = -1;      // -1: the text's default colour
+    int color = -1; // -1: the text's default colour
     int background = -1;
     int vertical = 0; // 1 superscript, -1 subscript
     int caps = 0;     // 1 all capitals, 2 small capitals
     bool operator==(const CharState &) const = default;
 };
 
-struct Tab
-{
+struct Tab {
     int twips = 0;
     QTextOption::TabType type = QTextOption::LeftTab;
 };
 
-struct ParaState
-{
+struct ParaState {
     Qt::Alignment align = Qt::AlignLeft;
     int left = 0;
     int right = 0;
@@ -77,8 +74,7 @@ struct ParaState
     QTextOption::TabType nexttab = QTextOption::LeftTab;
 };
 
-struct PictureState
-{
+struct PictureState {
     enum Kind { Other, Png, Jpeg };
     Kind kind = Other;
     int width = 0;  // \picw
@@ -92,8 +88,7 @@ struct PictureState
     bool toolarge = false;
 };
 
-struct State
-{
+struct State {
     Dest dest = Dest::Text;
     CharState ch;
     ParaState para;
@@ -102,42 +97,150 @@ struct State
 
 enum class Op {
     // destinations
-    SkipDest, FontTable, ColorTable, Picture, TextDest,
+    SkipDest,
+    FontTable,
+    ColorTable,
+    Picture,
+    TextDest,
     // special characters and breaks
-    Par, Line, Tab, Page, Cell, Row, Char, Unicode, UnicodeSkip, Bin,
+    Par,
+    Line,
+    Tab,
+    Page,
+    Cell,
+    Row,
+    Char,
+    Unicode,
+    UnicodeSkip,
+    Bin,
     // character properties
-    Plain, Font, FontSize, Bold, Italic, Underline, UnderlineNone, Strike, Color, Background,
-    Super, Sub, NoSuperSub, Up, Down, Caps, SmallCaps, Hidden,
+    Plain,
+    Font,
+    FontSize,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    Color,
+    Background,
+    Super,
+    Sub,
+    NoSuperSub,
+    Up,
+    Down,
+    Caps,
+    SmallCaps,
+    Hidden,
     // paragraph properties
-    Pard, AlignLeft, AlignCenter, AlignRight, AlignJustify, LeftIndent, RightIndent, FirstIndent,
-    SpaceBefore, SpaceAfter, LineSpacing, LineMultiple, TabStop, TabCenter, TabRight, TabDecimal,
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    LineSpacing,
+    LineMultiple,
+    TabStop,
+    TabCenter,
+    TabRight,
+    TabDecimal,
     PageBreakBefore,
     // document, font table, colour table, pictures
-    DefaultFont, DefaultTab, Red, Green, Blue, PngBlip, JpegBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth,
-    PicGoalHeight, PicScaleX, PicScaleY,
+    DefaultFont,
+    DefaultTab,
+    Red,
+    Green,
+    Blue,
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicWidth,
+    PicHeight,
+    PicGoalWidth,
+    PicGoalHeight,
+    PicScaleX,
+    PicScaleY,
 };
 
-struct Word
-{
+struct Word {
     Op op;
     char16_t ch = 0; // for Op::Char
 };
 
-const std::unordered_map<std::string_view, Word> &words()
-{
+const std::unordered_map<std::string_view, Word> &words() {
     static const std::unordered_map<std::string_view, Word> table = [] {
         std::unordered_map<std::string_view, Word> t;
         // Destinations whose content is not document text, also when written without \*.
-        for (const char *name :
-             {"author", "buptim", "comment", "creatim", "doccomm", "footer", "footerf", "footerl",
-              "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc", "header", "headerf", "headerl",
-              "headerr", "info", "keywords", "operator", "printim", "private", "revtim", "rxe",
-              "stylesheet", "subject", "tc", "title", "txe", "xe", "fldinst", "nonshppict",
-              "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "generator",
-              "template", "pn", "pntxta", "pntxtb", "objdata", "themedata", "colorschememapping",
-              "datastore", "latentstyles", "xmlnstbl", "userprops", "docvar", "shpinst", "atnid",
-              "atnauthor", "annotation", "bkmkstart", "bkmkend", "fldtype", "pgdsctbl", "mmathPr",
-              "wgrffmtfilter", "defchp", "defpap", "passwordhash", "objclass", "objname"})
+        for (const char *name : {"author",
+                                 "buptim",
+                                 "comment",
+                                 "creatim",
+                                 "doccomm",
+                                 "footer",
+                                 "footerf",
+                                 "footerl",
+                                 "footerr",
+                                 "footnote",
+                                 "ftncn",
+                                 "ftnsep",
+                                 "ftnsepc",
+                                 "header",
+                                 "headerf",
+                                 "headerl",
+                                 "headerr",
+                                 "info",
+                                 "keywords",
+                                 "operator",
+                                 "printim",
+                                 "private",
+                                 "revtim",
+                                 "rxe",
+                                 "stylesheet",
+                                 "subject",
+                                 "tc",
+                                 "title",
+                                 "txe",
+                                 "xe",
+                                 "fldinst",
+                                 "nonshppict",
+                                 "listtable",
+                                 "listoverridetable",
+                                 "revtbl",
+                                 "rsidtbl",
+                                 "filetbl",
+                                 "generator",
+                                 "template",
+                                 "pn",
+                                 "pntxta",
+                                 "pntxtb",
+                                 "objdata",
+                                 "themedata",
+                                 "colorschememapping",
+                                 "datastore",
+                                 "latentstyles",
+                                 "xmlnstbl",
+                                 "userprops",
+                                 "docvar",
+                                 "shpinst",
+                                 "atnid",
+                                 "atnauthor",
+                                 "annotation",
+                                 "bkmkstart",
+                                 "bkmkend",
+                                 "fldtype",
+                                 "pgdsctbl",
+                                 "mmathPr",
+                                 "wgrffmtfilter",
+                                 "defchp",
+                                 "defpap",
+                                 "passwordhash",
+                                 "objclass",
+                                 "objname"})
             t.emplace(name, Word{Op::SkipDest});
         // Destinations read as text: a field's result, a shape's or an object's fallback.
         for (const char *name : {"fldrslt", "shppict", "shprslt", "result", "pntext", "listtext"})
@@ -179,9 +282,8 @@ const std::unordered_map<std::string_view, Word> &words()
         t.emplace("b", Word{Op::Bold});
         t.emplace("i", Word{Op::Italic});
         for (const char *name :
-             {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth",
-              "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw",
-              "ulwave"})
+             {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+              "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
             t.emplace(name, Word{Op::Underline});
         t.emplace("ulnone", Word{Op::UnderlineNone});
         t.emplace("strike", Word{Op::Strike});
@@ -240,19 +342,16 @@ const std::unordered_map<std::string_view, Word> &words()
     return table;
 }
 
-bool isletter(QChar c)
-{
+bool isletter(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
-bool isdigit(QChar c)
-{
+bool isdigit(QChar c) {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-int hexvalue(QChar c)
-{
+int hexvalue(QChar c) {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
         return u - '0';
@@ -265,18 +364,16 @@ int hexvalue(QChar c)
 
 // A character the document may hold as text; control characters and the document's own markers
 // (paragraph separator, object replacement, frame marks) that the source cannot mean are dropped.
-bool keepable(char16_t u)
-{
+bool keepable(char16_t u) {
     if (u == '\t' || u == QChar::LineSeparator)
         return true;
     if (u < 0x20 || (u >= 0x7F && u < 0xA0))
         return false;
-    return u != QChar::ParagraphSeparator && u != QChar::ObjectReplacementCharacter && u != 0xFDD0
-           && u != 0xFDD1 && u != 0xFFFE && u != 0xFFFF;
+    return u != QChar::ParagraphSeparator && u != QChar::ObjectReplacementCharacter && u != 0xFDD0 &&
+           u != 0xFDD1 && u != 0xFFFE && u != 0xFFFF;
 }
 
-QString sanitized(const QString &text)
-{
+QString sanitized(const QString &text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -297,13 +394,10 @@ QString sanitized(const QString &text)
     return out;
 }
 
-class Reader
-{
+class Reader {
 public:
     Reader(QStringView source, QTextCursor &cursor, bool wholedocument)
-        : m_source(source), m_cursor(cursor), m_whole(wholedocument)
-    {
-    }
+        : m_source(source), m_cursor(cursor), m_whole(wholedocument) {}
 
     void run();
 
@@ -358,8 +452,7 @@ private:
     bool m_done = false;
 };
 
-void Reader::run()
-{
+void Reader::run() {
     const qsizetype n = m_source.size();
     // Blanks before the first brace are allowed; isrtf has checked what follows.
     while (m_pos < n && m_source[m_pos] != u'{')
@@ -397,8 +490,7 @@ void Reader::run()
     }
 }
 
-void Reader::opengroup()
-{
+void Reader::opengroup() {
     m_star = false;
     m_skip = 0;
     if (m_overflow > 0 || m_stack.size() >= maxdepth) {
@@ -411,8 +503,7 @@ void Reader::opengroup()
         m_state.dest = Dest::Skip; // groups inside a picture hold no picture data
 }
 
-bool Reader::closegroup()
-{
+bool Reader::closegroup() {
     m_star = false;
     m_skip = 0;
     if (m_overflow > 0) {
@@ -435,8 +526,7 @@ bool Reader::closegroup()
     return m_depth > 0;
 }
 
-void Reader::controlword()
-{
+void Reader::controlword() {
     const qsizetype n = m_source.size();
     if (m_pos >= n)
         return;
@@ -469,8 +559,7 @@ void Reader::controlword()
     dispatch(std::string_view(name, length), hasparam, param);
 }
 
-void Reader::controlsymbol()
-{
+void Reader::controlsymbol() {
     const QChar c = m_source[m_pos++];
     switch (c.unicode()) {
     case '\'': {
@@ -512,8 +601,7 @@ void Reader::controlsymbol()
     }
 }
 
-void Reader::dispatch(std::string_view name, bool hasparam, int param)
-{
+void Reader::dispatch(std::string_view name, bool hasparam, int param) {
     const bool star = m_star;
     m_star = false;
     if (m_overflow > 0)
@@ -579,17 +667,38 @@ void Reader::dispatch(std::string_view name, bool hasparam, int param)
             return;
         PictureState &picture = m_pictures.back();
         switch (word.op) {
-        case Op::PngBlip: picture.kind = PictureState::Png; break;
-        case Op::JpegBlip: picture.kind = PictureState::Jpeg; break;
-        case Op::OtherBlip: picture.kind = PictureState::Other; break;
-        case Op::PicWidth: picture.width = std::clamp(param, 0, maxtwips); break;
-        case Op::PicHeight: picture.height = std::clamp(param, 0, maxtwips); break;
-        case Op::PicGoalWidth: picture.goalwidth = std::clamp(param, 0, maxtwips); break;
-        case Op::PicGoalHeight: picture.goalheight = std::clamp(param, 0, maxtwips); break;
-        case Op::PicScaleX: picture.scalex = std::clamp(param, 1, 1000); break;
-        case Op::PicScaleY: picture.scaley = std::clamp(param, 1, 1000); break;
-        case Op::SkipDest: m_state.dest = Dest::Skip; break;
-        default: break;
+        case Op::PngBlip:
+            picture.kind = PictureState::Png;
+            break;
+        case Op::JpegBlip:
+            picture.kind = PictureState::Jpeg;
+            break;
+        case Op::OtherBlip:
+            picture.kind = PictureState::Other;
+            break;
+        case Op::PicWidth:
+            picture.width = std::clamp(param, 0, maxtwips);
+            break;
+        case Op::PicHeight:
+            picture.height = std::clamp(param, 0, maxtwips);
+            break;
+        case Op::PicGoalWidth:
+            picture.goalwidth = std::clamp(param, 0, maxtwips);
+            break;
+        case Op::PicGoalHeight:
+            picture.goalheight = std::clamp(param, 0, maxtwips);
+            break;
+        case Op::PicScaleX:
+            picture.scalex = std::clamp(param, 1, 1000);
+            break;
+        case Op::PicScaleY:
+            picture.scaley = std::clamp(param, 1, 1000);
+            break;
+        case Op::SkipDest:
+            m_state.dest = Dest::Skip;
+            break;
+        default:
+            break;
         }
         return;
     }
@@ -767,8 +876,7 @@ void Reader::dispatch(std::string_view name, bool hasparam, int param)
     }
 }
 
-void Reader::character(QChar c, bool literal)
-{
+void Reader::character(QChar c, bool literal) {
     m_star = false;
     if (m_overflow > 0)
         return;
@@ -815,8 +923,7 @@ void Reader::character(QChar c, bool literal)
     }
 }
 
-void Reader::skipbinary(qint64 count)
-{
+void Reader::skipbinary(qint64 count) {
     const qint64 available = m_source.size() - m_pos;
     count = std::clamp<qint64>(count, 0, available);
     if (m_overflow == 0 && m_state.dest == Dest::Picture && !m_pictures.empty()) {
@@ -828,7 +935,8 @@ void Reader::skipbinary(qint64 count)
             } else {
                 for (qint64 i = 0; i < count; ++i) {
                     const int byte = towindows1252(m_source[m_pos + i]);
-                    picture.data.append(static_cast<char>(byte < 0 ? m_source[m_pos + i].unicode() & 0xFF : byte));
+                    picture.data.append(
+                        static_cast<char>(byte < 0 ? m_source[m_pos + i].unicode() & 0xFF : byte));
                 }
             }
         }
@@ -836,8 +944,7 @@ void Reader::skipbinary(qint64 count)
     m_pos += count;
 }
 
-void Reader::text(QChar c)
-{
+void Reader::text(QChar c) {
     if (m_state.dest != Dest::Text || m_state.ch.hidden)
         return;
     if (!m_pending.isEmpty() && !(m_pendingch == m_state.ch))
@@ -850,8 +957,7 @@ void Reader::text(QChar c)
     m_contentpara = m_state.para;
 }
 
-void Reader::flush()
-{
+void Reader::flush() {
     if (m_pending.isEmpty())
         return;
     const QString piece = sanitized(m_pending);
@@ -860,8 +966,7 @@ void Reader::flush()
         m_cursor.insertText(piece, charformat(m_pendingch));
 }
 
-void Reader::startblockifpending()
-{
+void Reader::startblockifpending() {
     if (!m_breakpending)
         return;
     m_breakpending = false;
@@ -870,8 +975,7 @@ void Reader::startblockifpending()
     m_blockhascontent = false;
 }
 
-void Reader::endparagraph()
-{
+void Reader::endparagraph() {
     flush();
     startblockifpending();
     applyblockformat(m_state.para);
@@ -879,8 +983,7 @@ void Reader::endparagraph()
     m_breakpending = true;
 }
 
-void Reader::pagebreak()
-{
+void Reader::pagebreak() {
     // A page break ends a paragraph that has text; the next paragraph starts the new page.
     if (m_blockhascontent && !m_breakpending)
         endparagraph();
@@ -888,8 +991,7 @@ void Reader::pagebreak()
     m_pagebreaknext = true;
 }
 
-void Reader::applyblockformat(const ParaState &para)
-{
+void Reader::applyblockformat(const ParaState &para) {
     QTextBlockFormat format = blockformat(para);
     if (m_pagebreaknext)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -897,8 +999,7 @@ void Reader::applyblockformat(const ParaState &para)
     m_cursor.setBlockFormat(format);
 }
 
-void Reader::committfont()
-{
+void Reader::committfont() {
     QString name = sanitized(m_fontname);
     name.remove(u'\t').remove(QChar::LineSeparator);
     name = name.trimmed();
@@ -909,8 +1010,7 @@ void Reader::committfont()
         m_fonts.insert(m_fontnumber, name);
 }
 
-void Reader::commitcolor()
-{
+void Reader::commitcolor() {
     if (m_colors.size() < maxcolors) {
         if (m_red < 0 && m_green < 0 && m_blue < 0)
             m_colors.append(QColor()); // "auto": the text's default colour
@@ -920,10 +1020,9 @@ void Reader::commitcolor()
     m_red = m_green = m_blue = -1;
 }
 
-void Reader::finishpicture(const PictureState &picture)
-{
-    if (picture.kind == PictureState::Other || picture.toolarge || picture.data.isEmpty()
-        || m_state.dest != Dest::Text || m_state.ch.hidden)
+void Reader::finishpicture(const PictureState &picture) {
+    if (picture.kind == PictureState::Other || picture.toolarge || picture.data.isEmpty() ||
+        m_state.dest != Dest::Text || m_state.ch.hidden)
         return;
     QByteArray data = picture.data;
     QBuffer buffer(&data);
@@ -957,8 +1056,7 @@ void Reader::finishpicture(const PictureState &picture)
     m_contentpara = m_state.para;
 }
 
-QTextCharFormat Reader::charformat(const CharState &ch) const
-{
+QTextCharFormat Reader::charformat(const CharState &ch) const {
     QTextCharFormat format;
     const QString family = m_fonts.value(ch.font >= 0 ? ch.font : m_deffont);
     if (!family.isEmpty())
@@ -983,8 +1081,7 @@ QTextCharFormat Reader::charformat(const CharState &ch) const
     return format;
 }
 
-QTextBlockFormat Reader::blockformat(const ParaState &para) const
-{
+QTextBlockFormat Reader::blockformat(const ParaState &para) const {
     QTextBlockFormat format;
     format.setAlignment(para.align);
     format.setLeftMargin(para.left / twipsperpixel);
@@ -1019,21 +1116,18 @@ QTextBlockFormat Reader::blockformat(const ParaState &para) const
 
 } // namespace
 
-bool isrtf(QStringView source)
-{
+bool isrtf(QStringView source) {
     qsizetype i = 0;
     while (i < source.size() && (source[i].isSpace() || source[i] == QChar::ByteOrderMark))
         ++i;
     return source.sliced(i).startsWith(u"{\\rtf");
 }
 
-QString rtffrombytes(const QByteArray &bytes)
-{
+QString rtffrombytes(const QByteArray &bytes) {
     return decodewindows1252(bytes);
 }
 
-bool readrtf(QStringView source, QTextDocument &document)
-{
+bool readrtf(QStringView source, QTextDocument &document) {
     if (!isrtf(source))
         return false;
     const bool undo = document.isUndoRedoEnabled();
@@ -1050,8 +1144,7 @@ bool readrtf(QStringView source, QTextDocument &document)
     return true;
 }
 
-bool insertrtf(QStringView source, QTextCursor &cursor)
-{
+bool insertrtf(QStringView source, QTextCursor &cursor) {
     if (!isrtf(source) || cursor.isNull())
         return false;
     cursor.beginEditBlock();

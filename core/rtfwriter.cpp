@@ -24,8 +24,7 @@ namespace {
 
 constexpr double twipsperpixel = 15.0; // document lengths are pixels of a 96 dpi screen
 
-struct RunFormat
-{
+struct RunFormat {
     int font = 0;
     int halfpoints = 24;
     bool bold = false;
@@ -38,16 +37,13 @@ struct RunFormat
     int caps = 0;
 };
 
-int twips(double pixels)
-{
+int twips(double pixels) {
     return static_cast<int>(std::lround(pixels * twipsperpixel));
 }
 
-class Writer
-{
+class Writer {
 public:
-    explicit Writer(const QTextDocument &document) : m_document(document)
-    {
+    explicit Writer(const QTextDocument &document) : m_document(document) {
         m_default = document.defaultFont();
         fontindex(m_default.family());
     }
@@ -77,8 +73,7 @@ private:
     QString m_body;
 };
 
-QString Writer::write(int start, int end)
-{
+QString Writer::write(int start, int end) {
     start = std::max(start, 0);
     end = std::min(end, m_document.characterCount());
     for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
@@ -121,12 +116,17 @@ QString Writer::write(int start, int end)
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab%1\\uc1\n{\\fonttbl")
                       .arg(std::max(15, twips(m_document.defaultTextOption().tabStopDistance())));
     for (int i = 0; i < m_fonts.size(); ++i)
-        out += QStringLiteral("{\\f%1\\fnil %2;}").arg(i).arg(escaped(m_fonts[i]).replace(u';', QStringLiteral("\\'3b")));
+        out += QStringLiteral("{\\f%1\\fnil %2;}")
+                   .arg(i)
+                   .arg(escaped(m_fonts[i]).replace(u';', QStringLiteral("\\'3b")));
     out += QStringLiteral("}\n");
     if (!m_colors.isEmpty()) {
         out += QStringLiteral("{\\colortbl ;");
         for (const QColor &color : std::as_const(m_colors))
-            out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(color.red()).arg(color.green()).arg(color.blue());
+            out += QStringLiteral("\\red%1\\green%2\\blue%3;")
+                       .arg(color.red())
+                       .arg(color.green())
+                       .arg(color.blue());
         out += QStringLiteral("}\n");
     }
     out += m_body;
@@ -134,21 +134,25 @@ QString Writer::write(int start, int end)
     return out;
 }
 
-RunFormat Writer::runformat(const QTextCharFormat &format)
-{
+RunFormat Writer::runformat(const QTextCharFormat &format) {
     RunFormat run;
     const QStringList families = format.fontFamilies().toStringList();
-    run.font = fontindex(families.isEmpty() || families.first().isEmpty() ? m_default.family() : families.first());
-    double points = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : m_default.pointSizeF();
+    run.font =
+        fontindex(families.isEmpty() || families.first().isEmpty() ? m_default.family() : families.first());
+    double points =
+        format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : m_default.pointSizeF();
     if (points <= 0)
         points = 12;
     run.halfpoints = std::clamp(static_cast<int>(std::lround(points * 2)), 2, 3276);
-    run.bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() > QFont::Medium : m_default.bold();
+    run.bold =
+        format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() > QFont::Medium : m_default.bold();
     run.italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : m_default.italic();
-    run.underline = format.hasProperty(QTextFormat::FontUnderline) || format.hasProperty(QTextFormat::TextUnderlineStyle)
-                        ? format.fontUnderline()
-                        : m_default.underline();
-    run.strike = format.hasProperty(QTextFormat::FontStrikeOut) ? format.fontStrikeOut() : m_default.strikeOut();
+    run.underline =
+        format.hasProperty(QTextFormat::FontUnderline) || format.hasProperty(QTextFormat::TextUnderlineStyle)
+            ? format.fontUnderline()
+            : m_default.underline();
+    run.strike =
+        format.hasProperty(QTextFormat::FontStrikeOut) ? format.fontStrikeOut() : m_default.strikeOut();
     if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
         run.color = colorindex(format.foreground().color());
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
@@ -164,8 +168,7 @@ RunFormat Writer::runformat(const QTextCharFormat &format)
     return run;
 }
 
-void Writer::setformat(const RunFormat &f)
-{
+void Writer::setformat(const RunFormat &f) {
     RunFormat &c = m_current;
     if (f.font != c.font)
         word(QStringLiteral("\\f%1").arg(f.font));
@@ -184,14 +187,17 @@ void Writer::setformat(const RunFormat &f)
     if (f.background != c.background)
         word(QStringLiteral("\\highlight%1").arg(f.background));
     if (f.vertical != c.vertical)
-        word(f.vertical > 0 ? QStringLiteral("\\super") : f.vertical < 0 ? QStringLiteral("\\sub") : QStringLiteral("\\nosupersub"));
+        word(f.vertical > 0   ? QStringLiteral("\\super")
+             : f.vertical < 0 ? QStringLiteral("\\sub")
+                              : QStringLiteral("\\nosupersub"));
     if (f.caps != c.caps)
-        word(f.caps == 1 ? QStringLiteral("\\caps") : f.caps == 2 ? QStringLiteral("\\scaps") : QStringLiteral("\\caps0"));
+        word(f.caps == 1   ? QStringLiteral("\\caps")
+             : f.caps == 2 ? QStringLiteral("\\scaps")
+                           : QStringLiteral("\\caps0"));
     c = f;
 }
 
-void Writer::paragraph(const QTextBlockFormat &format)
-{
+void Writer::paragraph(const QTextBlockFormat &format) {
     word(QStringLiteral("\\pard"));
     const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
     if (align & Qt::AlignHCenter)
@@ -237,8 +243,7 @@ void Writer::paragraph(const QTextBlockFormat &format)
         word(QStringLiteral("\\pagebb"));
 }
 
-void Writer::flushwords(bool beforetext)
-{
+void Writer::flushwords(bool beforetext) {
     if (m_words.isEmpty())
         return;
     m_body += m_words;
@@ -247,16 +252,14 @@ void Writer::flushwords(bool beforetext)
     m_words.clear();
 }
 
-void Writer::text(QStringView text)
-{
+void Writer::text(QStringView text) {
     if (text.isEmpty())
         return;
     flushwords(true);
     m_body += escaped(text);
 }
 
-QString Writer::escaped(QStringView text) const
-{
+QString Writer::escaped(QStringView text) const {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
@@ -297,8 +300,7 @@ QString Writer::escaped(QStringView text) const
     return out;
 }
 
-void Writer::picture(const QTextImageFormat &format)
-{
+void Writer::picture(const QTextImageFormat &format) {
     const QVariant resource = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
     QImage image;
     if (resource.canConvert<QImage>())
@@ -328,8 +330,7 @@ void Writer::picture(const QTextImageFormat &format)
     m_body += u'}';
 }
 
-int Writer::fontindex(const QString &family)
-{
+int Writer::fontindex(const QString &family) {
     const auto found = m_fontindex.constFind(family);
     if (found != m_fontindex.constEnd())
         return *found;
@@ -338,8 +339,7 @@ int Writer::fontindex(const QString &family)
     return int(m_fonts.size()) - 1;
 }
 
-int Writer::colorindex(const QColor &color)
-{
+int Writer::colorindex(const QColor &color) {
     const QRgb rgb = color.toRgb().rgb() & RGB_MASK;
     const auto found = m_colorindex.constFind(rgb);
     if (found != m_colorindex.constEnd())
@@ -351,18 +351,15 @@ int Writer::colorindex(const QColor &color)
 
 } // namespace
 
-QString writertf(const QTextDocument &document)
-{
+QString writertf(const QTextDocument &document) {
     return writertf(document, 0, document.characterCount());
 }
 
-QString writertf(const QTextDocument &document, int start, int end)
-{
+QString writertf(const QTextDocument &document, int start, int end) {
     return Writer(document).write(start, end);
 }
 
-QString writertf(const QTextCursor &selection)
-{
+QString writertf(const QTextCursor &selection) {
     if (selection.isNull())
         return writertf(QTextDocument());
     return writertf(*selection.document(), selection.selectionStart(), selection.selectionEnd());

@@ -13,15 +13,13 @@ constexpr char16_t high[32] = {
 
 } // namespace
 
-QChar fromwindows1252(unsigned char byte)
-{
+QChar fromwindows1252(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0)
         return QChar(high[byte - 0x80]);
     return QChar(byte);
 }
 
-int towindows1252(QChar c)
-{
+int towindows1252(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return u;
@@ -32,8 +30,7 @@ int towindows1252(QChar c)
     return -1;
 }
 
-QString decodewindows1252(const QByteArray &bytes)
-{
+QString decodewindows1252(const QByteArray &bytes) {
     QString text;
     text.resize(bytes.size());
     QChar *out = text.data();

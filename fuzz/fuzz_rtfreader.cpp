@@ -5,24 +5,26 @@
 #include "core/rtfwriter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
+    // Broken pictures make the image readers complain on every run.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    const QString source = keldo::rtffrombytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const QString source =
+        keldo::rtffrombytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
 
     QTextDocument document;
     if (!keldo::readrtf(source, document))
@@ -35,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!keldo::readrtf(written, again))
         std::abort();
     if (keldo::writertf(again) != written) {
-        std::fprintf(stderr, "unstable:\n%s\n---\n%s\n", qPrintable(written), qPrintable(keldo::writertf(again)));
+        std::fprintf(stderr, "unstable:\n%s\n---\n%s\n", qPrintable(written),
+                     qPrintable(keldo::writertf(again)));
         std::abort();
     }
 
@@ -44,5 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QTextCursor cursor(&pasted);
     cursor.setPosition(7);
     keldo::insertrtf(source, cursor);
+
+    // Font caches are trimmed by timers; without an event loop they would only grow.
+    static int runs = 0;
+    if (++runs % 500 == 0)
+        QCoreApplication::processEvents();
     return 0;
 }

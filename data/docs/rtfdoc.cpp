@@ -24,8 +24,7 @@
 
 namespace {
 
-struct Style
-{
+struct Style {
     double points;
     bool bold;
     Qt::Alignment alignment;
@@ -33,8 +32,7 @@ struct Style
     double after;
 };
 
-QTextCharFormat charformat(double points, bool bold)
-{
+QTextCharFormat charformat(double points, bool bold) {
     QTextCharFormat format;
     format.setFontFamilies({QStringLiteral("Arial")});
     format.setFontPointSize(points);
@@ -43,18 +41,15 @@ QTextCharFormat charformat(double points, bool bold)
 }
 
 // Points to document pixels (96 per inch).
-double px(double points)
-{
+double px(double points) {
     return points * 96.0 / 72.0;
 }
 
-class Builder
-{
+class Builder {
 public:
     explicit Builder(QTextDocument &document) : m_cursor(&document) {}
 
-    void paragraph(const QString &text, const Style &style, double indent = 0, double hanging = 0)
-    {
+    void paragraph(const QString &text, const Style &style, double indent = 0, double hanging = 0) {
         QTextBlockFormat block;
         block.setAlignment(style.alignment);
         block.setTopMargin(px(style.before));
@@ -84,8 +79,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     if (argc != 3) {
@@ -161,8 +155,8 @@ int main(int argc, char **argv)
     finish();
 
     QSaveFile output(QString::fromLocal8Bit(argv[2]));
-    if (!output.open(QIODevice::WriteOnly) || output.write(keldo::writertf(document).toLatin1()) < 0
-        || !output.commit()) {
+    if (!output.open(QIODevice::WriteOnly) || output.write(keldo::writertf(document).toLatin1()) < 0 ||
+        !output.commit()) {
         std::fprintf(stderr, "rtfdoc: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -21,13 +21,11 @@ using namespace keldo;
 namespace {
 
 // A print dialog in which the user picks a PDF file, or cancels when no file is set.
-class PrintChoice : public test::ScriptedDialogs
-{
+class PrintChoice : public test::ScriptedDialogs {
 public:
     QString path;
     QList<bool> offeredselection;
-    bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override
-    {
+    bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override {
         calls.append({QStringLiteral("print"), QString(), QString()});
         offeredselection << offerselection;
         if (selectiononly)
@@ -40,23 +38,20 @@ public:
     }
 };
 
-QString pdftext(const QString &pdf)
-{
+QString pdftext(const QString &pdf) {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     process.waitForFinished(-1);
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
-QString shipped(const QString &name)
-{
+QString shipped(const QString &name) {
     return QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/data/") + name;
 }
 
 } // namespace
 
-class tst_instructions : public QObject
-{
+class tst_instructions : public QObject {
     Q_OBJECT
 
 private slots:
@@ -76,31 +71,29 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_instructions::init()
-{
+void tst_instructions::init() {
     auto dialogs = std::make_unique<PrintChoice>();
     m_dialogs = dialogs.get();
     setdialogs(std::move(dialogs));
     installfontsubstitutes();
 }
 
-void tst_instructions::cleanup()
-{
+void tst_instructions::cleanup() {
     unloadform<instructions>();
     setdialogs(nullptr);
 }
 
-void tst_instructions::showsbothmanuals_data()
-{
+void tst_instructions::showsbothmanuals_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("instructions") << "KELDO_Documentation.rtf"
-                                  << QStringList{"Main Window", "Current Listings", "Preferences", "Payment Calculator"};
-    QTest::newRow("tutorial") << "KELDO_Tutorial.rtf" << QStringList{"first day", "New Listing", "Close Listing", "reminder"};
+                                  << QStringList{"Main Window", "Current Listings", "Preferences",
+                                                 "Payment Calculator"};
+    QTest::newRow("tutorial") << "KELDO_Tutorial.rtf"
+                              << QStringList{"first day", "New Listing", "Close Listing", "reminder"};
 }
 
-void tst_instructions::showsbothmanuals()
-{
+void tst_instructions::showsbothmanuals() {
     QFETCH(QString, file);
     QFETCH(QStringList, mentions);
     openinstructions(shipped(file));
@@ -117,12 +110,12 @@ void tst_instructions::showsbothmanuals()
     cursor.movePosition(QTextCursor::NextCharacter);
     QVERIFY(cursor.charFormat().fontPointSize() > 12 || cursor.charFormat().fontWeight() > QFont::Normal);
 
-    const QString png = QDir::temp().filePath(QStringLiteral("keldo-instructions-%1.png").arg(QTest::currentDataTag()));
+    const QString png =
+        QDir::temp().filePath(QStringLiteral("keldo-instructions-%1.png").arg(QTest::currentDataTag()));
     viewer->grab().save(png);
 }
 
-void tst_instructions::reusestheopenviewer()
-{
+void tst_instructions::reusestheopenviewer() {
     openinstructions(shipped(QStringLiteral("KELDO_Documentation.rtf")));
     instructions *first = loadedform<instructions>();
     QVERIFY(first);
@@ -133,8 +126,7 @@ void tst_instructions::reusestheopenviewer()
     QVERIFY(first->rtf1->text().contains(QStringLiteral("Tutorial"), Qt::CaseInsensitive));
 }
 
-void tst_instructions::reportsamissingfile()
-{
+void tst_instructions::reportsamissingfile() {
     openinstructions(shipped(QStringLiteral("KELDO_Documentation.rtf")));
     openinstructions(m_dir.filePath(QStringLiteral("gone.rtf")));
     instructions *viewer = loadedform<instructions>();
@@ -154,8 +146,7 @@ void tst_instructions::reportsamissingfile()
     QCOMPARE(m_dialogs->calls.size(), 2);
 }
 
-void tst_instructions::prints_data()
-{
+void tst_instructions::prints_data() {
     QTest::addColumn<int>("selectionstart");
     QTest::addColumn<int>("selectionend");
     QTest::addColumn<bool>("cancel");
@@ -166,8 +157,7 @@ void tst_instructions::prints_data()
     QTest::newRow("cancelled") << 6 << 16 << true << "";
 }
 
-void tst_instructions::prints()
-{
+void tst_instructions::prints() {
     QFETCH(int, selectionstart);
     QFETCH(int, selectionend);
     QFETCH(bool, cancel);
@@ -200,8 +190,7 @@ void tst_instructions::prints()
     QCOMPARE(&printer().backend(), programprinter);
 }
 
-void tst_instructions::exitfreestheviewer()
-{
+void tst_instructions::exitfreestheviewer() {
     openinstructions(shipped(QStringLiteral("KELDO_Tutorial.rtf")));
     instructions *viewer = loadedform<instructions>();
     QVERIFY(viewer);
@@ -210,8 +199,7 @@ void tst_instructions::exitfreestheviewer()
     QVERIFY(!loadedform<instructions>());
 }
 
-void tst_instructions::openedfromthemainwindow()
-{
+void tst_instructions::openedfromthemainwindow() {
     test::ProgramFolder folder;
     Form1 &main = form<Form1>();
     main.mviewtutorial->trigger();

@@ -16,8 +16,7 @@ using namespace keldo;
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
+QString run(const QString &program, const QStringList &arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
@@ -25,15 +24,14 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-int pagecount(const QString &pdf)
-{
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run("pdfinfo", {pdf}));
+int pagecount(const QString &pdf) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run("pdfinfo", {pdf}));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 // The words of each page, in reading order.
-QList<QStringList> pagewords(const QString &pdf)
-{
+QList<QStringList> pagewords(const QString &pdf) {
     QList<QStringList> pages;
     for (const QString &page : run("pdftotext", {pdf, "-"}).split(u'\f')) {
         pages << page.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -44,16 +42,15 @@ QList<QStringList> pagewords(const QString &pdf)
 }
 
 // The first word's box on the first page, in points: xMin, yMin.
-QPointF firstword(const QString &pdf)
-{
+QPointF firstword(const QString &pdf) {
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\""))
             .match(run("pdftotext", {"-bbox", "-l", "1", pdf, "-"}));
-    return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QPointF(-1, -1);
+    return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                            : QPointF(-1, -1);
 }
 
-QString pnghex()
-{
+QString pnghex() {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::gray);
     QByteArray png;
@@ -63,8 +60,7 @@ QString pnghex()
     return QString::fromLatin1(png.toHex());
 }
 
-QString numberedlines(int count)
-{
+QString numberedlines(int count) {
     QString source = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ");
     for (int i = 1; i <= count; ++i)
         source += QStringLiteral("Line%1\\par ").arg(i);
@@ -73,8 +69,7 @@ QString numberedlines(int count)
 
 } // namespace
 
-class tst_printrichtext : public QObject
-{
+class tst_printrichtext : public QObject {
     Q_OBJECT
 
 private slots:
@@ -91,31 +86,35 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_printrichtext::initTestCase()
-{
+void tst_printrichtext::initTestCase() {
     installfontsubstitutes();
-    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "poppler-utils is needed (scripts/setup)");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "poppler-utils is needed (scripts/setup)");
 }
 
-void tst_printrichtext::paginates_data()
-{
+void tst_printrichtext::paginates_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("firstword");
     QTest::addColumn<QString>("lastword");
 
-    QTest::newRow("one page") << R"({\rtf1 Dear John,\par Thank you.\par})" << 1 << "Dear" << "you.";
-    QTest::newRow("three pages") << numberedlines(120) << 3 << "Line1" << "Line120";
-    QTest::newRow("empty document") << R"({\rtf1})" << 1 << "" << "";
-    QTest::newRow("page break") << R"({\rtf1 First\page Second\par})" << 2 << "First" << "Second";
+    QTest::newRow("one page") << R"({\rtf1 Dear John,\par Thank you.\par})" << 1 << "Dear"
+                              << "you.";
+    QTest::newRow("three pages") << numberedlines(120) << 3 << "Line1"
+                                 << "Line120";
+    QTest::newRow("empty document") << R"({\rtf1})" << 1 << ""
+                                    << "";
+    QTest::newRow("page break") << R"({\rtf1 First\page Second\par})" << 2 << "First"
+                                << "Second";
     // A picture taller than two pages: the page it runs on to is left out, the text after it printed.
     QTest::newRow("picture taller than a page")
-        << QStringLiteral(R"({\rtf1{\pict\pngblip\picwgoal1440\pichgoal31680 %1}\par After\par})").arg(pnghex())
-        << 2 << "After" << "After";
+        << QStringLiteral(R"({\rtf1{\pict\pngblip\picwgoal1440\pichgoal31680 %1}\par After\par})")
+               .arg(pnghex())
+        << 2 << "After"
+        << "After";
 }
 
-void tst_printrichtext::paginates()
-{
+void tst_printrichtext::paginates() {
     QFETCH(QString, source);
     QFETCH(int, pages);
     QFETCH(QString, firstword);
@@ -143,8 +142,7 @@ void tst_printrichtext::paginates()
     }
 }
 
-void tst_printrichtext::keepsmargins()
-{
+void tst_printrichtext::keepsmargins() {
     // Margins count from the paper's edges, whatever the printer cannot print at its edges.
     QTextDocument document;
     QVERIFY(readrtf(QStringLiteral(R"({\rtf1 Margin\par})"), document));
@@ -169,28 +167,31 @@ void tst_printrichtext::keepsmargins()
     QVERIFY2(std::abs(middle - paperwidth / 2) < 2, qPrintable(QString::number(middle)));
 }
 
-void tst_printrichtext::keepsindents_data()
-{
+void tst_printrichtext::keepsindents_data() {
     // Where a word lands, in points from the paper's left edge, with one-inch page margins.
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("word");
     QTest::addColumn<bool>("rightedge");
     QTest::addColumn<double>("x");
 
-    QTest::newRow("left indent") << R"({\rtf1\li1440 Indented\par})" << "Indented" << false << 144.0;
-    QTest::newRow("first line") << R"({\rtf1\fi720 First\par})" << "First" << false << 108.0;
-    QTest::newRow("hanging") << R"({\rtf1\li1440\fi-720 Hang\par})" << "Hang" << false << 108.0;
-    QTest::newRow("tab stop") << R"({\rtf1\tx2880 a\tab Tabbed\par})" << "Tabbed" << false << 216.0;
+    QTest::newRow("left indent") << R"({\rtf1\li1440 Indented\par})"
+                                 << "Indented" << false << 144.0;
+    QTest::newRow("first line") << R"({\rtf1\fi720 First\par})"
+                                << "First" << false << 108.0;
+    QTest::newRow("hanging") << R"({\rtf1\li1440\fi-720 Hang\par})"
+                             << "Hang" << false << 108.0;
+    QTest::newRow("tab stop") << R"({\rtf1\tx2880 a\tab Tabbed\par})"
+                              << "Tabbed" << false << 216.0;
     // Tab stops count from the margin, not from where an indented line starts.
-    QTest::newRow("tab in a hanging paragraph") << R"({\rtf1\li1440\fi-720\tx1440 a\tab Hung\par})" << "Hung" << false
-                                                << 144.0;
-    QTest::newRow("tab in an indented paragraph") << R"({\rtf1\li720\tx2160 a\tab Stop\par})" << "Stop" << false
-                                                  << 180.0;
-    QTest::newRow("right indent") << R"({\rtf1\qr\ri1440 Right\par})" << "Right" << true << 612.0 - 144.0;
+    QTest::newRow("tab in a hanging paragraph") << R"({\rtf1\li1440\fi-720\tx1440 a\tab Hung\par})"
+                                                << "Hung" << false << 144.0;
+    QTest::newRow("tab in an indented paragraph") << R"({\rtf1\li720\tx2160 a\tab Stop\par})"
+                                                  << "Stop" << false << 180.0;
+    QTest::newRow("right indent") << R"({\rtf1\qr\ri1440 Right\par})"
+                                  << "Right" << true << 612.0 - 144.0;
 }
 
-void tst_printrichtext::keepsindents()
-{
+void tst_printrichtext::keepsindents() {
     QFETCH(QString, source);
     QFETCH(QString, word);
     QFETCH(bool, rightedge);
@@ -202,16 +203,16 @@ void tst_printrichtext::keepsindents()
     QCOMPARE(printer.width(), 12240.0); // US Letter
     QVERIFY(printrichtext(document, 0, document.characterCount(), 1440, 1440, 1440, 1440, printer));
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">%1<")
-                               .arg(word))
+        QRegularExpression(
+            QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">%1<")
+                .arg(word))
             .match(run("pdftotext", {"-bbox", pdf, "-"}));
     QVERIFY(match.hasMatch());
     const double at = match.captured(rightedge ? 2 : 1).toDouble();
     QVERIFY2(std::abs(at - x) < 1.5, qPrintable(QString::number(at)));
 }
 
-void tst_printrichtext::printsselection()
-{
+void tst_printrichtext::printsselection() {
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1 Alpha Beta\par\qc Gamma Delta\par Epsilon\par})"));
     QTextCursor cursor = box.textCursor();
@@ -237,8 +238,7 @@ void tst_printrichtext::printsselection()
     QCOMPARE(pagewords(whole).value(0), QStringList({"Alpha", "Beta", "Gamma", "Delta", "Epsilon"}));
 }
 
-void tst_printrichtext::reportsfailedjob()
-{
+void tst_printrichtext::reportsfailedjob() {
     auto backend = std::make_unique<RecordingBackend>();
     backend->failnextjob = QStringLiteral("Out of paper");
     Printer printer(std::move(backend));

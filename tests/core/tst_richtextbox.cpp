@@ -14,21 +14,18 @@ using namespace keldo;
 
 namespace {
 
-void select(RichTextBox &box, int start, int length)
-{
+void select(RichTextBox &box, int start, int length) {
     box.setselstart(start);
     box.setsellength(length);
 }
 
-QString describe(std::optional<bool> value)
-{
+QString describe(std::optional<bool> value) {
     return value ? (*value ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("mixed");
 }
 
 } // namespace
 
-class tst_richtextbox : public QObject
-{
+class tst_richtextbox : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,13 +50,13 @@ private slots:
     void copiesasrichtext();
 };
 
-void tst_richtextbox::loadsandsaves()
-{
+void tst_richtextbox::loadsandsaves() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letter.rtf"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}}\\qc\\f0\\b Dear <firstname>,\\par\\pard\\b0 caf\xe9 \\'80\\par}");
+    file.write("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}}\\qc\\f0\\b Dear <firstname>,\\par\\pard\\b0 "
+               "caf\xe9 \\'80\\par}");
     file.close();
 
     RichTextBox box;
@@ -83,16 +80,14 @@ void tst_richtextbox::loadsandsaves()
     QCOMPARE(again.textrtf(), box.textrtf());
 }
 
-void tst_richtextbox::refusesfiles_data()
-{
+void tst_richtextbox::refusesfiles_data() {
     QTest::addColumn<QByteArray>("content"); // empty: no such file
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("plain text") << QByteArray("Dear John");
     QTest::newRow("html") << QByteArray("<html><body>Dear</body></html>");
 }
 
-void tst_richtextbox::refusesfiles()
-{
+void tst_richtextbox::refusesfiles() {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("template"));
@@ -111,8 +106,7 @@ void tst_richtextbox::refusesfiles()
     QCOMPARE(box.selbold(), std::optional<bool>(true));
 }
 
-void tst_richtextbox::reportsunwritablefile()
-{
+void tst_richtextbox::reportsunwritablefile() {
     QTemporaryDir dir;
     RichTextBox box;
     box.settext(QStringLiteral("text"));
@@ -122,19 +116,20 @@ void tst_richtextbox::reportsunwritablefile()
     QVERIFY(!box.savefile(dir.filePath(QStringLiteral("no/such/folder/file.rtf")), &error));
 }
 
-void tst_richtextbox::setssource_data()
-{
+void tst_richtextbox::setssource_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("bold");
 
-    QTest::newRow("rich text") << R"({\rtf1 \b Hello\par})" << "Hello" << true;
-    QTest::newRow("plain text") << "Hello\r\nthere" << "Hello\r\nthere" << false;
-    QTest::newRow("merged value with braces") << R"({\rtf1 \b Acme \{East\} C:\\x\par})" << "Acme {East} C:\\x" << true;
+    QTest::newRow("rich text") << R"({\rtf1 \b Hello\par})"
+                               << "Hello" << true;
+    QTest::newRow("plain text") << "Hello\r\nthere"
+                                << "Hello\r\nthere" << false;
+    QTest::newRow("merged value with braces") << R"({\rtf1 \b Acme \{East\} C:\\x\par})"
+                                              << "Acme {East} C:\\x" << true;
 }
 
-void tst_richtextbox::setssource()
-{
+void tst_richtextbox::setssource() {
     QFETCH(QString, source);
     QFETCH(QString, text);
     QFETCH(bool, bold);
@@ -145,21 +140,24 @@ void tst_richtextbox::setssource()
     QCOMPARE(box.selbold(), std::optional<bool>(bold));
 }
 
-void tst_richtextbox::plaintext_data()
-{
+void tst_richtextbox::plaintext_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("paragraphs");
 
-    QTest::newRow("CR LF") << "a\r\nb" << "a\r\nb" << 2;
-    QTest::newRow("LF") << "a\nb" << "a\r\nb" << 2;
-    QTest::newRow("CR") << "a\rb" << "a\r\nb" << 2;
-    QTest::newRow("tag appended") << "Dear <firstname>" << "Dear <firstname>" << 1;
-    QTest::newRow("empty") << "" << "" << 1;
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "a\r\nb" << 2;
+    QTest::newRow("LF") << "a\nb"
+                        << "a\r\nb" << 2;
+    QTest::newRow("CR") << "a\rb"
+                        << "a\r\nb" << 2;
+    QTest::newRow("tag appended") << "Dear <firstname>"
+                                  << "Dear <firstname>" << 1;
+    QTest::newRow("empty") << ""
+                           << "" << 1;
 }
 
-void tst_richtextbox::plaintext()
-{
+void tst_richtextbox::plaintext() {
     QFETCH(QString, typed);
     QFETCH(QString, text);
     QFETCH(int, paragraphs);
@@ -178,8 +176,7 @@ void tst_richtextbox::plaintext()
     QVERIFY(box.textrtf().contains(QStringLiteral("Arial")));
 }
 
-void tst_richtextbox::selection()
-{
+void tst_richtextbox::selection() {
     RichTextBox box;
     box.settext(QStringLiteral("Hello world\r\nSecond"));
     select(box, 6, 5);
@@ -196,8 +193,7 @@ void tst_richtextbox::selection()
     QCOMPARE(box.sellength(), 0);
 }
 
-void tst_richtextbox::copiesformatwithselectionsource()
-{
+void tst_richtextbox::copiesformatwithselectionsource() {
     // The same word typed twice: its first copy's source pasted over the second keeps the format.
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1 \b\i offer\b0\i0  and offer})"));
@@ -218,8 +214,7 @@ void tst_richtextbox::copiesformatwithselectionsource()
     QCOMPARE(box.text(), QStringLiteral("bid and offer"));
 }
 
-void tst_richtextbox::readsselectionformats_data()
-{
+void tst_richtextbox::readsselectionformats_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("bold");
@@ -227,16 +222,27 @@ void tst_richtextbox::readsselectionformats_data()
     QTest::addColumn<QString>("underline");
 
     // "bold italic under plain"
-    QTest::newRow("bold word") << 0 << 4 << "yes" << "no" << "no";
-    QTest::newRow("bold and italic") << 0 << 11 << "mixed" << "mixed" << "no";
-    QTest::newRow("underlined") << 12 << 5 << "no" << "no" << "yes";
-    QTest::newRow("everything") << 0 << 23 << "mixed" << "mixed" << "mixed";
-    QTest::newRow("caret in bold") << 2 << 0 << "yes" << "no" << "no";
-    QTest::newRow("caret in plain") << 20 << 0 << "no" << "no" << "no";
+    QTest::newRow("bold word") << 0 << 4 << "yes"
+                               << "no"
+                               << "no";
+    QTest::newRow("bold and italic") << 0 << 11 << "mixed"
+                                     << "mixed"
+                                     << "no";
+    QTest::newRow("underlined") << 12 << 5 << "no"
+                                << "no"
+                                << "yes";
+    QTest::newRow("everything") << 0 << 23 << "mixed"
+                                << "mixed"
+                                << "mixed";
+    QTest::newRow("caret in bold") << 2 << 0 << "yes"
+                                   << "no"
+                                   << "no";
+    QTest::newRow("caret in plain") << 20 << 0 << "no"
+                                    << "no"
+                                    << "no";
 }
 
-void tst_richtextbox::readsselectionformats()
-{
+void tst_richtextbox::readsselectionformats() {
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(QString, bold);
@@ -250,8 +256,7 @@ void tst_richtextbox::readsselectionformats()
     QCOMPARE(describe(box.selunderline()), underline);
 }
 
-void tst_richtextbox::setsselectionformats()
-{
+void tst_richtextbox::setsselectionformats() {
     RichTextBox box;
     box.settext(QStringLiteral("one two three"));
     select(box, 4, 3);
@@ -268,11 +273,11 @@ void tst_richtextbox::setsselectionformats()
     QCOMPARE(describe(box.selbold()), QStringLiteral("no"));
     QCOMPARE(describe(box.selitalic()), QStringLiteral("mixed"));
     // Only boldness changed: the rest of the selection's format stays.
-    QVERIFY2(box.textrtf().contains(QStringLiteral("one \\i\\ul two\\i0\\ulnone  three")), qPrintable(box.textrtf()));
+    QVERIFY2(box.textrtf().contains(QStringLiteral("one \\i\\ul two\\i0\\ulnone  three")),
+             qPrintable(box.textrtf()));
 }
 
-void tst_richtextbox::alignment()
-{
+void tst_richtextbox::alignment() {
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1\qc one\par\pard two\par\pard three\par})"));
     select(box, 0, 6); // "one" and part of "two"
@@ -284,8 +289,7 @@ void tst_richtextbox::alignment()
     QVERIFY(box.textrtf().contains(QStringLiteral("\\pard\\qr one\\par\n\\pard\\qr two\\par\n\\pard three")));
 }
 
-void tst_richtextbox::rightmargin()
-{
+void tst_richtextbox::rightmargin() {
     RichTextBox box;
     QCOMPARE(box.lineWrapMode(), QTextEdit::WidgetWidth);
     box.setrightmargin(2880);
@@ -296,8 +300,7 @@ void tst_richtextbox::rightmargin()
     QCOMPARE(box.lineWrapMode(), QTextEdit::WidgetWidth);
 }
 
-void tst_richtextbox::signalsselectionchange()
-{
+void tst_richtextbox::signalsselectionchange() {
     RichTextBox box;
     box.settext(QStringLiteral("some words"));
     QSignalSpy spy(&box, &RichTextBox::selchange);
@@ -308,22 +311,20 @@ void tst_richtextbox::signalsselectionchange()
     QVERIFY(spy.count() > before);
 }
 
-void tst_richtextbox::pastes_data()
-{
+void tst_richtextbox::pastes_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("bold");
 
     QTest::newRow("rich text") << "text/rtf" << QByteArray(R"({\rtf1 \b new})") << "A newB" << true;
-    QTest::newRow("rich text source as plain text") << "text/plain" << QByteArray(R"({\rtf1 \b new})") << "A newB"
-                                                    << true;
+    QTest::newRow("rich text source as plain text")
+        << "text/plain" << QByteArray(R"({\rtf1 \b new})") << "A newB" << true;
     QTest::newRow("plain text") << "text/plain" << QByteArray("new") << "A newB" << false;
     QTest::newRow("html comes as its text") << "text/html" << QByteArray("<b>new</b>") << "A newB" << false;
 }
 
-void tst_richtextbox::pastes()
-{
+void tst_richtextbox::pastes() {
     QFETCH(QString, format);
     QFETCH(QByteArray, data);
     QFETCH(QString, text);
@@ -345,8 +346,7 @@ void tst_richtextbox::pastes()
     QCOMPARE(box.selbold(), std::optional<bool>(bold));
 }
 
-void tst_richtextbox::copiesasrichtext()
-{
+void tst_richtextbox::copiesasrichtext() {
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1 plain {\b strong} end})"));
     select(box, 6, 6);

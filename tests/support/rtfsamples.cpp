@@ -2,12 +2,14 @@
 
 namespace keldo::test {
 
-QList<RtfSample> rtfsamples()
-{
+QList<RtfSample> rtfsamples() {
     QList<RtfSample> samples;
 
     // A small editor's output: font and colour tables, a generator stamp, spacing and alignment.
-    samples.append({QStringLiteral("editor"), QStringLiteral(R"({\rtf1\ansi\ansicpg1252\deff0\nouicompat\deflang1033{\fonttbl{\f0\fnil\fcharset0 Calibri;}{\f1\fswiss\fprq2\fcharset0 Arial;}}
+    samples.append(
+        {QStringLiteral("editor"),
+         QStringLiteral(
+             R"({\rtf1\ansi\ansicpg1252\deff0\nouicompat\deflang1033{\fonttbl{\f0\fnil\fcharset0 Calibri;}{\f1\fswiss\fprq2\fcharset0 Arial;}}
 {\colortbl ;\red255\green0\blue0;\red0\green77\blue187;}
 {\*\generator SomeEdit 10.0.19041}\viewkind4\uc1 
 \pard\sa200\sl276\slmult1\qc\b\f1\fs28 Open House\b0\par
@@ -15,11 +17,14 @@ QList<RtfSample> rtfsamples()
 \i Caf\'e9 and cookies\i0  served.\par
 }
 )"),
-                    QString::fromUtf8("Open House\nSunday \u2013 2 to 4 PM\nCaf\u00e9 and cookies served.")});
+         QString::fromUtf8("Open House\nSunday \u2013 2 to 4 PM\nCaf\u00e9 and cookies served.")});
 
     // A large word processor's output: style sheet, list table, info, associated fonts, a list
     // item with its fallback text, a hyperlink field, and ignorable blobs at the end.
-    samples.append({QStringLiteral("wordprocessor"), QStringLiteral(R"({\rtf1\adeflang1025\ansi\ansicpg1252\uc1\adeff0\deff0\stshfdbch0\stshfloch0\stshfhich0\stshfbi0\deflang1033\deflangfe1033
+    samples.append(
+        {QStringLiteral("wordprocessor"),
+         QStringLiteral(
+             R"({\rtf1\adeflang1025\ansi\ansicpg1252\uc1\adeff0\deff0\stshfdbch0\stshfloch0\stshfhich0\stshfbi0\deflang1033\deflangfe1033
 {\fonttbl{\f0\fbidi \froman\fcharset0\fprq2{\*\panose 02020603050405020304}Times New Roman;}{\f1\fbidi \fswiss\fcharset0\fprq2{\*\panose 020b0604020202020204}Arial;}
 {\f3\fbidi \froman\fcharset2\fprq2{\*\panose 05050102010706020507}Symbol;}}
 {\colortbl;\red0\green0\blue0;\red0\green0\blue255;}
@@ -33,7 +38,7 @@ QList<RtfSample> rtfsamples()
 {\*\themedata 504b0304}
 {\*\datastore 0105000002000000}}
 )"),
-                    QString::fromUtf8("Dear <firstname>,\n\u00b7\tThree bedrooms\nSee the photos")});
+         QString::fromUtf8("Dear <firstname>,\n\u00b7\tThree bedrooms\nSee the photos")});
 
     // A desktop editor that writes font tables without inner groups, Unicode with \uc0 and line
     // ends as a backslash before the newline.

@@ -7,8 +7,7 @@ namespace keldo::test {
 
 // Hand-written rich-text documents in the styles of the word processors users have, with the plain
 // text each must read as (paragraphs joined by "\n").
-struct RtfSample
-{
+struct RtfSample {
     QString name;
     QString source;
     QString text;
