@@ -41,6 +41,48 @@ int twips(double pixels) {
     return static_cast<int>(std::lround(pixels * twipsperpixel));
 }
 
+// Text as source: specials escaped, characters beyond ASCII as \'hh or \uN?.
+QString escapedtext(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case '\\':
+            out += QStringLiteral("\\\\");
+            continue;
+        case '{':
+            out += QStringLiteral("\\{");
+            continue;
+        case '}':
+            out += QStringLiteral("\\}");
+            continue;
+        case '\t':
+            out += QStringLiteral("\\tab ");
+            continue;
+        case QChar::LineSeparator:
+            out += QStringLiteral("\\line ");
+            continue;
+        case QChar::Nbsp:
+            out += QStringLiteral("\\~");
+            continue;
+        default:
+            break;
+        }
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            continue; // control characters are not text
+        if (u < 0x80) {
+            out += c;
+            continue;
+        }
+        if (const int byte = towindows1252(c); byte >= 0)
+            out += QStringLiteral("\\'%1").arg(byte, 2, 16, QChar(u'0'));
+        else
+            out += QStringLiteral("\\u%1?").arg(u > 32767 ? int(u) - 65536 : int(u));
+    }
+    return out;
+}
+
 class Writer {
 public:
     explicit Writer(const QTextDocument &document) : m_document(document) {
@@ -60,7 +102,6 @@ private:
     void flushwords(bool beforetext);
     int fontindex(const QString &family);
     int colorindex(const QColor &color);
-    QString escaped(QStringView text) const;
 
     const QTextDocument &m_document;
     QFont m_default;
@@ -118,7 +159,7 @@ QString Writer::write(int start, int end) {
     for (int i = 0; i < m_fonts.size(); ++i)
         out += QStringLiteral("{\\f%1\\fnil %2;}")
                    .arg(i)
-                   .arg(escaped(m_fonts[i]).replace(u';', QStringLiteral("\\'3b")));
+                   .arg(escapedtext(m_fonts[i]).replace(u';', QStringLiteral("\\'3b")));
     out += QStringLiteral("}\n");
     if (!m_colors.isEmpty()) {
         out += QStringLiteral("{\\colortbl ;");
@@ -256,48 +297,7 @@ void Writer::text(QStringView text) {
     if (text.isEmpty())
         return;
     flushwords(true);
-    m_body += escaped(text);
-}
-
-QString Writer::escaped(QStringView text) const {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        switch (u) {
-        case '\\':
-            out += QStringLiteral("\\\\");
-            continue;
-        case '{':
-            out += QStringLiteral("\\{");
-            continue;
-        case '}':
-            out += QStringLiteral("\\}");
-            continue;
-        case '\t':
-            out += QStringLiteral("\\tab ");
-            continue;
-        case QChar::LineSeparator:
-            out += QStringLiteral("\\line ");
-            continue;
-        case QChar::Nbsp:
-            out += QStringLiteral("\\~");
-            continue;
-        default:
-            break;
-        }
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            continue; // control characters are not text
-        if (u < 0x80) {
-            out += c;
-            continue;
-        }
-        if (const int byte = towindows1252(c); byte >= 0)
-            out += QStringLiteral("\\'%1").arg(byte, 2, 16, QChar(u'0'));
-        else
-            out += QStringLiteral("\\u%1?").arg(u > 32767 ? int(u) - 65536 : int(u));
-    }
-    return out;
+    m_body += escapedtext(text);
 }
 
 void Writer::picture(const QTextImageFormat &format) {
@@ -357,6 +357,23 @@ QString writertf(const QTextDocument &document) {
 
 QString writertf(const QTextDocument &document, int start, int end) {
     return Writer(document).write(start, end);
+}
+
+QString rtftext(QStringView text) {
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        out += escapedtext(text.sliced(start, i - start));
+        if (i < text.size()) {
+            out += QStringLiteral("\\par ");
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        }
+        start = i + 1;
+    }
+    return out;
 }
 
 QString writertf(const QTextCursor &selection) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class QTextCursor;
 class QTextDocument;
@@ -19,5 +20,10 @@ QString writertf(const QTextDocument &document);
 QString writertf(const QTextDocument &document, int start, int end);
 // The cursor's selection.
 QString writertf(const QTextCursor &selection);
+
+// Plain text as a piece of rich-text source, for putting a value into a source: backslash and
+// braces escaped, each line break (CR LF, CR or LF) a paragraph mark, other characters as the
+// writer writes them. Put after a control word's delimiting space, it reads back as the text.
+QString rtftext(QStringView text);
 
 } // namespace keldo

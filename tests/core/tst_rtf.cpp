@@ -157,6 +157,8 @@ private slots:
     void writesselection();
     void rewritessource_data();
     void rewritessource();
+    void takesvaluesintosource_data();
+    void takesvaluesintosource();
     void roundtrip_data();
     void roundtrip();
     void roundtripsrandomtext();
@@ -671,6 +673,56 @@ void tst_rtf::rewritessource() {
     QVERIFY(document);
     const QString output = writertf(*document);
     QVERIFY2(output.contains(written), qPrintable(output));
+}
+
+void tst_rtf::takesvaluesintosource_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("braces and backslash") << "Acme {East} C:\\homes\\"
+                                          << "Dear Acme {East} C:\\homes\\, see you";
+    QTest::newRow("two lines") << "Line one\r\nLine two"
+                               << "Dear Line one\nLine two, see you";
+    QTest::newRow("line feeds and returns") << "a\nb\rc"
+                                            << "Dear a\nb\nc, see you";
+    QTest::newRow("beyond ascii") << QString::fromUtf8("Ren\u00e9e \u20ac \u4f60")
+                                  << QString::fromUtf8("Dear Ren\u00e9e \u20ac \u4f60, see you");
+    QTest::newRow("digits first") << "123 Main"
+                                  << "Dear 123 Main, see you";
+    QTest::newRow("looks like a control word") << "\\par \\b x"
+                                               << "Dear \\par \\b x, see you";
+    QTest::newRow("empty") << ""
+                           << "Dear , see you";
+}
+
+void tst_rtf::takesvaluesintosource() {
+    // A template written by the writer, a tag in it replaced in the source as the letter merge does.
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    QTextDocument letter;
+    letter.setDefaultFont(defaultfont());
+    QTextCursor cursor(&letter);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(QStringLiteral("Dear "), bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    cursor.insertText(QStringLiteral("<firstname>"), italic);
+    cursor.insertText(QStringLiteral(", see you"), QTextCharFormat());
+    QString source = writertf(letter);
+    QVERIFY(source.contains(QStringLiteral("<firstname>")));
+    source.replace(QStringLiteral("<firstname>"), rtftext(value));
+
+    const auto merged = read(source);
+    QVERIFY(merged);
+    QCOMPARE(textof(*merged), text);
+    QCOMPARE(formatof(*merged, QStringLiteral("Dear")), QStringLiteral("Arial 12 bold"));
+    QCOMPARE(formatof(*merged, QStringLiteral(", see")), QStringLiteral("Arial 12"));
+    if (!value.isEmpty()) {
+        QTextCursor first(merged.get());
+        first.setPosition(6); // after the value's first character
+        QCOMPARE(describe(first.charFormat(), *merged), QStringLiteral("Arial 12 italic"));
+    }
 }
 
 void tst_rtf::roundtrip_data() {
