@@ -71,7 +71,16 @@ void instructions::loaddocument(const QString &path) {
 
 void instructions::Command1_Click() {
     const bool selection = rtf1->textCursor().hasSelection();
+    // The dialog starts on the program's printer, a PDF file included.
     QPrinter choice(QPrinter::HighResolution);
+    const PrintBackend &current = printer().backend();
+    if (current.description().startsWith(QStringLiteral("PDF file "))) {
+        const QString last = pdfbackendlastfile(current);
+        choice.setOutputFormat(QPrinter::PdfFormat);
+        choice.setOutputFileName(last.isEmpty() ? current.description().mid(9) : last);
+    } else if (current.available()) {
+        choice.setPrinterName(current.description());
+    }
     bool selectiononly = false;
     if (!dialogs().printdialog(this, &choice, selection, &selectiononly))
         return;

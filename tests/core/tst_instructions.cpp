@@ -25,9 +25,11 @@ class PrintChoice : public test::ScriptedDialogs {
 public:
     QString path;
     QList<bool> offeredselection;
+    QStringList startedon;
     bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override {
         calls.append({QStringLiteral("print"), QString(), QString()});
         offeredselection << offerselection;
+        startedon << printer->outputFileName();
         if (selectiononly)
             *selectiononly = offerselection;
         if (path.isEmpty())
@@ -175,10 +177,11 @@ void tst_instructions::prints() {
 
     const QString pdf = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
     m_dialogs->path = cancel ? QString() : pdf;
-    // The program's printer is not the one the dialog chose; it stays as it is.
-    auto recording = std::make_unique<RecordingBackend>();
-    RecordingBackend *programprinter = recording.get();
-    setprinterbackend(std::move(recording));
+    // The dialog starts on the program's printer; the job goes where the dialog says, and the
+    // program's printer stays as it was.
+    const QString programpdf = m_dir.filePath(QStringLiteral("program.pdf"));
+    setprinterbackend(pdfbackend(programpdf));
+    const PrintBackend *programprinter = &printer().backend();
 
     QTest::mouseClick(viewer->Command1, Qt::LeftButton);
     QCOMPARE(m_dialogs->offeredselection, QList<bool>{selectionend > selectionstart});
@@ -186,7 +189,8 @@ void tst_instructions::prints() {
     QCOMPARE(QFile::exists(pdf), !cancel);
     if (!cancel)
         QCOMPARE(pdftext(pdf), printed);
-    QCOMPARE(programprinter->jobs, 0);
+    QCOMPARE(m_dialogs->startedon, QStringList{programpdf});
+    QVERIFY(!QFile::exists(programpdf));
     QCOMPARE(&printer().backend(), programprinter);
 }
 
