@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the rich-text reader as a file and as pasted text, lays the result out,
-// and checks that the writer's output reads back to the same source.
+// checks that the writer's output reads back to the same source, and that the bytes taken as a
+// plain value (as the letter merge inserts one) read back as themselves.
 
 #include "core/rtfreader.h"
 #include "core/rtfwriter.h"
@@ -39,6 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (keldo::writertf(again) != written) {
         std::fprintf(stderr, "unstable:\n%s\n---\n%s\n", qPrintable(written),
                      qPrintable(keldo::writertf(again)));
+        std::abort();
+    }
+
+    // Any text put into a source as a value reads back as itself, line breaks as paragraphs.
+    QTextDocument value;
+    // The closing mark is the document's own end, so a line break that ends the value stays.
+    if (!keldo::readrtf(QStringLiteral("{\\rtf1 ") + keldo::rtftext(source) + QStringLiteral("\\par}"),
+                        value))
+        std::abort();
+    QString expected;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source[i];
+        if (c == u'\r' || c == u'\n') {
+            expected += QChar::ParagraphSeparator;
+            if (c == u'\r' && i + 1 < source.size() && source[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\t' || (c.unicode() >= 0x20 && !(c.unicode() >= 0x7f && c.unicode() < 0xa0))) {
+            expected += c;
+        }
+    }
+    if (value.toRawText() != expected) {
+        std::fprintf(stderr, "value changed:\n%s\n---\n%s\n", qPrintable(expected),
+                     qPrintable(value.toRawText()));
         std::abort();
     }
 
