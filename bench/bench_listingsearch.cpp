@@ -3,115 +3,27 @@
 //
 //   bench_listingsearch [rows] [program data folder]
 
+#include "bench/benchsupport.h"
 #include "core/clock.h"
 #include "core/recordwindow/flagpass.h"
-#include "core/security.h"
 #include "core/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingviews.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace keldo;
 
 namespace {
-
-// The median of a few runs, in milliseconds.
-double timed(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void copydata(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + u'/' + QFileInfo(source).fileName();
-        QFile::copy(source, target);
-        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-}
-
-// Listings spread over ten years, a third with a co-seller; birthdays over the whole year, next
-// contacts and expiries around today.
-void fill(const QString &file, int rows, const QDate &today)
-{
-    const QString name = QStringLiteral("bench-fill");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.open();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO \"table\" (id, first, last, co_first, co_last, address, "
-                                      "city, state, zip, homephone, "
-                                      "listingaddress, listingcity, listingprice, datelisted, dateexpires, "
-                                      "datelastcontact, datenextcontact, "
-                                      "birthday, co_birthday, includeinprinting, Flag) VALUES "
-                                      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        const QStringList firsts{"Ann", "Bob", "Carla", "Dmitri", "Eve", "Frank", "Grace", "Hiro"};
-        const QStringList lasts{"Smith",  "Jones", "Okafor",    "Lindqvist", "Brown",  "Garcia",
-                                "Nguyen", "Adams", "Goldsmith", "O'Brien",   "Kaplee", "Smithers"};
-        const QStringList cities{"Springfield", "Fairfield", "Riverside", "Lakewood", "Greenville"};
-        const QDate start(2015, 1, 1);
-        for (int i = 1; i <= rows; ++i) {
-            const QDate listed = start.addDays(i % 3650);
-            const bool couple = i % 3 == 0;
-            auto maybe = [](bool has, const QDate &date) {
-                return has ? QVariant(date.toString(Qt::ISODate)) : QVariant();
-            };
-            insert.addBindValue(i);
-            insert.addBindValue(firsts[i % firsts.size()]);
-            insert.addBindValue(lasts[(i / 8) % lasts.size()]);
-            insert.addBindValue(couple ? firsts[(i + 3) % firsts.size()] : QString(""));
-            insert.addBindValue(couple ? lasts[(i / 7) % lasts.size()] : QString(""));
-            insert.addBindValue(QStringLiteral("%1 Seller Road").arg(i));
-            insert.addBindValue(cities[i % cities.size()]);
-            insert.addBindValue(QStringLiteral("MI"));
-            insert.addBindValue(QStringLiteral("49503"));
-            insert.addBindValue(QStringLiteral("(555) 01%1").arg(i % 100, 2, 10, QLatin1Char('0')));
-            insert.addBindValue(QStringLiteral("%1 Elm Street").arg(i * 7 % 9000));
-            insert.addBindValue(cities[(i / 5) % cities.size()]);
-            insert.addBindValue(static_cast<double>(90000 + (i * 37) % 400000));
-            insert.addBindValue(listed.toString(Qt::ISODate));
-            insert.addBindValue(maybe(i % 2 == 0, today.addDays(i % 400 - 200)));
-            insert.addBindValue(listed.toString(Qt::ISODate));
-            insert.addBindValue(maybe(i % 4 == 0, today.addDays(i % 120 - 60)));
-            insert.addBindValue(maybe(i % 5 != 0, QDate(1950 + i % 50, 1, 1).addDays(i % 366)));
-            insert.addBindValue(maybe(couple, QDate(1952 + i % 50, 1, 1).addDays((i * 13) % 366)));
-            insert.addBindValue(1);
-            insert.addBindValue(i % 50 == 0 ? 100 : 0);
-            insert.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
 
 struct Row {
     const char *what;
@@ -125,24 +37,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString shipped = argc > 2
-                                ? QString::fromLocal8Bit(argv[2])
-                                : QCoreApplication::applicationDirPath() + QStringLiteral("/../program/data");
+    const bench::Arguments args = bench::arguments(argc, argv);
+    const int rows = args.rows;
     const QDate today(2025, 6, 16);
     clock::setfixed(QDateTime(today, QTime(9, 0)));
-
     QTemporaryDir folder;
-    copydata(shipped, folder.filePath(QStringLiteral("data")));
-    fill(folder.filePath(QStringLiteral("data/listings.mdb")), rows, today);
-
-    SharedState &s = beginstate();
-    s.programfolder = folder.path();
-    QString error;
-    if (!opendatabases(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!bench::openlistingbook(folder.path(), args, today))
         return 1;
-    }
+    SharedState &s = state();
     s.prefs.p_customer = QStringLiteral("5");
     s.prefs.p_expire = QStringLiteral("30");
     const int runs = 7;
@@ -176,8 +78,8 @@ int main(int argc, char **argv)
                                   .arg(QString::fromLatin1(search.name), QString::fromLatin1(search.city));
         const QString bare =
             QStringLiteral("SELECT id FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
-        const double b = timed(runs, [&] { bareselect(bare, false); });
-        const double o = timed(runs, [&] {
+        const double b = bench::timed(runs, [&] { bareselect(bare, false); });
+        const double o = bench::timed(runs, [&] {
             s.listings_rs.open(s.listings_db, listingviews::quicksearch(QString::fromLatin1(search.name),
                                                                         QString::fromLatin1(search.city)));
         });
@@ -189,8 +91,8 @@ int main(int argc, char **argv)
         window.findChild<QLineEdit *>(QStringLiteral("scity"))->setText(QString::fromLatin1(search.city));
         const QString bareall =
             QStringLiteral("SELECT * FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
-        const double ball = timed(runs, [&] { bareselect(bareall, true); });
-        const double oall = timed(runs, [&] { window.quicksearch(); });
+        const double ball = bench::timed(runs, [&] { bareselect(bareall, true); });
+        const double oall = bench::timed(runs, [&] { window.quicksearch(); });
         table.push_back({"  in the window, with the grid", oall, ball});
     }
 

@@ -8,6 +8,7 @@
 #include "core/preferences.h"
 #include "core/preferenceswindow.h"
 #include "core/printer.h"
+#include "core/routines.h"
 #include "core/sharedstate.h"
 #include "core/textrules.h"
 #include "listings/listings.h"
@@ -36,11 +37,6 @@
 namespace keldo {
 
 namespace {
-
-int pixels(int twips)
-{
-    return qRound(twips / 15.0);
-}
 
 // A roof line over a low skyline: the program's banner, drawn rather than shipped.
 QPixmap banner(int width, int height, bool mirrored)
@@ -101,7 +97,7 @@ QPushButton *newbutton(QWidget *parent, const char *name, const char *caption)
 {
     auto *button = new WrapButton(QLatin1String(caption), parent);
     button->setObjectName(QLatin1String(name));
-    button->setFixedSize(pixels(1575), pixels(735));
+    button->setFixedSize(pixelsfromtwips(1575), pixelsfromtwips(735));
     return button;
 }
 
@@ -152,10 +148,10 @@ Form1::Form1()
 
     Image1 = new QLabel(central);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(banner(pixels(2400), pixels(1500), false));
+    Image1->setPixmap(banner(pixelsfromtwips(2400), pixelsfromtwips(1500), false));
     Image2 = new QLabel(central);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(banner(pixels(2400), pixels(1500), true));
+    Image2->setPixmap(banner(pixelsfromtwips(2400), pixelsfromtwips(1500), true));
 
     Label2 = new QLabel(QStringLiteral("Brovik"), central);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -202,14 +198,14 @@ Form1::Form1()
                                  {Command10, Command11, Command12, Command13},
                                  {Command14, nullptr, nullptr, Command8}};
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(pixels(2040 - 1575));
-    grid->setVerticalSpacing(pixels(840 - 735));
+    grid->setHorizontalSpacing(pixelsfromtwips(2040 - 1575));
+    grid->setVerticalSpacing(pixelsfromtwips(840 - 735));
     QWidget *previous = nullptr;
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
             QPushButton *button = places[row][column];
             if (!button) {
-                grid->addItem(new QSpacerItem(pixels(1575), pixels(735)), row, column);
+                grid->addItem(new QSpacerItem(pixelsfromtwips(1575), pixelsfromtwips(735)), row, column);
                 continue;
             }
             grid->addWidget(button, row, column);
@@ -220,9 +216,9 @@ Form1::Form1()
     }
 
     auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(pixels(120), pixels(120), pixels(120), pixels(120));
+    layout->setContentsMargins(pixelsfromtwips(120), pixelsfromtwips(120), pixelsfromtwips(120), pixelsfromtwips(120));
     layout->addLayout(top);
-    layout->addSpacing(pixels(300));
+    layout->addSpacing(pixelsfromtwips(300));
     layout->addLayout(grid);
     layout->addStretch();
 
@@ -248,7 +244,7 @@ Form1::Form1()
     connect(m_changeprinter, &QAction::triggered, this, &Form1::m_changeprinter_Click);
     connect(m_version, &QAction::triggered, this, &Form1::m_version_Click);
 
-    resize(pixels(8055), pixels(7100));
+    resize(pixelsfromtwips(8055), pixelsfromtwips(7100));
 }
 
 void Form1::load()

@@ -21,11 +21,6 @@ namespace {
 
 constexpr double moneylimit = double(std::numeric_limits<qint64>::max()) / 10000.0;
 
-int pixels(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
 } // namespace
 
 std::optional<Money> Money::fromdouble(double value)
@@ -115,28 +110,15 @@ paymentcalculator::paymentcalculator()
         grid->addWidget(boxes[row], row, 1);
     }
 
-    Command1 = new QPushButton(QStringLiteral("&Clear Form"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("Calculate Payment"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("EXIT"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {Command1, Command2, Command3}) {
-        button->setMinimumSize(std::max(pixels(1455), button->sizeHint().width()), pixels(615));
-        buttons->addWidget(button);
-    }
+    Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("&Clear Form"));
+    Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("Calculate Payment"));
+    Command3 = namedbutton(this, QStringLiteral("Command3"), QStringLiteral("EXIT"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
-    setTabOrder(amountfinanced, interestrate);
-    setTabOrder(interestrate, terminmonths);
-    setTabOrder(terminmonths, daysuntilfirstpayment);
-    setTabOrder(daysuntilfirstpayment, Command1);
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, Command3);
-    resize(pixels(4800), pixels(2025));
+    layout->addLayout(buttonrow({Command1, Command2, Command3}, 1455, 615));
+    settaborder({amountfinanced, interestrate, terminmonths, daysuntilfirstpayment, Command1, Command2, Command3});
+    resize(pixelsfromtwips(4800), pixelsfromtwips(2025));
 
     connect(Command1, &QPushButton::clicked, this, &paymentcalculator::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &paymentcalculator::Command2_Click);

@@ -151,10 +151,8 @@ preferences::preferences()
     garage = garagebox;
     listingsource = sourcebox;
 
-    Command1 = new QPushButton(QStringLiteral("&Save Preferences"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("E&XIT"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("&Save Preferences"));
+    Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("E&XIT"));
 
     auto *left = new QVBoxLayout;
     left->addWidget(birthday);

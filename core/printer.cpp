@@ -408,34 +408,44 @@ double Printer::textheight(const QString &text) const
     return metrics.lineSpacing() * double(std::max<qsizetype>(1, lines));
 }
 
+QSizeF Printer::papersize() const
+{
+    return m_backend->papersize(m_jobopen ? m_joborientation : m_orientation);
+}
+
+QRectF Printer::printablearea() const
+{
+    return m_backend->printablearea(m_jobopen ? m_joborientation : m_orientation);
+}
+
 double Printer::width() const
 {
-    return m_backend->papersize(m_jobopen ? m_joborientation : m_orientation).width();
+    return papersize().width();
 }
 
 double Printer::height() const
 {
-    return m_backend->papersize(m_jobopen ? m_joborientation : m_orientation).height();
+    return papersize().height();
 }
 
 double Printer::scalewidth() const
 {
-    return m_backend->printablearea(m_jobopen ? m_joborientation : m_orientation).width();
+    return printablearea().width();
 }
 
 double Printer::scaleheight() const
 {
-    return m_backend->printablearea(m_jobopen ? m_joborientation : m_orientation).height();
+    return printablearea().height();
 }
 
 double Printer::offsetx() const
 {
-    return m_backend->printablearea(m_jobopen ? m_joborientation : m_orientation).x();
+    return printablearea().x();
 }
 
 double Printer::offsety() const
 {
-    return m_backend->printablearea(m_jobopen ? m_joborientation : m_orientation).y();
+    return printablearea().y();
 }
 
 bool Printer::ensurejob()

@@ -174,6 +174,9 @@ public:
 private:
     bool ensurejob();
     void printsegment(const QString &text, bool endline);
+    // The sizes of the page being printed, or of the next job's first page.
+    QSizeF papersize() const;
+    QRectF printablearea() const;
 
     std::unique_ptr<PrintBackend> m_backend;
     QString m_fontname = QStringLiteral("Arial");

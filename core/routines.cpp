@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace keldo {
 
@@ -105,6 +109,54 @@ void selecttext(QWidget *box)
         cursor.movePosition(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
         rich->setTextCursor(cursor);
     }
+}
+
+int pixelsfromtwips(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+QPushButton *namedbutton(QWidget *parent, const QString &name, const QString &caption, bool bold)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    if (bold) {
+        QFont font = button->font();
+        font.setBold(true);
+        button->setFont(font);
+    }
+    return button;
+}
+
+QHBoxLayout *buttonrow(std::initializer_list<QPushButton *> buttons, int widthtwips, int heighttwips)
+{
+    auto *row = new QHBoxLayout;
+    for (QPushButton *button : buttons) {
+        button->setMinimumSize(std::max(pixelsfromtwips(widthtwips), button->sizeHint().width()),
+                               pixelsfromtwips(heighttwips));
+        row->addWidget(button);
+    }
+    return row;
+}
+
+void settaborder(const QList<QWidget *> &widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (!widget)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void settaborder(QWidget *window, const QStringList &names)
+{
+    QList<QWidget *> widgets;
+    for (const QString &name : names)
+        widgets.append(window->findChild<QWidget *>(name));
+    settaborder(widgets);
 }
 
 int daysinmonth(const QDate &date)

@@ -4,8 +4,14 @@
 // millimetre printer routines are in core/printer.h.
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <initializer_list>
+
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace keldo {
@@ -21,6 +27,19 @@ namespace keldo {
 void selecttextonfocus(QWidget *widget, bool on = true);
 // Selects now, as the focus filter does.
 void selecttext(QWidget *box);
+
+// Window sizes are given in twips; the screen shows 15 twips to a pixel.
+int pixelsfromtwips(int twips);
+
+// A push button with its name and caption, bold when asked.
+QPushButton *namedbutton(QWidget *parent, const QString &name, const QString &caption, bool bold = false);
+// The buttons side by side, each at least width by height twips and wider when its caption needs it.
+QHBoxLayout *buttonrow(std::initializer_list<QPushButton *> buttons, int widthtwips, int heighttwips);
+
+// Tab goes from each widget to the next in this order; missing (null) widgets are passed over.
+void settaborder(const QList<QWidget *> &widgets);
+// The same for the window's children of these names.
+void settaborder(QWidget *window, const QStringList &names);
 
 // Number of days of the date's month, 28 to 31.
 int daysinmonth(const QDate &date);

@@ -3,6 +3,7 @@
 #include "core/dialogs.h"
 #include "core/password.h"
 #include "core/preferences.h"
+#include "core/routines.h"
 #include "core/sharedstate.h"
 
 #include <QCloseEvent>
@@ -81,10 +82,8 @@ security::security()
     password = new QLineEdit(this);
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
-    Command1 = new QPushButton(QStringLiteral("&Continue"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("E&XIT"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("&Continue"));
+    Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("E&XIT"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Command1);
@@ -92,8 +91,7 @@ security::security()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(password);
     layout->addLayout(buttons);
-    setTabOrder(password, Command1);
-    setTabOrder(Command1, Command2);
+    settaborder({password, Command1, Command2});
     resize(320, 100);
 
     connect(Command1, &QPushButton::clicked, this, &security::Command1_Click);

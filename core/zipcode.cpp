@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/dialogs.h"
 #include "core/sharedstate.h"
+#include "core/routines.h"
 #include "core/textrules.h"
 
 #include <QGridLayout>
@@ -14,13 +15,6 @@
 namespace keldo {
 
 namespace {
-
-constexpr double pixelspertwip = 1.0 / 15;
-
-int pixels(int twips)
-{
-    return qRound(twips * pixelspertwip);
-}
 
 bool openzipview(const QString &typed)
 {
@@ -75,13 +69,13 @@ zipcode::zipcode()
 
     zcity = new QLineEdit(this);
     zcity->setObjectName(QStringLiteral("zcity"));
-    zcity->setFixedWidth(pixels(2415));
+    zcity->setFixedWidth(pixelsfromtwips(2415));
     zstate = new QLineEdit(this);
     zstate->setObjectName(QStringLiteral("zstate"));
-    zstate->setFixedWidth(pixels(615));
+    zstate->setFixedWidth(pixelsfromtwips(615));
     zzip = new QLineEdit(this);
     zzip->setObjectName(QStringLiteral("zzip"));
-    zzip->setFixedWidth(pixels(1335));
+    zzip->setFixedWidth(pixelsfromtwips(1335));
 
     auto *grid = new QGridLayout;
     int row = 0;
@@ -90,34 +84,22 @@ zipcode::zipcode()
         auto *label = new QLabel(QLatin1String(caption), this);
         label->setObjectName(QStringLiteral("Label1"));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(pixels(1695));
+        label->setMinimumWidth(pixelsfromtwips(1695));
         grid->addWidget(label, row, 0);
         grid->addWidget(box, row, 1, Qt::AlignLeft);
         ++row;
     }
     grid->setColumnStretch(1, 1);
 
-    Command1 = new QPushButton(QStringLiteral("Add"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("Clear"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("EXIT"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {Command1, Command2, Command3}) {
-        button->setMinimumSize(std::max(pixels(1455), button->sizeHint().width()), pixels(495));
-        buttons->addWidget(button);
-    }
+    Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("Add"));
+    Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("Clear"));
+    Command3 = namedbutton(this, QStringLiteral("Command3"), QStringLiteral("EXIT"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
-    setTabOrder(zcity, zstate);
-    setTabOrder(zstate, zzip);
-    setTabOrder(zzip, Command1);
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, Command3);
-    resize(pixels(4740), pixels(1770));
+    layout->addLayout(buttonrow({Command1, Command2, Command3}, 1455, 495));
+    settaborder({zcity, zstate, zzip, Command1, Command2, Command3});
+    resize(pixelsfromtwips(4740), pixelsfromtwips(1770));
 
     connect(Command1, &QPushButton::clicked, this, &zipcode::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &zipcode::Command2_Click);

@@ -1,8 +1,8 @@
 #include "listings/listingprint.h"
 
 #include "core/printer.h"
+#include "core/recordwindow/fieldrules.h"
 #include "core/recordwindow/flexgrid.h"
-#include "core/recordwindow/searchcriteria.h"
 #include "core/textrules.h"
 
 namespace keldo::listingprint {

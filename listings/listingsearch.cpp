@@ -3,6 +3,7 @@
 #include "core/choosedate.h"
 #include "core/dialogs.h"
 #include "core/recordwindow/searchcriteria.h"
+#include "core/routines.h"
 #include "core/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingviews.h"
@@ -127,36 +128,9 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
 
     // Tab through the boxes in the order of the frames, then the buttons.
-    QWidget *previous = nullptr;
-    const QStringList order{QStringLiteral("last"),
-                            QStringLiteral("first"),
-                            QStringLiteral("businessname"),
-                            QStringLiteral("city"),
-                            QStringLiteral("state"),
-                            QStringLiteral("phone"),
-                            QStringLiteral("employer"),
-                            QStringLiteral("listingaddress"),
-                            QStringLiteral("listingcity"),
-                            QStringLiteral("datelisted1"),
-                            QStringLiteral("datelisted2"),
-                            QStringLiteral("dateexpires1"),
-                            QStringLiteral("dateexpires2"),
-                            QStringLiteral("datelastcontact1"),
-                            QStringLiteral("datelastcontact2"),
-                            QStringLiteral("datenextcontact1"),
-                            QStringLiteral("datenextcontact2"),
-                            QStringLiteral("listingprice1"),
-                            QStringLiteral("listingprice2"),
-                            QStringLiteral("mls"),
-                            QStringLiteral("Command9"),
-                            QStringLiteral("Command10"),
-                            QStringLiteral("Command11")};
-    for (const QString &name : order) {
-        QWidget *next = findChild<QWidget *>(name);
-        if (previous && next)
-            setTabOrder(previous, next);
-        previous = next;
-    }
+    settaborder(this, listingviews::searchboxes() + QStringList{QStringLiteral("Command9"),
+                                                                QStringLiteral("Command10"),
+                                                                QStringLiteral("Command11")});
     resize(780, 340);
 }
 

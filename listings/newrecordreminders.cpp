@@ -2,15 +2,13 @@
 
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/recordwindow/fieldrules.h"
 #include "core/sharedstate.h"
 #include "core/textrules.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
+#include <QWidget>
 
 #include <cmath>
 
@@ -70,16 +68,7 @@ void schedulepersonbirthdays(quint8 type, const CustomerBoxes &boxes, const QStr
 
 QString namedboxtext(const QWidget &window, const QString &name)
 {
-    const QWidget *box = window.findChild<QWidget *>(name);
-    if (const auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->text();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(box))
-        return tocrlf(plain->toPlainText());
-    if (const auto *rich = qobject_cast<const QTextEdit *>(box))
-        return tocrlf(rich->toPlainText());
-    if (const auto *combo = qobject_cast<const QComboBox *>(box))
-        return combo->currentText();
-    return QString();
+    return tocrlf(formboxtext(&window, name));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "scheduling/generalmessage.h"
 
+#include "core/routines.h"
 #include "core/sharedstate.h"
 #include "core/textrules.h"
 #include "scheduling/generalmessagecreate.h"
@@ -43,14 +44,6 @@ QLabel *boldlabel(const QString &name, const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *boldbutton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFont(boldfont(button));
-    return button;
-}
-
 } // namespace
 
 generalmessage::generalmessage(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -86,9 +79,9 @@ generalmessage::generalmessage(QWidget *parent) : QWidget(parent, Qt::Window)
     messagetext->setFont(boldfont(messagetext, 9.75));
     messagetext->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    Command1 = boldbutton(QStringLiteral("Command1"), QStringLiteral("Re-Schedule Message"), this);
-    Command3 = boldbutton(QStringLiteral("Command3"), QStringLiteral("View Customer"), this);
-    Command2 = boldbutton(QStringLiteral("Command2"), QStringLiteral("Delete Message"), this);
+    Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("Re-Schedule Message"), true);
+    Command3 = namedbutton(this, QStringLiteral("Command3"), QStringLiteral("View Customer"), true);
+    Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("Delete Message"), true);
     Command3->hide();
 
     messageid = new QLabel(this);
@@ -119,9 +112,7 @@ generalmessage::generalmessage(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(messagetext, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(messagetext, Command1);
-    setTabOrder(Command1, Command3);
-    setTabOrder(Command3, Command2);
+    settaborder({messagetext, Command1, Command3, Command2});
     resize(460, 330);
 
     connect(Command1, &QPushButton::clicked, this, &generalmessage::Command1_Click);

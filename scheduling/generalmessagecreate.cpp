@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/routines.h"
 #include "core/sharedstate.h"
 #include "core/textrules.h"
 
@@ -35,16 +36,6 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
     font.setUnderline(true);
     label->setFont(font);
     return label;
-}
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    QFont font = b->font();
-    font.setBold(true);
-    b->setFont(font);
-    return b;
 }
 
 bool isletter(int type)
@@ -85,9 +76,9 @@ generalmessagecreate::generalmessagecreate()
     message1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     letterpath = new QLineEdit(this);
     letterpath->setObjectName(QStringLiteral("letterpath"));
-    Command3 = button(QStringLiteral("Command3"), QStringLiteral("Browse to Letter"), this);
-    Command1 = button(QStringLiteral("Command1"), QStringLiteral("Save Message"), this);
-    Command2 = button(QStringLiteral("Command2"), QStringLiteral("EXIT"), this);
+    Command3 = namedbutton(this, QStringLiteral("Command3"), QStringLiteral("Browse to Letter"), true);
+    Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("Save Message"), true);
+    Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("EXIT"), true);
     customerid = new QLineEdit(QStringLiteral("0"), this);
     customerid->setObjectName(QStringLiteral("customerid"));
     customerid->hide();
@@ -120,12 +111,7 @@ generalmessagecreate::generalmessagecreate()
     layout->addLayout(columns, 1);
     layout->addLayout(bottom);
 
-    setTabOrder(Month1, time1);
-    setTabOrder(time1, message1);
-    setTabOrder(message1, letterpath);
-    setTabOrder(letterpath, Command3);
-    setTabOrder(Command3, Command1);
-    setTabOrder(Command1, Command2);
+    settaborder({Month1, time1, message1, letterpath, Command3, Command1, Command2});
 
     resize(620, 340);
     if (const QScreen *screen = QGuiApplication::primaryScreen())

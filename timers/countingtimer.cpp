@@ -114,15 +114,9 @@ Result CountingTimer::put(DispId id, const Variant &written) {
     }
     if (id == dispid::enabled) {
         enabled = written.b;
-        if (interval > 0 && enabled)
-            clock->start(period());
-        if (interval == 0)
-            clock->stop();
-        if (!enabled) {
-            clock->stop();
-            value = 0;
+        applyclockrule();
+        if (!enabled)
             timing = false;
-        }
         propertychanged(id);
         return S_OK;
     }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace keldo {
 
@@ -70,9 +71,18 @@ QString boxtext(const QWidget *box)
         return combo->currentText();
     if (const auto *memo = qobject_cast<const QPlainTextEdit *>(box))
         return memo->toPlainText();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(box))
+        return rich->toPlainText();
     if (const auto *check = qobject_cast<const QCheckBox *>(box))
         return check->isChecked() ? QStringLiteral("1") : QString();
     return QString();
+}
+
+QString formboxtext(const QWidget *form, const QString &name)
+{
+    if (!form || name.isEmpty())
+        return {};
+    return boxtext(form->findChild<QWidget *>(name));
 }
 
 void setboxtext(QWidget *box, const QString &text)

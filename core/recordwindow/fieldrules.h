@@ -45,8 +45,11 @@ QVariant takevalue(const FieldBinding &binding, const QString &boxtext);
 QString showvalue(const FieldBinding &binding, const QVariant &stored);
 
 // Box access by kind: line edits, editable drop-downs, multi-line boxes (their LF text) and check
-// boxes ("1" when checked, setting any non-empty text checks them).
+// boxes ("1" when checked, setting any non-empty text checks them). Any other widget, or none, reads
+// as empty text.
 QString boxtext(const QWidget *box);
 void setboxtext(QWidget *box, const QString &text);
+// The text of a window's box of this name, as boxtext reads it; empty when there is none.
+QString formboxtext(const QWidget *form, const QString &name);
 
 } // namespace keldo

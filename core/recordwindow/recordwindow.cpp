@@ -247,15 +247,10 @@ QHBoxLayout *RecordWindow::recordbuttonrow()
 
 void RecordWindow::settaborder(const QStringList &names)
 {
-    QWidget *previous = nullptr;
-    for (const QString &name : names) {
-        QWidget *w = control(name);
-        if (!w)
-            continue;
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    QList<QWidget *> widgets;
+    for (const QString &name : names)
+        widgets.append(control(name));
+    keldo::settaborder(widgets);
 }
 
 QAction *RecordWindow::action(const QString &name) const

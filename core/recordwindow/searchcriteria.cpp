@@ -90,22 +90,6 @@ View searchview(const Database &db, const Condition &base, const QVector<SearchC
         db, base, criteria, [form](const SearchCriterion &c) { return readcriterion(form, c); }, order);
 }
 
-QString formboxtext(const QWidget *form, const QString &name)
-{
-    if (!form || name.isEmpty())
-        return {};
-    const QWidget *box = form->findChild<QWidget *>(name);
-    if (const auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->text();
-    if (const auto *combo = qobject_cast<const QComboBox *>(box))
-        return combo->currentText();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(box))
-        return plain->toPlainText();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(box))
-        return rich->toPlainText();
-    return {};
-}
-
 CriterionValues readcriterion(const QWidget *form, const SearchCriterion &criterion)
 {
     CriterionValues values;

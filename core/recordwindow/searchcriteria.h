@@ -6,6 +6,7 @@
 
 #include "core/database.h"
 #include "core/recordwindow/dateviews.h"
+#include "core/recordwindow/fieldrules.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,9 +57,6 @@ View searchview(const Database &db, const Condition &base, const QVector<SearchC
 View searchview(const Database &db, const Condition &base, const QVector<SearchCriterion> &criteria,
                 const QWidget *form, const QStringList &order = {QStringLiteral("id")});
 CriterionValues readcriterion(const QWidget *form, const SearchCriterion &criterion);
-
-// The text of a named box of a window: line edit, combo box or multi-line box; empty when missing.
-QString formboxtext(const QWidget *form, const QString &name);
 // Empties the named boxes, in order.
 void clearboxes(QWidget *form, const QStringList &names);
 

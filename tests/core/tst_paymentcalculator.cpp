@@ -3,6 +3,7 @@
 #include "core/sharedstate.h"
 
 #include "support/programfolder.h"
+#include "support/tabchain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +90,9 @@ private slots:
         QPointer<paymentcalculator> calculator(&form<paymentcalculator>());
         QCOMPARE(calculator->windowTitle(), QString("Payment Calculator"));
         QVERIFY(calculator->daysuntilfirstpayment->isHidden());
+        QCOMPARE(test::tabchain(calculator->amountfinanced, 7),
+                 (QStringList{"amountfinanced", "interestrate", "terminmonths", "Command1", "Command2", "Command3",
+                              "amountfinanced"}));
         calculator->amountfinanced->setText("100000");
         calculator->interestrate->setText("6");
         calculator->terminmonths->setText("30");

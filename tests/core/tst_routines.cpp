@@ -4,8 +4,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace keldo;
 
@@ -156,6 +159,69 @@ private slots:
         notes->setTextCursor(cursor);
         notes->setFocus(Qt::OtherFocusReason);
         QTRY_COMPARE(notes->textCursor().selectedText(), QString("line two"));
+    }
+
+    // Tab follows the given order, not the order the boxes were made in; missing ones are skipped
+    // without breaking the chain.
+    void taborder_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("reverse of creation") << QStringList{"d", "c", "b", "a"} << QStringList{"d", "c", "b", "a"};
+        QTest::newRow("a name not in the window") << QStringList{"b", "missing", "d", "a"}
+                                                  << QStringList{"b", "d", "a"};
+        QTest::newRow("missing first") << QStringList{"missing", "c", "a"} << QStringList{"c", "a"};
+    }
+
+    void taborder()
+    {
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, expected);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        for (const char *name : {"a", "b", "c", "d"}) {
+            auto *box = new QLineEdit(&window);
+            box->setObjectName(name);
+            layout->addWidget(box);
+        }
+        // Where Tab goes next: the window itself takes no focus and is passed over.
+        auto tabfrom = [](QWidget *at) {
+            do
+                at = at->nextInFocusChain();
+            while (!(at->focusPolicy() & Qt::TabFocus));
+            return at;
+        };
+        settaborder(&window, order);
+        QStringList chain;
+        for (QWidget *at = window.findChild<QWidget *>(expected.first()); chain.size() < expected.size();
+             at = tabfrom(at))
+            chain << at->objectName();
+        QCOMPARE(chain, expected);
+
+        // The same by widgets, with a null among them.
+        settaborder({window.findChild<QWidget *>("a"), nullptr, window.findChild<QWidget *>("c"),
+                     window.findChild<QWidget *>("b")});
+        QCOMPARE(tabfrom(window.findChild<QWidget *>("a"))->objectName(), QString("c"));
+        QCOMPARE(tabfrom(window.findChild<QWidget *>("c"))->objectName(), QString("b"));
+    }
+
+    // Buttons keep the given size, and grow when their caption would not fit; bold when asked.
+    void buttonrowSizes()
+    {
+        QWidget window;
+        QPushButton *shortone = namedbutton(&window, "Command1", "Add");
+        QPushButton *longone = namedbutton(&window, "Command2", "A caption far too long for the given width", true);
+        QHBoxLayout *row = buttonrow({shortone, longone}, 1455, 495);
+        window.setLayout(row);
+        QCOMPARE(row->count(), 2);
+        QCOMPARE(shortone->objectName(), QString("Command1"));
+        QCOMPARE(shortone->minimumWidth(), pixelsfromtwips(1455));
+        QCOMPARE(shortone->minimumHeight(), pixelsfromtwips(495));
+        QVERIFY(!shortone->font().bold());
+        QVERIFY(longone->font().bold());
+        QVERIFY(longone->minimumWidth() > pixelsfromtwips(1455));
+        QVERIFY(longone->minimumWidth() >= longone->sizeHint().width());
+        QCOMPARE(pixelsfromtwips(1440), 96);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "core/zipcode.h"
 
 #include "support/programfolder.h"
+#include "support/tabchain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -145,6 +146,8 @@ private slots:
         lookupcity("Nowhere");
         const qint64 before = rowcount(folder);
         QPointer<zipcode> window(&showzipcode());
+        QCOMPARE(test::tabchain(window->zcity, 7),
+                 (QStringList{"zcity", "zstate", "zzip", "Command1", "Command2", "Command3", "zcity"}));
         window->zcity->setText("Flint");
         window->zstate->setText("MI");
         window->zzip->setText("48502");

@@ -1,0 +1,144 @@
+#include "bench/benchsupport.h"
+
+#include "core/security.h"
+#include "core/sharedstate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace keldo::bench {
+
+long rsskb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+double timed(int runs, const std::function<void()> &work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void copydata(const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + u'/' + QFileInfo(source).fileName();
+        QFile::copy(source, target);
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+void filllistings(const QString &file, int rows, const QDate &today) {
+    const QString name = QStringLiteral("bench-fill");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.open();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral(
+            "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, state, zip, "
+            "homephone, "
+            "listingaddress, listingcity, listingstate, listingzip, construction, squarefeet, bedrooms, "
+            "bathrooms, listingprice, commission, datelisted, dateexpires, datelastcontact, datenextcontact, "
+            "birthday, co_birthday, contacthistory, notes, includeinprinting, Flag) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const QStringList firsts{"Ann", "Bob", "Carla", "Dmitri", "Eve", "Frank", "Grace", "Hiro"};
+        const QStringList lasts{"Smith",  "Jones", "Okafor",    "Lindqvist", "Brown",  "Garcia",
+                                "Nguyen", "Adams", "Goldsmith", "O'Brien",   "Kaplee", "Smithers"};
+        const QStringList cities{"Springfield", "Fairfield", "Riverside", "Lakewood", "Greenville"};
+        const QDate start(2015, 1, 1);
+        auto maybe = [](bool has, const QDate &date) {
+            return has ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+        };
+        for (int i = 1; i <= rows; ++i) {
+            const QDate listed = start.addDays(i % 3650);
+            const bool couple = i % 3 == 0;
+            insert.addBindValue(i);
+            insert.addBindValue(firsts[i % firsts.size()]);
+            insert.addBindValue(lasts[(i / 8) % lasts.size()]);
+            insert.addBindValue(couple ? firsts[(i + 3) % firsts.size()] : QString(""));
+            insert.addBindValue(couple ? lasts[(i / 7) % lasts.size()] : QString(""));
+            insert.addBindValue(QStringLiteral("%1 Seller Road").arg(i));
+            insert.addBindValue(cities[i % cities.size()]);
+            insert.addBindValue(QStringLiteral("MI"));
+            insert.addBindValue(QStringLiteral("4%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("(555) 01%1").arg(i % 100, 2, 10, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("%1 Elm Street").arg(i * 7 % 9000));
+            insert.addBindValue(cities[(i / 5) % cities.size()]);
+            insert.addBindValue(QStringLiteral("MI"));
+            insert.addBindValue(QStringLiteral("49503"));
+            insert.addBindValue(QStringLiteral("Brick & Frame"));
+            insert.addBindValue(QString::number(1200 + i % 2000));
+            insert.addBindValue(QString::number(2 + i % 4));
+            insert.addBindValue(QStringLiteral("1.5"));
+            insert.addBindValue(static_cast<double>(90000 + (i * 37) % 400000));
+            insert.addBindValue(6.0);
+            insert.addBindValue(listed.toString(Qt::ISODate));
+            insert.addBindValue(maybe(i % 2 == 0, today.addDays(i % 400 - 200)));
+            insert.addBindValue(listed.toString(Qt::ISODate));
+            insert.addBindValue(maybe(i % 4 == 0, today.addDays(i % 120 - 60)));
+            insert.addBindValue(maybe(i % 5 != 0, QDate(1950 + i % 50, 1, 1).addDays(i % 366)));
+            insert.addBindValue(maybe(couple, QDate(1952 + i % 50, 1, 1).addDays((i * 13) % 366)));
+            insert.addBindValue(
+                QStringLiteral("1/2/2020: called about the open house\r\n3/4/2020: sent comparables"));
+            insert.addBindValue(QStringLiteral("Prefers calls after six."));
+            insert.addBindValue(1);
+            insert.addBindValue(i % 50 == 0 ? 100 : 0);
+            insert.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+Arguments arguments(int argc, char **argv) {
+    Arguments args;
+    if (argc > 1)
+        args.rows = std::atoi(argv[1]);
+    args.shipped = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                            : QCoreApplication::applicationDirPath() + QStringLiteral("/../program/data");
+    return args;
+}
+
+bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today) {
+    copydata(args.shipped, folder + QStringLiteral("/data"));
+    filllistings(folder + QStringLiteral("/data/listings.mdb"), args.rows, today);
+    beginstate().programfolder = folder;
+    QString error;
+    if (!opendatabases(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace keldo::bench

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the benchmarks share: timing, memory, and a program folder holding a large listing book.
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace keldo::bench {
+
+// The process's resident memory, KB (0 where it cannot be read).
+long rsskb();
+
+// The median of a few runs, in milliseconds.
+double timed(int runs, const std::function<void()> &work);
+
+// Copies the shipped data folder's files into a writable folder.
+void copydata(const QString &from, const QString &to);
+
+// Writes rows listings into the listings database: listed over ten years from 2015, a third with a
+// co-seller; birthdays over the whole year, next contacts and expiries around today; every fiftieth
+// listing marked new.
+void filllistings(const QString &file, int rows, const QDate &today);
+
+// The command line "[rows] [program data folder]": 100,000 rows and the built program's data unless
+// given.
+struct Arguments {
+    int rows = 100000;
+    QString shipped;
+};
+Arguments arguments(int argc, char **argv);
+
+// Starts the shared state on a copy of the shipped data in folder, with that many listings; false,
+// after saying why, when the databases do not open.
+bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today);
+
+} // namespace keldo::bench
