@@ -80,6 +80,7 @@ private slots:
     void keepsindents_data();
     void keepsindents();
     void printsselection();
+    void printspictures();
     void reportsfailedjob();
 
 private:
@@ -236,6 +237,27 @@ void tst_printrichtext::printsselection() {
     setprinterbackend(pdfbackend(whole));
     QVERIFY(printrichtextselection(box, 1440, 1440, 1440, 1440));
     QCOMPARE(pagewords(whole).value(0), QStringList({"Alpha", "Beta", "Gamma", "Delta", "Epsilon"}));
+}
+
+void tst_printrichtext::printspictures() {
+    // A picture of the document goes to paper with it, also when only part of the text is printed.
+    RichTextBox box;
+    box.settextrtf(
+        QStringLiteral(R"({\rtf1 Before\par Logo {\pict\pngblip\picwgoal720\pichgoal720 %1} here\par})")
+            .arg(pnghex()));
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(7);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+    const QString pdf = m_dir.filePath(QStringLiteral("picture.pdf"));
+    setprinterbackend(pdfbackend(pdf));
+    QVERIFY(printrichtextselection(box, 1440, 1440, 1440, 1440));
+    QCOMPARE(pagewords(pdf).value(0), QStringList({"Logo", "here"}));
+    const QStringList images = run("pdfimages", {"-list", pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    QCOMPARE(images.size(), 1);
+    // Two pixels across half an inch.
+    QVERIFY2(images[0].simplified().contains(QStringLiteral("image 2 2 ")), qPrintable(images[0]));
+    QVERIFY2(images[0].simplified().contains(QStringLiteral(" 4 4 ")), qPrintable(images[0]));
 }
 
 void tst_printrichtext::reportsfailedjob() {
