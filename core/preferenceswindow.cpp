@@ -179,7 +179,8 @@ preferences::preferences()
     layout->addLayout(middle);
     layout->addLayout(right);
 
-    // Only the nine number boxes select their text; the expiry box does not.
+    // Only the nine number boxes select their text; the expiry box and the others keep the caret.
+    selecttextonfocus(this, false);
     for (QLineEdit *box : {pref_bday, pref_customer, pref_prospect, pref_inmarket, pref_tmargin, pref_bmargin,
                            pref_lmargin, pref_rmargin, pref_labeladjust})
         selecttextonfocus(box);

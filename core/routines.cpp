@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace keldo {
 
@@ -22,8 +23,8 @@ namespace {
 
 const char *const selectproperty = "keldo_selecttext";
 
-// The nearest setting from the box up through its parents.
-bool wantsselection(QWidget *widget)
+// The nearest setting from the box up through its parents; none when nothing asked either way.
+std::optional<bool> selectionsetting(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
         const QVariant setting = w->property(selectproperty);
@@ -32,7 +33,7 @@ bool wantsselection(QWidget *widget)
         if (w->isWindow())
             break;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The widget that holds the text: a combo's editor, or the box itself.
@@ -60,12 +61,19 @@ public:
     {
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            if (textholder(widget) && wantsselection(widget)) {
+            const std::optional<bool> setting = textholder(widget) ? selectionsetting(widget) : std::nullopt;
+            if (setting) {
                 // Queued like the keystrokes it stands for: after the focus change and the click.
+                // A box that keeps its caret undoes the selection Tab would otherwise leave.
+                const bool select = *setting;
                 QPointer<QWidget> box(widget);
-                QTimer::singleShot(0, this, [box] {
-                    if (box && box->hasFocus())
+                QTimer::singleShot(0, this, [box, select] {
+                    if (!box || !box->hasFocus())
+                        return;
+                    if (select)
                         selecttext(box);
+                    else if (auto *line = qobject_cast<QLineEdit *>(textholder(box)))
+                        line->deselect();
                 });
             }
         }

@@ -24,6 +24,8 @@ namespace keldo {
 // selecttextonfocus(box): this box (a line edit, editable combo, spin box or multi-line box).
 // selecttextonfocus(window): every box inside it, also boxes added later; a box inside can opt
 // out with selecttextonfocus(box, false).
+// A box set to false keeps its caret also when reached by Tab, where a one-line box would
+// otherwise select its text; a box never set either way behaves as the toolkit does.
 void selecttextonfocus(QWidget *widget, bool on = true);
 // Selects now, as the focus filter does.
 void selecttext(QWidget *box);

@@ -126,6 +126,8 @@ void RecordWindow::buildframes()
     search->addWidget(makebutton(setup_.searchbutton, QStringLiteral("Search")));
     controls_.insert(QStringLiteral("sname"), sname);
     controls_.insert(QStringLiteral("scity"), scity);
+    selecttextonfocus(sname, false);
+    selecttextonfocus(scity, false);
     bottomrow_->addWidget(Frame10_);
     bottomrow_->addStretch(1);
     QPushButton *exit = makebutton(setup_.exitbutton, setup_.exitcaption);
@@ -155,8 +157,7 @@ void RecordWindow::registerbox(QWidget *box, const QString &name)
     box->setObjectName(name);
     boxes_.insert(name, box);
     controls_.insert(name, box);
-    if (setup_.selectonfocus.contains(name))
-        selecttextonfocus(box);
+    selecttextonfocus(box, setup_.selectonfocus.contains(name));
 }
 
 QLineEdit *RecordWindow::textbox(const QString &name, int width)

@@ -2,9 +2,11 @@
 #include "core/paymentcalculator.h"
 #include "core/sharedstate.h"
 
+#include "support/focusselection.h"
 #include "support/programfolder.h"
 #include "support/tabchain.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -115,6 +117,26 @@ private slots:
         QTRY_VERIFY(!calculator);
         QVERIFY(main.isVisible()); // brought to the front
         QVERIFY(form<paymentcalculator>().amountfinanced->text().isEmpty()); // a fresh one next time
+
+        // The close box brings the main window forward too.
+        main.hide();
+        calculator = &form<paymentcalculator>();
+        calculator->show();
+        calculator->close();
+        QTRY_VERIFY(!calculator);
+        QVERIFY(main.isVisible());
+    }
+
+    // Every shown box selects its text on focus, so a new figure replaces the old one.
+    void boxesSelectOnFocus()
+    {
+        test::ProgramFolder folder;
+        paymentcalculator &calculator = form<paymentcalculator>();
+        calculator.show();
+        QApplication::setActiveWindow(&calculator);
+        QVERIFY(QTest::qWaitForWindowActive(&calculator));
+        QCOMPARE(test::boxesselectingonfocus(&calculator),
+                 (QStringList{"amountfinanced", "interestrate", "terminmonths"}));
     }
 };
 

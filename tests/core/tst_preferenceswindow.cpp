@@ -4,6 +4,7 @@
 #include "core/preferenceswindow.h"
 #include "core/sharedstate.h"
 
+#include "support/focusselection.h"
 #include "support/programfolder.h"
 
 #include <QCheckBox>
@@ -195,6 +196,11 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!window.pref_expire->text().isEmpty());
         QCOMPARE(window.pref_expire->selectedText(), QString());
+
+        // Of all the window's boxes (features, password, name, pick lists), only the nine.
+        QCOMPARE(test::boxesselectingonfocus(&window),
+                 (QStringList{"pref_bday", "pref_bmargin", "pref_customer", "pref_inmarket", "pref_labeladjust",
+                              "pref_lmargin", "pref_prospect", "pref_rmargin", "pref_tmargin"}));
     }
 };
 

@@ -153,6 +153,13 @@ private slots:
         excluded->setFocus(Qt::MouseFocusReason);
         QTest::qWait(20);
         QCOMPARE(excluded->selectedText(), QString());
+        // Reached by Tab, where a plain one-line box would select everything, it keeps the caret.
+        amount->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(amount->hasFocus());
+        excluded->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        QVERIFY(excluded->hasFocus());
+        QCOMPARE(excluded->selectedText(), QString());
 
         QTextCursor cursor = notes->textCursor();
         cursor.setPosition(12); // inside "line two"

@@ -3,6 +3,7 @@
 #include "core/sharedstate.h"
 #include "listings/listingrec.h"
 #include "listings/listings.h"
+#include "support/focusselection.h"
 #include "support/programfolder.h"
 
 #include <QAction>
@@ -140,6 +141,9 @@ private slots:
     void picklists();
     void newrecordflag();
     void selectsonfocus();
+    void selectingboxes();
+    void leavingbringsmainwindow_data();
+    void leavingbringsmainwindow();
     void taborder_data();
     void taborder();
     void renders();
@@ -996,6 +1000,68 @@ void tst_listings::selectsonfocus()
     QCOMPARE(focus("datelisted"), QStringLiteral("1/10/2025"));
     QCOMPARE(focus("construction"), QStringLiteral("Brick"));
     QCOMPARE(focus("notes"), QString());
+}
+
+// Exactly the boxes of the select-all list select their text; the hidden next-contact box cannot
+// get the focus, and the quick-search boxes, notes, history and MLS number keep the caret.
+void tst_listings::selectingboxes()
+{
+    ProgramFolder folder;
+    threelistings(folder);
+    listings &w = form<listings>();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QStringList ingrid = test::boxesselectingonfocus(&w);
+    QVERIFY(!ingrid.contains("sname") && !ingrid.contains("scity"));
+    openlisting(w, 7);
+    QStringList expected{"first",       "middle",       "last",         "co_first",         "co_middle",
+                         "co_last",     "businessname", "address",      "city",             "state",
+                         "zip",         "homephone",    "workphone",    "cellphone",        "fax",
+                         "employer",    "birthday",     "co_birthday",  "email",            "listingaddress",
+                         "listingcity", "listingstate", "listingzip",   "legaldescription", "subdivision",
+                         "yearbuilt",   "squarefeet",   "rooms",        "bedrooms",         "bathrooms",
+                         "citytaxes",   "countytaxes",  "lotx",         "loty",             "acres",
+                         "datelisted",  "dateexpires",  "listingprice", "commission",       "datelastcontact",
+                         "construction", "basement",    "garage",       "listingsource"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(test::boxesselectingonfocus(&w), expected);
+}
+
+// Every way out of the window brings the main window to the front.
+void tst_listings::leavingbringsmainwindow_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("recordmode");
+    QTest::newRow("EXIT button") << "Command10" << false;
+    QTest::newRow("E&XIT menu") << "m_exit" << false;
+    QTest::newRow("Search for Listing") << "m_searchlisting" << false;
+    QTest::newRow("close box, grid mode") << "close" << false;
+    QTest::newRow("close box, record mode") << "close" << true;
+}
+
+void tst_listings::leavingbringsmainwindow()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, recordmode);
+    ProgramFolder folder;
+    threelistings(folder);
+    Form1 &main = form<Form1>();
+    main.Command9->click();
+    QPointer<listings> w = loadedform<listings>();
+    QVERIFY(w && w->isVisible());
+    if (recordmode)
+        openlisting(*w, 5);
+    main.hide();
+    if (way == QLatin1String("close"))
+        w->close();
+    else if (way.startsWith(QLatin1String("m_")))
+        trigger(*w, way.toLatin1().constData());
+    else
+        click(*w, way.toLatin1().constData());
+    QVERIFY(main.isVisible());
+    QVERIFY(!w || !w->isVisible());
+    flushdeletes();
 }
 
 void tst_listings::taborder_data()
