@@ -53,6 +53,10 @@ generalmessagecreate::generalmessagecreate()
 
     Label1_0 = caption(QStringLiteral("Label1_0"), QStringLiteral("Click on Date"), this);
     Label1_1 = caption(QStringLiteral("Label1_1"), QStringLiteral("Message"), this);
+    // Hidden for letters, its row stays, so the letter box lines up with the calendar's top.
+    QSizePolicy keeprow = Label1_1->sizePolicy();
+    keeprow.setRetainSizeWhenHidden(true);
+    Label1_1->setSizePolicy(keeprow);
     Month1 = new QCalendarWidget(this);
     Month1->setObjectName(QStringLiteral("Month1"));
     Month1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

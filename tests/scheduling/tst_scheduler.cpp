@@ -6,6 +6,7 @@
 #include "support/programfolder.h"
 
 #include <QCalendarWidget>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +121,21 @@ private slots:
         QCOMPARE(folder.dialogs().calls.value(0).title, QStringLiteral("Open"));
         scheduler->savemessage();
         QCOMPARE(storedrows(), QStringList{QStringLiteral("1|5|57|Sent Letter|2025-06-16|08:30|0|") + stored});
+    }
+
+    // The letter box takes the message box's place, level with the calendar, not the caption's.
+    void letterboxplace()
+    {
+        ProgramFolder folder;
+        schedulegeneralmessage();
+        generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
+        scheduler->show();
+        QCoreApplication::processEvents();
+        const int messagetop = scheduler->message1->mapTo(scheduler, QPoint()).y();
+        scheduler->showletterboxes();
+        scheduler->layout()->activate();
+        QCOMPARE(scheduler->letterpath->mapTo(scheduler, QPoint()).y(), messagetop);
+        QCOMPARE(scheduler->Month1->mapTo(scheduler, QPoint()).y(), messagetop);
     }
 
     // The next id is one more than the largest stored or handed out on this opening of the database.
