@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "recordingprinter.h"
+
 #include <QTest>
 
 using namespace keldo;
@@ -46,24 +48,13 @@ class tst_printer : public QObject
 
     std::vector<PrintOperation> ofkind(PrintOperation::Kind kind) const
     {
-        std::vector<PrintOperation> found;
-        for (const PrintOperation &op : recording->operations)
-            if (op.kind == kind)
-                found.push_back(op);
-        return found;
+        return test::operationsofkind(*recording, kind);
     }
 
 private slots:
     void init()
     {
-        auto backend = std::make_unique<RecordingBackend>();
-        recording = backend.get();
-        setprinterbackend(std::move(backend));
-        printer().setfontname("Arial");
-        printer().setfontsize(10);
-        printer().setfontbold(false);
-        printer().setfontunderline(false);
-        printer().setorientation(PrintOrientation::Portrait);
+        recording = test::installrecordingprinter("Arial", 10);
         boxes.clear();
         setdialogs(std::make_unique<SeenBoxes>(&boxes));
     }

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "recordingprinter.h"
+
 #include <QTest>
 
 using namespace keldo;
@@ -59,24 +61,13 @@ class tst_listingprint : public QObject {
 
     std::vector<PrintOperation> ofkind(PrintOperation::Kind kind) const
     {
-        std::vector<PrintOperation> found;
-        for (const PrintOperation &op : recording->operations)
-            if (op.kind == kind)
-                found.push_back(op);
-        return found;
+        return test::operationsofkind(*recording, kind);
     }
 
 private slots:
     void init()
     {
-        auto backend = std::make_unique<RecordingBackend>();
-        recording = backend.get();
-        setprinterbackend(std::move(backend));
-        printer().setfontname("Courier New");
-        printer().setfontsize(8);
-        printer().setfontbold(false);
-        printer().setfontunderline(false);
-        printer().setorientation(PrintOrientation::Portrait);
+        recording = test::installrecordingprinter("Courier New", 8);
     }
 
     // Each block's lines one text line apart from its heading, in Arial 11, unsaved edits included;

@@ -1,0 +1,28 @@
+#include "recordingprinter.h"
+
+namespace keldo::test {
+
+RecordingBackend *installrecordingprinter(const QString &fontname, double fontsize)
+{
+    auto backend = std::make_unique<RecordingBackend>();
+    RecordingBackend *recording = backend.get();
+    setprinterbackend(std::move(backend));
+    printer().setfontname(fontname);
+    printer().setfontsize(fontsize);
+    printer().setfontbold(false);
+    printer().setfontunderline(false);
+    printer().setorientation(PrintOrientation::Portrait);
+    return recording;
+}
+
+std::vector<PrintOperation> operationsofkind(const RecordingBackend &backend, PrintOperation::Kind kind)
+{
+    std::vector<PrintOperation> found;
+    for (const PrintOperation &op : backend.operations) {
+        if (op.kind == kind)
+            found.push_back(op);
+    }
+    return found;
+}
+
+} // namespace keldo::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/printer.h"
+
+#include <vector>
+
+namespace keldo::test {
+
+// Makes a fresh recording backend the program's printer, with the font and orientation a new run has;
+// the printer owns it.
+RecordingBackend *installrecordingprinter(const QString &fontname = QStringLiteral("Arial"), double fontsize = 10);
+
+// The recorded operations of one kind, in order.
+std::vector<PrintOperation> operationsofkind(const RecordingBackend &backend, PrintOperation::Kind kind);
+
+} // namespace keldo::test
