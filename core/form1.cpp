@@ -218,9 +218,11 @@ Form1::Form1()
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(pixelsfromtwips(120), pixelsfromtwips(120), pixelsfromtwips(120), pixelsfromtwips(120));
     layout->addLayout(top);
+    // The buttons keep to the foot of the window, as in the classic arrangement, rather than leaving a band
+    // of empty space below them.
     layout->addSpacing(pixelsfromtwips(300));
-    layout->addLayout(grid);
     layout->addStretch();
+    layout->addLayout(grid);
 
     mfile = menuBar()->addMenu(QStringLiteral("&File"));
     mfile->setObjectName(QStringLiteral("mfile"));
