@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <cmath>
+
 namespace keldo {
 
 QVariant takevalue(const FieldBinding &binding, const QString &boxtext)
@@ -26,7 +28,8 @@ QVariant takevalue(const FieldBinding &binding, const QString &boxtext)
     case TakeRule::Number:
         return readnumber(boxtext);
     case TakeRule::WholeNumber:
-        return static_cast<double>(readwholenumber(boxtext));
+        // Stored as a floating-point number, so not held to the 32 bits of a record number.
+        return std::floor(readnumber(boxtext));
     case TakeRule::YesNo:
         return boxtext.isEmpty() ? 0 : 1;
     case TakeRule::Key:

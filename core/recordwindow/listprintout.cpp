@@ -14,6 +14,8 @@ double twips(double mm)
     return double(float(mm) * twipspermm);
 }
 
+constexpr double columngap = 1; // mm kept free before the next column
+
 void printheader(Printer &printer, const QStringList &header, const ListLayout &layout)
 {
     printer.setfontbold(true);
@@ -25,6 +27,27 @@ void printheader(Printer &printer, const QStringList &header, const ListLayout &
     printer.line(twips(layout.rulefromx), twips(layout.ruley), twips(layout.ruletox), twips(layout.ruley));
     printer.setfontbold(false);
     printer.setcurrenty(twips(layout.ruley));
+}
+
+// The cell cut to end before x (twips), marked with an ellipsis when cut, so a long cell never
+// prints over the next column.
+QString fitcell(const Printer &printer, const QString &text, double width)
+{
+    if (printer.textwidth(text) <= width)
+        return text;
+    const QString mark = QStringLiteral("\u2026");
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (printer.textwidth(text.left(mid) + mark) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    // Never split a surrogate pair.
+    if (low > 0 && text.at(low - 1).isHighSurrogate())
+        --low;
+    return low == 0 ? QString() : text.left(low) + mark;
 }
 
 } // namespace
@@ -59,8 +82,11 @@ bool printlist(Printer &printer, const GridText &table, const ListLayout &layout
             printheader(printer, table.header, layout);
         }
         for (int c = 0; c < columns; ++c) {
-            printer.setcurrentx(twips(layout.columnx.at(c)));
-            printer.print(trimblanks(row.value(c)), c + 1 == columns);
+            const double x = twips(layout.columnx.at(c));
+            const double end = c + 1 < columns ? twips(layout.columnx.at(c + 1)) - twips(columngap)
+                                               : printer.scalewidth();
+            printer.setcurrentx(x);
+            printer.print(fitcell(printer, trimblanks(row.value(c)), end - x), c + 1 == columns);
         }
     }
     const bool ok = printer.enddoc();

@@ -437,7 +437,8 @@ RecordList::RowVisitor RecordWindow::rowbuilder(QVector<QString> &rows, GridRow 
         QString line = reader.text(QStringLiteral("id"));
         for (const GridColumn &column : setup_.columns) {
             line += u'\t';
-            line += column.cell(reader);
+            // A tab inside a stored text would split the cell: the grid row is tab-joined.
+            line += column.cell(reader).replace(u'\t', u' ');
         }
         rows.append(std::move(line));
     };
@@ -554,11 +555,8 @@ bool RecordWindow::saverecord()
     // Written by the id on screen, never by the list's current row, which other windows move.
     const qlonglong id = shownid();
     const Database &db = database();
-    const QString gone = QStringLiteral("That %1 Does Not Exist").arg(setup_.noun);
-    if (id == 0
-        || scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt()
-               == 0) {
-        errorbox(gone, this);
+    if (!shownrecordexists()) {
+        errorbox(QStringLiteral("That %1 Does Not Exist").arg(setup_.noun), this);
         return false;
     }
     QString error;
@@ -658,14 +656,26 @@ void RecordWindow::deleterecord()
     gobacktogrid();
 }
 
+bool RecordWindow::shownrecordexists() const
+{
+    const qlonglong id = shownid();
+    const Database &db = database();
+    return id != 0
+           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt() > 0;
+}
+
 void RecordWindow::closerecord()
 {
-    // A record that fails its checks keeps the window on it with the edits in place.
-    if (!saverecord())
+    // A record that fails its checks keeps the window on it with the edits in place; one that is gone
+    // from the table can never be saved, so the window leaves it once that was reported.
+    const bool saved = saverecord();
+    if (!saved && shownrecordexists())
         return;
     if (isnewrecordshown()) {
         forgetnewrecord();
-        newrecordclosed();
+        // No reminders for a new record that is already gone.
+        if (saved)
+            newrecordclosed();
     }
     showgridbuttons();
     gobacktogrid();
@@ -673,7 +683,7 @@ void RecordWindow::closerecord()
 
 void RecordWindow::navigate(Move move)
 {
-    if (!saverecord())
+    if (!saverecord() && shownrecordexists())
         return;
     RecordList &l = list();
     // Start from the record on screen, wherever other windows left the list.

@@ -187,6 +187,8 @@ public:
 
     // The id the window shows, 0 when none.
     qlonglong shownid() const;
+    // True when the table still holds the record whose id the window shows.
+    bool shownrecordexists() const;
     // True when the record on screen is the one New created and it has not been closed yet.
     bool isnewrecordshown() const;
 
