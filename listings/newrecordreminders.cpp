@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldo {
@@ -91,7 +92,9 @@ void schedulebirthdays(quint8 type, const CustomerBoxes &boxes)
         schedule = confirmbox(QStringLiteral("Automatically Schedule Birthday Reminders?"));
     if (!schedule)
         return;
-    const double years = readnumber(p.p_bday);
+    // A count past a lifetime is a slip of the keyboard; taken as typed it would write thousands of
+    // reminders, one save each, while the agent waits.
+    const double years = std::min(readnumber(p.p_bday), double(maxbirthdayyears));
     schedulepersonbirthdays(type, boxes, boxes.first, boxes.last, boxes.birthday, years);
     schedulepersonbirthdays(type, boxes, boxes.co_first, boxes.co_last, boxes.co_birthday, years);
 }

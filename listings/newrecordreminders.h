@@ -20,6 +20,8 @@ CustomerBoxes customerboxes(const QWidget &window);
 // "HAPPY BIRTHDAY!" at 8:30 AM for the main person and then the co-person, on each birthday from
 // today through the preference's number of following years, when the birthday preference says so
 // (always, or ask and the agent agrees). type is the reminder type of the calling window's kind.
+// The following years of birthday reminders are held to this many, whatever the preference says.
+inline constexpr int maxbirthdayyears = 100;
 void schedulebirthdays(quint8 type, const CustomerBoxes &boxes);
 
 // The listing's warning the preference's number of days before its expiry and the reminder on the

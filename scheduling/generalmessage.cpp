@@ -166,6 +166,7 @@ void generalmessage::closeEvent(QCloseEvent *event)
 
 generalmessage *openmessagewindow(const StoredMessage &message)
 {
+    notemessageid(message.messageid);
     auto *window = new generalmessage(&form<messagewindowholder>());
     window->show();
     window->messagedate->setText(trimblanks(datetext(message.messagedate)));

@@ -53,6 +53,12 @@ qint64 nextmessageid(QString *error)
     return std::max(stored.toLongLong(), givenout().highest) + 1;
 }
 
+void notemessageid(qint64 messageid)
+{
+    GivenOut &given = givenout();
+    given.highest = std::max(given.highest, messageid);
+}
+
 std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint64> replacing, QString *error)
 {
     QString reason;

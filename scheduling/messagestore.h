@@ -50,6 +50,9 @@ struct StoredMessage {
 // The id the next stored message takes: one more than the largest stored or given out before on the
 // open messages database, so a window still holding a deleted id never finds a newer message.
 qint64 nextmessageid(QString *error = nullptr);
+// Counts an id a message window holds as given out, so no later message of the run takes it, even
+// after another window deleted the message.
+void notemessageid(qint64 messageid);
 
 // Stamps the preferences as saved today, then stores the entry as a new unseen message. When
 // replacing is given, that message is deleted together with the store, so a re-scheduled reminder
