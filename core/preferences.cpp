@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QStringDecoder>
 
+#include <cmath>
 #include <limits>
 
 namespace keldo {
@@ -71,6 +72,30 @@ bool writefile(const QString &path, const QByteArray &content, QString *error)
     return true;
 }
 
+// A counter as stored: a whole number within 32 bits, or nothing. Read any other way it would
+// become some other number, and ids already given would be given again.
+std::optional<qint32> wholecounter(const QVariant &value)
+{
+    bool ok = false;
+    qint64 whole = 0;
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (d != std::floor(d) || std::fabs(d) > 4e9)
+            return std::nullopt;
+        whole = static_cast<qint64>(d);
+        ok = true;
+        break;
+    }
+    default:
+        whole = trimblanks(value.toString()).toLongLong(&ok);
+        break;
+    }
+    if (!ok || whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(whole);
+}
+
 } // namespace
 
 QString datafile(const QString &name)
@@ -92,6 +117,16 @@ bool loadpreferences(QString *error)
         if (row.indexOf(QLatin1String(name)) < 0 || row.isNull(QLatin1String(name)))
             return fail(error, QStringLiteral("The preferences field %1 has no value.").arg(QLatin1String(name)));
     }
+    qint32 counters[4] = {};
+    static const char *const counternames[] = {"address_counter", "listing_counter", "prospect_counter",
+                                               "sold_counter"};
+    for (int k = 0; k < 4; ++k) {
+        const std::optional<qint32> counter = wholecounter(row.value(QLatin1String(counternames[k])));
+        if (!counter)
+            return fail(error, QStringLiteral("The preferences field %1 is not a whole number.")
+                                   .arg(QLatin1String(counternames[k])));
+        counters[k] = *counter;
+    }
     const QDate lastdate = fromisodate(row.value("lastdate").toString());
     if (!lastdate.isValid())
         return fail(error, QStringLiteral("The preferences field lastdate is not a date."));
@@ -102,10 +137,10 @@ bool loadpreferences(QString *error)
 
     Preferences &p = state().prefs;
     auto text = [&](const char *name) { return trimblanks(row.value(QLatin1String(name)).toString()); };
-    p.address_counter = row.value("address_counter").toInt();
-    p.listing_counter = row.value("listing_counter").toInt();
-    p.prospect_counter = row.value("prospect_counter").toInt();
-    p.sold_counter = row.value("sold_counter").toInt();
+    p.address_counter = counters[0];
+    p.listing_counter = counters[1];
+    p.prospect_counter = counters[2];
+    p.sold_counter = counters[3];
     p.lastdate = lastdate;
     p.tmargin = text("tmargin");
     p.bmargin = text("bmargin");
@@ -189,12 +224,20 @@ QStringList readitems(const QByteArray &content)
             break;
         QString item;
         if (text.at(i) == u'"') {
+            qsizetype lineend = i + 1;
+            while (lineend < n && !atlineend(lineend))
+                ++lineend;
             const qsizetype close = text.indexOf(u'"', i + 1);
-            const qsizetype end = close < 0 ? n : close;
-            item = text.mid(i + 1, end - i - 1);
-            i = end + 1;
-            while (i < n && text.at(i) != u',' && !atlineend(i))
-                ++i;
+            if (close < 0 || close > lineend) {
+                // A quote never closed on its line ends there, so it cannot swallow the lines after it.
+                item = text.mid(i + 1, lineend - i - 1);
+                i = lineend;
+            } else {
+                item = text.mid(i + 1, close - i - 1);
+                i = close + 1;
+                while (i < n && text.at(i) != u',' && !atlineend(i))
+                    ++i;
+            }
         } else {
             const qsizetype start = i;
             while (i < n && text.at(i) != u',' && !atlineend(i))
