@@ -15,17 +15,6 @@
 
 using namespace keldo;
 
-namespace {
-
-void writebytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-} // namespace
-
 class tst_corerobustness : public QObject {
     Q_OBJECT
 
