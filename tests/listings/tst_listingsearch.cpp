@@ -100,26 +100,7 @@ private slots:
             while (!qobject_cast<QLineEdit *>(at) && at != search.box("last"))
                 at = at->nextInFocusChain();
         }
-        QCOMPARE(visited, (QStringList{"last",
-                                       "first",
-                                       "businessname",
-                                       "city",
-                                       "state",
-                                       "phone",
-                                       "employer",
-                                       "listingaddress",
-                                       "listingcity",
-                                       "datelisted1",
-                                       "datelisted2",
-                                       "dateexpires1",
-                                       "dateexpires2",
-                                       "datelastcontact1",
-                                       "datelastcontact2",
-                                       "datenextcontact1",
-                                       "datenextcontact2",
-                                       "listingprice1",
-                                       "listingprice2",
-                                       "mls"}));
+        QCOMPARE(visited, boxnames);
 
         search.show();
         QVERIFY(search.grab().save("/tmp/listingsearch.png"));

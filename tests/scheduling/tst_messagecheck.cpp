@@ -6,7 +6,7 @@
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
-#include "support/programfolder.h"
+#include "support/messagefixture.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -18,40 +18,14 @@
 
 using namespace keldo;
 using keldo::test::ProgramFolder;
+using keldo::test::addmessage;
+using keldo::test::storedmessages;
 
 namespace {
 
 // The fixed clock: Monday 16 June 2025, 9:00 in the morning.
 const QDate today(2025, 6, 16);
 
-struct Fixture {
-    qint64 id;
-    int type;
-    QString date;
-    QString time;
-    int flag = 0;
-    QString text = QStringLiteral("text");
-    qint64 customer = 0;
-};
-
-void add(const ProgramFolder &folder, const Fixture &m)
-{
-    folder.sql(QStringLiteral("messagedata.mdb"),
-               QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, "
-                              "messagetime, messageflag, letterpath) VALUES (?, ?, ?, ?, ?, ?, ?, '')"),
-               {m.id, m.type, m.customer, m.text, m.date, m.time, m.flag});
-}
-
-// "id:flag" of every stored message, in id order.
-QStringList stored()
-{
-    QStringList rows;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(QStringLiteral("SELECT messageid, messageflag FROM \"table\" ORDER BY messageid"));
-    while (q.next())
-        rows << q.value(0).toString() + u':' + q.value(1).toString();
-    return rows;
-}
 
 QStringList openids()
 {
@@ -111,11 +85,11 @@ private slots:
         QFETCH(bool, due);
         ProgramFolder folder;
         mainwindow();
-        add(folder, {5, type, date, time, flag});
+        addmessage(folder, {5, type, date, time, flag});
         checkmessages();
         QCOMPARE(arms, 1);
         QCOMPARE(openids(), due ? QStringList{QStringLiteral("5")} : QStringList{});
-        QCOMPARE(stored(), QStringList{QStringLiteral("5:") + QString::number(due ? 1 : flag)});
+        QCOMPARE(storedmessages(), QStringList{QStringLiteral("5:") + QString::number(due ? 1 : flag)});
         // Once seen, a later check does not open it again.
         checkmessages();
         QCOMPARE(arms, 2);
@@ -126,14 +100,14 @@ private slots:
     {
         ProgramFolder folder;
         mainwindow();
-        add(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00")});
-        add(folder, {2, 4, QStringLiteral("2025-06-14"), QStringLiteral("10:00")});
-        add(folder, {3, 1, QStringLiteral("2025-06-16"), QStringLiteral("07:15")});
-        add(folder, {4, 4, QStringLiteral("2025-06-14"), QStringLiteral("09:30")});
-        add(folder, {5, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00")});
+        addmessage(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00")});
+        addmessage(folder, {2, 4, QStringLiteral("2025-06-14"), QStringLiteral("10:00")});
+        addmessage(folder, {3, 1, QStringLiteral("2025-06-16"), QStringLiteral("07:15")});
+        addmessage(folder, {4, 4, QStringLiteral("2025-06-14"), QStringLiteral("09:30")});
+        addmessage(folder, {5, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00")});
         checkmessages();
         QCOMPARE(openids(), (QStringList{"4", "2", "3", "1"}));
-        QCOMPARE(stored(), (QStringList{"1:1", "2:1", "3:1", "4:1", "5:0"}));
+        QCOMPARE(storedmessages(), (QStringList{"1:1", "2:1", "3:1", "4:1", "5:0"}));
 
         // The clock moves on: the 10:00 reminder opens at the first check at or after 10:00.
         ProgramFolder::setnow(QDateTime(today, QTime(9, 59, 59)));
@@ -170,7 +144,7 @@ private slots:
         QFETCH(QString, viewcaption);
         ProgramFolder folder;
         mainwindow();
-        add(folder, {9, type, QStringLiteral("2025-06-03"), QStringLiteral("14:05"), 0,
+        addmessage(folder, {9, type, QStringLiteral("2025-06-03"), QStringLiteral("14:05"), 0,
                      QStringLiteral("  LISTING EXPIRING NOW!\r\nAnn Lee\r\n"), 57});
         checkmessages();
         const QList<generalmessage *> windows = openmessagewindows();
@@ -210,14 +184,14 @@ private slots:
         QFETCH(QStringList, after);
         ProgramFolder folder;
         mainwindow();
-        add(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00")});
+        addmessage(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00")});
         if (bycheck)
             checkmessages();
         else
             showtodaysmessages();
         QCOMPARE(openids(), QStringList{QStringLiteral("1")});
         openmessagewindows().first()->close();
-        QCOMPARE(stored(), after);
+        QCOMPARE(storedmessages(), after);
         QVERIFY(openids().isEmpty());
     }
 
@@ -227,19 +201,19 @@ private slots:
     {
         ProgramFolder folder;
         mainwindow();
-        add(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("16:00")});
-        add(folder, {2, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), 1});
-        add(folder, {3, 2, QStringLiteral("2025-06-16"), QStringLiteral("10:00")});
-        add(folder, {4, 5, QStringLiteral("2025-06-16"), QStringLiteral("07:00")});
-        add(folder, {5, 4, QStringLiteral("2025-06-17"), QStringLiteral("07:00")});
-        add(folder, {6, 4, QStringLiteral("2025-06-15"), QStringLiteral("07:00")});
+        addmessage(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("16:00")});
+        addmessage(folder, {2, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), 1});
+        addmessage(folder, {3, 2, QStringLiteral("2025-06-16"), QStringLiteral("10:00")});
+        addmessage(folder, {4, 5, QStringLiteral("2025-06-16"), QStringLiteral("07:00")});
+        addmessage(folder, {5, 4, QStringLiteral("2025-06-17"), QStringLiteral("07:00")});
+        addmessage(folder, {6, 4, QStringLiteral("2025-06-15"), QStringLiteral("07:00")});
         showtodaysmessages();
         QCOMPARE(arms, 1);
         QCOMPARE(openids(), (QStringList{"3", "1"}));
-        QCOMPARE(stored(), (QStringList{"1:0", "2:1", "3:0", "4:0", "5:0", "6:0"}));
+        QCOMPARE(storedmessages(), (QStringList{"1:0", "2:1", "3:0", "4:0", "5:0", "6:0"}));
         for (generalmessage *w : openmessagewindows())
             w->close();
-        QCOMPARE(stored().size(), 6);
+        QCOMPARE(storedmessages().size(), 6);
 
         ProgramFolder::setnow(QDateTime(today, QTime(16, 0)));
         checkmessages();
@@ -261,9 +235,9 @@ private slots:
         auto backend = std::make_unique<RecordingBackend>();
         RecordingBackend *recording = backend.get();
         setprinterbackend(std::move(backend));
-        add(folder, {1, 5, QStringLiteral("2025-06-16"), QStringLiteral("08:00")}); // a letter
-        add(folder, {2, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), 1});
-        add(folder, {3, 4, QStringLiteral("2025-06-17"), QStringLiteral("08:00")});
+        addmessage(folder, {1, 5, QStringLiteral("2025-06-16"), QStringLiteral("08:00")}); // a letter
+        addmessage(folder, {2, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), 1});
+        addmessage(folder, {3, 4, QStringLiteral("2025-06-17"), QStringLiteral("08:00")});
         if (print)
             printtodaysmessages();
         else
@@ -277,17 +251,17 @@ private slots:
     {
         ProgramFolder folder;
         mainwindow();
-        add(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00")});
-        add(folder, {2, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00")});
+        addmessage(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:00")});
+        addmessage(folder, {2, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00")});
         showtodaysmessages();
         checkmessages();
         // Two windows on message 1: one from each route. Delete in one leaves the other nothing to do.
         QCOMPARE(openids(), (QStringList{"1", "2", "1"}));
         const QList<generalmessage *> windows = openmessagewindows();
         QTest::mouseClick(windows.at(2)->Command2, Qt::LeftButton);
-        QCOMPARE(stored(), QStringList{QStringLiteral("2:0")});
+        QCOMPARE(storedmessages(), QStringList{QStringLiteral("2:0")});
         QTest::mouseClick(windows.at(0)->Command2, Qt::LeftButton);
-        QCOMPARE(stored(), QStringList{QStringLiteral("2:0")});
+        QCOMPARE(storedmessages(), QStringList{QStringLiteral("2:0")});
         QCOMPARE(openids(), QStringList{QStringLiteral("2")});
     }
 
@@ -305,14 +279,14 @@ private slots:
         QFETCH(bool, save);
         ProgramFolder folder;
         mainwindow();
-        add(folder, {7, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:15"), 0, QStringLiteral("Call Ann"), 57});
+        addmessage(folder, {7, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:15"), 0, QStringLiteral("Call Ann"), 57});
         checkmessages();
         generalmessage *w = openmessagewindows().value(0);
         QVERIFY(w);
         w->messagetext->setPlainText(QStringLiteral("  Call Ann\nabout the offer  "));
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QVERIFY(openids().isEmpty());
-        QCOMPARE(stored(), QStringList{QStringLiteral("7:1")});
+        QCOMPARE(storedmessages(), QStringList{QStringLiteral("7:1")});
 
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         QVERIFY(scheduler && scheduler->isVisible());
@@ -326,7 +300,7 @@ private slots:
         if (save) {
             scheduler->Month1->setSelectedDate(QDate(2025, 6, 18));
             scheduler->savemessage();
-            QCOMPARE(stored(), QStringList{QStringLiteral("8:0")});
+            QCOMPARE(storedmessages(), QStringList{QStringLiteral("8:0")});
             QCOMPARE(folder.sqlvalue(QStringLiteral("messagedata.mdb"),
                                      QStringLiteral("SELECT messagetype || '|' || customerid || '|' || messagetext || "
                                                     "'|' || messagedate || '|' || messagetime FROM \"table\"")),
@@ -334,7 +308,7 @@ private slots:
         } else {
             QTest::mouseClick(scheduler->Command2, Qt::LeftButton);
             // Kept, and due again: the next check shows it once more.
-            QCOMPARE(stored(), QStringList{QStringLiteral("7:0")});
+            QCOMPARE(storedmessages(), QStringList{QStringLiteral("7:0")});
             checkmessages();
             QCOMPARE(openids(), QStringList{QStringLiteral("7")});
         }
@@ -345,12 +319,12 @@ private slots:
     {
         ProgramFolder folder;
         mainwindow();
-        add(folder, {7, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:15")});
+        addmessage(folder, {7, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:15")});
         checkmessages();
         QTest::mouseClick(openmessagewindows().value(0)->Command1, Qt::LeftButton);
         schedulereminder(listingreminder, QStringLiteral("3"), QStringLiteral("Bob\r\n"));
         loadedform<generalmessagecreate>()->savemessage();
-        QCOMPARE(stored(), (QStringList{"7:0", "8:0"}));
+        QCOMPARE(storedmessages(), (QStringList{"7:0", "8:0"}));
     }
 
     void printtoday()
@@ -360,11 +334,11 @@ private slots:
         auto backend = std::make_unique<RecordingBackend>();
         RecordingBackend *recording = backend.get();
         setprinterbackend(std::move(backend));
-        add(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00"), 0, QStringLiteral(" Ten o'clock ")});
-        add(folder, {2, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), 0,
+        addmessage(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00"), 0, QStringLiteral(" Ten o'clock ")});
+        addmessage(folder, {2, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), 0,
                      QStringLiteral("LISTING EXPIRING NOW!\r\nAnn Lee\r\n")});
-        add(folder, {3, 4, QStringLiteral("2025-06-16"), QStringLiteral("09:00"), 1, QStringLiteral("seen")});
-        add(folder, {4, 6, QStringLiteral("2025-06-16"), QStringLiteral("07:00"), 0, QStringLiteral("Sent Letter")});
+        addmessage(folder, {3, 4, QStringLiteral("2025-06-16"), QStringLiteral("09:00"), 1, QStringLiteral("seen")});
+        addmessage(folder, {4, 6, QStringLiteral("2025-06-16"), QStringLiteral("07:00"), 0, QStringLiteral("Sent Letter")});
         printtodaysmessages();
         QCOMPARE(recording->jobs, 1);
 
@@ -383,7 +357,7 @@ private slots:
                                      "B 10:00 AM", "Ten o'clock"}));
         QVERIFY(!printer().fontbold());
         QVERIFY(!printer().fontunderline());
-        QCOMPARE(stored(), (QStringList{"1:0", "2:0", "3:1", "4:0"}));
+        QCOMPARE(storedmessages(), (QStringList{"1:0", "2:0", "3:1", "4:0"}));
         QCOMPARE(arms, 0);
     }
 };

@@ -9,7 +9,7 @@
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
 #include "scheduling/messagestore.h"
-#include "support/programfolder.h"
+#include "support/messagefixture.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -30,21 +30,7 @@ const QDate today(2025, 6, 16);
 void add(const ProgramFolder &folder, qint64 id, int type, const QString &date, const QString &time,
          const QString &text = QStringLiteral("text"), qint64 customer = 0, int flag = 0)
 {
-    folder.sql(QStringLiteral("messagedata.mdb"),
-               QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, "
-                              "messagetime, messageflag, letterpath) VALUES (?, ?, ?, ?, ?, ?, ?, '')"),
-               {id, type, customer, text, date, time, flag});
-}
-
-// "id:flag" of every stored message, in id order.
-QStringList stored()
-{
-    QStringList rows;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(QStringLiteral("SELECT messageid, messageflag FROM \"table\" ORDER BY messageid"));
-    while (q.next())
-        rows << q.value(0).toString() + u':' + q.value(1).toString();
-    return rows;
+    keldo::test::addmessage(folder, {id, type, date, time, flag, text, customer});
 }
 
 QStringList storeddates()
@@ -147,14 +133,14 @@ private slots:
             expected << QString::number(i);
         checkmessages();
         QCOMPARE(openids(), expected);
-        QCOMPARE(stored().filter(QStringLiteral(":1")).size(), 50);
+        QCOMPARE(keldo::test::storedmessages().filter(QStringLiteral(":1")).size(), 50);
         checkmessages();
         QCOMPARE(openids().size(), 50);
         QCOMPARE(arms, 2);
         for (generalmessage *w : openmessagewindows())
             w->close();
         flushdeletes();
-        QVERIFY(stored().isEmpty());
+        QVERIFY(keldo::test::storedmessages().isEmpty());
     }
 
     // Two windows for one message (Show Today's Messages, then the due check): whatever the one does
@@ -203,7 +189,7 @@ private slots:
             flushdeletes();
         }
         QVERIFY(folder.dialogs().calls.isEmpty());
-        QCOMPARE(stored(), after);
+        QCOMPARE(keldo::test::storedmessages(), after);
         if (!text.isEmpty())
             QCOMPARE(folder.sqlvalue(QStringLiteral("messagedata.mdb"), QStringLiteral("SELECT messagetext FROM \"table\"")),
                      QVariant(text));
@@ -231,10 +217,10 @@ private slots:
         scheduler->message1->setPlainText(QStringLiteral("new and unrelated"));
         scheduler->savemessage();
         flushdeletes();
-        QCOMPARE(stored(), (QStringList{"5:0", "7:0"}));
+        QCOMPARE(keldo::test::storedmessages(), (QStringList{"5:0", "7:0"}));
         QTest::mouseClick(later->Command2, Qt::LeftButton);
         flushdeletes();
-        QCOMPARE(stored(), (QStringList{"5:0", "7:0"}));
+        QCOMPARE(keldo::test::storedmessages(), (QStringList{"5:0", "7:0"}));
     }
 
     // View Customer from two windows for one listing, the second while the listing window holds an
@@ -312,7 +298,7 @@ private slots:
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         loadedform<generalmessagecreate>()->savemessage();
         flushdeletes();
-        QCOMPARE(stored(), QStringList{QStringLiteral("2:0")});
+        QCOMPARE(keldo::test::storedmessages(), QStringList{QStringLiteral("2:0")});
         QCOMPARE(folder.sqlvalue(QStringLiteral("messagedata.mdb"), storedtext).toString(), kept);
         QVERIFY(folder.dialogs().calls.isEmpty());
     }
