@@ -26,7 +26,6 @@ namespace {
 // The fixed clock: Monday 16 June 2025, 9:00 in the morning.
 const QDate today(2025, 6, 16);
 
-
 QStringList openids()
 {
     QStringList ids;
