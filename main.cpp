@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "core/office/startup.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 //   bench_listings [rows] [program data folder]
 
 #include "bench/benchsupport.h"
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 
 #include <QApplication>

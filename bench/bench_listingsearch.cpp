@@ -4,9 +4,9 @@
 //   bench_listingsearch [rows] [program data folder]
 
 #include "bench/benchsupport.h"
-#include "core/clock.h"
 #include "core/recordwindow/flagpass.h"
-#include "core/sharedstate.h"
+#include "core/storage/clock.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingviews.h"
 
@@ -76,8 +76,7 @@ int main(int argc, char **argv)
                                  Search{"", "", "quick search, both boxes empty"}}) {
         const QString where = QStringLiteral("(last LIKE '%%1%' OR co_last LIKE '%%1%') AND city LIKE '%%2%'")
                                   .arg(QString::fromLatin1(search.name), QString::fromLatin1(search.city));
-        const QString bare =
-            QStringLiteral("SELECT id FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
+        const QString bare = QStringLiteral("SELECT id FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
         const double b = bench::timed(runs, [&] { bareselect(bare, false); });
         const double o = bench::timed(runs, [&] {
             s.listings_rs.open(s.listings_db, listingviews::quicksearch(QString::fromLatin1(search.name),
@@ -89,8 +88,7 @@ int main(int argc, char **argv)
         listings &window = form<listings>();
         window.findChild<QLineEdit *>(QStringLiteral("sname"))->setText(QString::fromLatin1(search.name));
         window.findChild<QLineEdit *>(QStringLiteral("scity"))->setText(QString::fromLatin1(search.city));
-        const QString bareall =
-            QStringLiteral("SELECT * FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
+        const QString bareall = QStringLiteral("SELECT * FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
         const double ball = bench::timed(runs, [&] { bareselect(bareall, true); });
         const double oall = bench::timed(runs, [&] { window.quicksearch(); });
         table.push_back({"  in the window, with the grid", oall, ball});
@@ -126,8 +124,7 @@ int main(int argc, char **argv)
     };
     int marked = 0;
     for (const Pass &pass : passes) {
-        const QString bare =
-            QStringLiteral("UPDATE \"table\" SET Flag = %1 WHERE Flag IS NOT (%1)").arg(pass.mark);
+        const QString bare = QStringLiteral("UPDATE \"table\" SET Flag = %1 WHERE Flag IS NOT (%1)").arg(pass.mark);
         // Each timed run starts from the marks another pass left, as in use.
         const FlagPass other =
             pass.settings == &listingviews::birthdays ? listingviews::expiring() : listingviews::birthdays();

@@ -3,8 +3,8 @@
 //
 //   bench_rtf [paragraphs]
 
-#include "core/rtfreader.h"
-#include "core/rtfwriter.h"
+#include "core/richtext/rtfreader.h"
+#include "core/richtext/rtfwriter.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,7 +20,8 @@ using namespace keldo;
 namespace {
 
 // The median of five runs, in milliseconds.
-double median(const std::function<void()> &run) {
+double median(const std::function<void()> &run)
+{
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
@@ -34,9 +35,9 @@ double median(const std::function<void()> &run) {
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication application(argc, argv);
     const int paragraphs = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
 
@@ -45,12 +46,11 @@ int main(int argc, char **argv) {
                                     "{\\colortbl;\\red0\\green0\\blue255;}\n");
     QString plain;
     for (int i = 0; i < paragraphs; ++i) {
-        source += QStringLiteral(
-            "\\pard\\qj\\sa120 Dear \\b <firstname>\\b0 , thank you for the visit to "
-            "{\\i 12 Elm Street} on \\cf1 Sunday\\cf0 ; the caf\\'e9 \\u8212? is next door.\\par\n");
-        plain += QStringLiteral(
-            "Dear <firstname>, thank you for the visit to 12 Elm Street on Sunday; the caf\u00e9 "
-            "\u2014 is next door.\n");
+        source +=
+            QStringLiteral("\\pard\\qj\\sa120 Dear \\b <firstname>\\b0 , thank you for the visit to "
+                           "{\\i 12 Elm Street} on \\cf1 Sunday\\cf0 ; the caf\\'e9 \\u8212? is next door.\\par\n");
+        plain += QStringLiteral("Dear <firstname>, thank you for the visit to 12 Elm Street on Sunday; the caf\u00e9 "
+                                "\u2014 is next door.\n");
     }
     source += u'}';
 
@@ -66,9 +66,7 @@ int main(int argc, char **argv) {
 
     std::printf("paragraphs %d, source %lld characters\n", paragraphs, static_cast<long long>(source.size()));
     std::printf("plain text in and out (baseline): %8.1f ms\n", baseline);
-    std::printf("read RTF:                         %8.1f ms  %5.1f x baseline\n", reading,
-                reading / baseline);
-    std::printf("write RTF:                        %8.1f ms  %5.1f x baseline\n", writing,
-                writing / baseline);
+    std::printf("read RTF:                         %8.1f ms  %5.1f x baseline\n", reading, reading / baseline);
+    std::printf("write RTF:                        %8.1f ms  %5.1f x baseline\n", writing, writing / baseline);
     return written.isEmpty() ? 1 : 0;
 }

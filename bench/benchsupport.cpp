@@ -1,7 +1,7 @@
 #include "bench/benchsupport.h"
 
-#include "core/security.h"
-#include "core/sharedstate.h"
+#include "core/office/security.h"
+#include "core/storage/sharedstate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +21,8 @@
 
 namespace keldo::bench {
 
-long rsskb() {
+long rsskb()
+{
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -32,7 +33,8 @@ long rsskb() {
     return 0;
 }
 
-double timed(int runs, const std::function<void()> &work) {
+double timed(int runs, const std::function<void()> &work)
+{
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -44,7 +46,8 @@ double timed(int runs, const std::function<void()> &work) {
     return times[times.size() / 2];
 }
 
-void copydata(const QString &from, const QString &to) {
+void copydata(const QString &from, const QString &to)
+{
     QDir().mkpath(to);
     QDirIterator it(from, QDir::Files);
     while (it.hasNext()) {
@@ -55,7 +58,8 @@ void copydata(const QString &from, const QString &to) {
     }
 }
 
-void filllistings(const QString &file, int rows, const QDate &today) {
+void filllistings(const QString &file, int rows, const QDate &today)
+{
     const QString name = QStringLiteral("bench-fill");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -107,8 +111,7 @@ void filllistings(const QString &file, int rows, const QDate &today) {
             insert.addBindValue(maybe(i % 4 == 0, today.addDays(i % 120 - 60)));
             insert.addBindValue(maybe(i % 5 != 0, QDate(1950 + i % 50, 1, 1).addDays(i % 366)));
             insert.addBindValue(maybe(couple, QDate(1952 + i % 50, 1, 1).addDays((i * 13) % 366)));
-            insert.addBindValue(
-                QStringLiteral("1/2/2020: called about the open house\r\n3/4/2020: sent comparables"));
+            insert.addBindValue(QStringLiteral("1/2/2020: called about the open house\r\n3/4/2020: sent comparables"));
             insert.addBindValue(QStringLiteral("Prefers calls after six."));
             insert.addBindValue(1);
             insert.addBindValue(i % 50 == 0 ? 100 : 0);
@@ -120,7 +123,8 @@ void filllistings(const QString &file, int rows, const QDate &today) {
     QSqlDatabase::removeDatabase(name);
 }
 
-Arguments arguments(int argc, char **argv) {
+Arguments arguments(int argc, char **argv)
+{
     Arguments args;
     if (argc > 1)
         args.rows = std::atoi(argv[1]);
@@ -129,7 +133,8 @@ Arguments arguments(int argc, char **argv) {
     return args;
 }
 
-bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today) {
+bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today)
+{
     copydata(args.shipped, folder + QStringLiteral("/data"));
     filllistings(folder + QStringLiteral("/data/listings.mdb"), args.rows, today);
     beginstate().programfolder = folder;

@@ -2,8 +2,8 @@
 // checks that the writer's output reads back to the same source, and that the bytes taken as a
 // plain value (as the letter merge inserts one) read back as themselves.
 
-#include "core/rtfreader.h"
-#include "core/rtfwriter.h"
+#include "core/richtext/rtfreader.h"
+#include "core/richtext/rtfwriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
     // Broken pictures make the image readers complain on every run.
@@ -23,9 +24,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    const QString source =
-        keldo::rtffrombytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString source = keldo::rtffrombytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
 
     QTextDocument document;
     if (!keldo::readrtf(source, document))
@@ -38,16 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!keldo::readrtf(written, again))
         std::abort();
     if (keldo::writertf(again) != written) {
-        std::fprintf(stderr, "unstable:\n%s\n---\n%s\n", qPrintable(written),
-                     qPrintable(keldo::writertf(again)));
+        std::fprintf(stderr, "unstable:\n%s\n---\n%s\n", qPrintable(written), qPrintable(keldo::writertf(again)));
         std::abort();
     }
 
     // Any text put into a source as a value reads back as itself, line breaks as paragraphs.
     QTextDocument value;
     // The closing mark is the document's own end, so a line break that ends the value stays.
-    if (!keldo::readrtf(QStringLiteral("{\\rtf1 ") + keldo::rtftext(source) + QStringLiteral("\\par}"),
-                        value))
+    if (!keldo::readrtf(QStringLiteral("{\\rtf1 ") + keldo::rtftext(source) + QStringLiteral("\\par}"), value))
         std::abort();
     QString expected;
     for (qsizetype i = 0; i < source.size(); ++i) {
@@ -61,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     if (value.toRawText() != expected) {
-        std::fprintf(stderr, "value changed:\n%s\n---\n%s\n", qPrintable(expected),
-                     qPrintable(value.toRawText()));
+        std::fprintf(stderr, "value changed:\n%s\n---\n%s\n", qPrintable(expected), qPrintable(value.toRawText()));
         std::abort();
     }
 

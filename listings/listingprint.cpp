@@ -1,20 +1,16 @@
 #include "listings/listingprint.h"
 
-#include "core/printer.h"
+#include "core/printing/printer.h"
 #include "core/recordwindow/fieldrules.h"
 #include "core/recordwindow/flexgrid.h"
-#include "core/textrules.h"
+#include "core/storage/textrules.h"
 
 namespace keldo::listingprint {
 
 QVector<SheetBlock> recordsheet(const QWidget *window)
 {
-    auto box = [window](const char *name) {
-        return trimblanks(formboxtext(window, QString::fromLatin1(name)));
-    };
-    auto line = [&](const char *label, const char *name) {
-        return SheetLine{QString::fromLatin1(label) + box(name)};
-    };
+    auto box = [window](const char *name) { return trimblanks(formboxtext(window, QString::fromLatin1(name))); };
+    auto line = [&](const char *label, const char *name) { return SheetLine{QString::fromLatin1(label) + box(name)}; };
     auto heading = [](const char *text) { return SheetLine{QString::fromLatin1(text), true}; };
 
     SheetBlock seller{15,
@@ -74,8 +70,7 @@ bool printlisting(const QWidget *window)
 
 bool printlistings(const FlexGrid &grid)
 {
-    const GridText table =
-        gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
+    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
     return printlistafterconfirm(printer(), table);
 }
 

@@ -13,11 +13,11 @@ namespace keldo {
 // One listing: the seller (customer block), the listed property, the listing terms and the contact
 // record. A date without a value is an invalid QDate.
 struct listingrec {
-    QString first, middle, last, address, city, state, zip, homephone, workphone, cellphone, fax, employer,
-        email, businessname, co_first, co_middle, co_last;
+    QString first, middle, last, address, city, state, zip, homephone, workphone, cellphone, fax, employer, email,
+        businessname, co_first, co_middle, co_last;
     QString listingaddress, listingcity, listingstate, listingzip, construction, legaldescription, subdivision,
-        yearbuilt, squarefeet, rooms, bedrooms, bathrooms, basement, garage, citytaxes, countytaxes, lotx, loty,
-        acres, listingsource;
+        yearbuilt, squarefeet, rooms, bedrooms, bathrooms, basement, garage, citytaxes, countytaxes, lotx, loty, acres,
+        listingsource;
     QString contacthistory, notes; // CR LF line ends
     QDate birthday, co_birthday, datelisted, dateexpires, datelastcontact, datenextcontact;
     double listingprice = 0;

@@ -1,9 +1,9 @@
 #include "listings/listings.h"
 
-#include "core/clock.h"
+#include "core/office/zipcode.h"
 #include "core/recordwindow/viewflow.h"
-#include "core/textrules.h"
-#include "core/zipcode.h"
+#include "core/storage/clock.h"
+#include "core/storage/textrules.h"
 #include "listings/listingprint.h"
 #include "listings/listingrec.h"
 #include "listings/listingsearch.h"
@@ -69,15 +69,51 @@ RecordSetup listings::listingsetup()
         {QStringLiteral("datelastcontact"), true, QStringLiteral("Invalid Date Last Contact")},
         {QStringLiteral("datenextcontact"), false, QStringLiteral("Invalid Date Next Contact")},
     };
-    s.selectonfocus = names({"first",       "middle",      "last",           "co_first",    "co_middle",
-                             "co_last",     "businessname", "address",       "city",        "state",
-                             "zip",         "homephone",   "workphone",      "cellphone",   "fax",
-                             "employer",    "birthday",    "co_birthday",    "email",       "listingaddress",
-                             "listingcity", "listingstate", "listingzip",    "legaldescription", "subdivision",
-                             "yearbuilt",   "squarefeet",  "rooms",          "bedrooms",    "bathrooms",
-                             "citytaxes",   "countytaxes", "lotx",           "loty",        "acres",
-                             "datelisted",  "dateexpires", "listingprice",   "commission",  "datelastcontact",
-                             "datenextcontact", "construction", "basement",  "garage",      "listingsource"});
+    s.selectonfocus = names({"first",
+                             "middle",
+                             "last",
+                             "co_first",
+                             "co_middle",
+                             "co_last",
+                             "businessname",
+                             "address",
+                             "city",
+                             "state",
+                             "zip",
+                             "homephone",
+                             "workphone",
+                             "cellphone",
+                             "fax",
+                             "employer",
+                             "birthday",
+                             "co_birthday",
+                             "email",
+                             "listingaddress",
+                             "listingcity",
+                             "listingstate",
+                             "listingzip",
+                             "legaldescription",
+                             "subdivision",
+                             "yearbuilt",
+                             "squarefeet",
+                             "rooms",
+                             "bedrooms",
+                             "bathrooms",
+                             "citytaxes",
+                             "countytaxes",
+                             "lotx",
+                             "loty",
+                             "acres",
+                             "datelisted",
+                             "dateexpires",
+                             "listingprice",
+                             "commission",
+                             "datelastcontact",
+                             "datenextcontact",
+                             "construction",
+                             "basement",
+                             "garage",
+                             "listingsource"});
     s.picklists = {
         {QStringLiteral("construction"), QString::fromLatin1(constructionfile), {}},
         {QStringLiteral("basement"), QString::fromLatin1(basementfile), {}},
@@ -100,8 +136,7 @@ RecordSetup listings::listingsetup()
              return price > 0 ? u'$' + numbertext(price) : QString();
          }},
         {QStringLiteral("Date Listed"), 1300, [](const GridRow &r) { return r.date(QStringLiteral("datelisted")); }},
-        {QStringLiteral("Date Expires"), 1300,
-         [](const GridRow &r) { return r.date(QStringLiteral("dateexpires")); }},
+        {QStringLiteral("Date Expires"), 1300, [](const GridRow &r) { return r.date(QStringLiteral("dateexpires")); }},
     };
 
     s.menus = {
@@ -134,8 +169,8 @@ RecordSetup listings::listingsetup()
           {QStringLiteral("m_schmess"), QStringLiteral("Schedule Message Reminder")},
           {QStringLiteral("m_schlet"), QStringLiteral("Schedule Letter")}}},
     };
-    s.gridmode = names({"Command10", "Frame10", "f_customerlist", "m_newlisting", "m_searchlisting", "miport",
-                        "m_exit", "m_printlistings", "m_printlabels", "m_quicksearch"});
+    s.gridmode = names({"Command10", "Frame10", "f_customerlist", "m_newlisting", "m_searchlisting", "miport", "m_exit",
+                        "m_printlistings", "m_printlabels", "m_quicksearch"});
     s.recordmode = names({"Command5", "Command6", "Command7", "Command8", "Command9", "m_deletelisting",
                           "m_savelisting", "m_printlisting", "m_followup", "m_appointment"});
 
@@ -195,25 +230,25 @@ void listings::buildrecordview()
     // Seller.
     QGroupBox *seller = group(QStringLiteral("Frame2"), QStringLiteral("Seller"));
     QGridLayout *s = form(seller);
-    row(s, QStringLiteral("Name:"), {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow),
-                                     textbox(QStringLiteral("last"))});
-    row(s, QStringLiteral("Co-Name:"), {textbox(QStringLiteral("co_first")),
-                                        textbox(QStringLiteral("co_middle"), narrow),
-                                        textbox(QStringLiteral("co_last"))});
+    row(s, QStringLiteral("Name:"),
+        {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow), textbox(QStringLiteral("last"))});
+    row(s, QStringLiteral("Co-Name:"),
+        {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
+         textbox(QStringLiteral("co_last"))});
     row(s, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
     row(s, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
-    row(s, QStringLiteral("City State Zip:"), {textbox(QStringLiteral("city")),
-                                               textbox(QStringLiteral("state"), narrow),
-                                               textbox(QStringLiteral("zip"), narrow * 2)});
+    row(s, QStringLiteral("City State Zip:"),
+        {textbox(QStringLiteral("city")), textbox(QStringLiteral("state"), narrow),
+         textbox(QStringLiteral("zip"), narrow * 2)});
     row(s, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
     row(s, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
     row(s, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
     row(s, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
     row(s, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
-    row(s, QStringLiteral("Birthday:"), {textbox(QStringLiteral("birthday"), datewidth),
-                                         smalldatebutton(QStringLiteral("Command36")), nullptr});
-    row(s, QStringLiteral("Co-Birthday:"), {textbox(QStringLiteral("co_birthday"), datewidth),
-                                            smalldatebutton(QStringLiteral("Command37")), nullptr});
+    row(s, QStringLiteral("Birthday:"),
+        {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
+    row(s, QStringLiteral("Co-Birthday:"),
+        {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
     row(s, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
 
     // Notes, with the hidden id of the listing on screen.
@@ -228,9 +263,9 @@ void listings::buildrecordview()
     QGroupBox *property = group(QStringLiteral("f_listinginfo"), QStringLiteral("Property Particulars"));
     QGridLayout *p = form(property);
     row(p, QStringLiteral("Address:"), {textbox(QStringLiteral("listingaddress"))});
-    row(p, QStringLiteral("City State Zip:"), {textbox(QStringLiteral("listingcity")),
-                                               textbox(QStringLiteral("listingstate"), narrow),
-                                               textbox(QStringLiteral("listingzip"), narrow * 2)});
+    row(p, QStringLiteral("City State Zip:"),
+        {textbox(QStringLiteral("listingcity")), textbox(QStringLiteral("listingstate"), narrow),
+         textbox(QStringLiteral("listingzip"), narrow * 2)});
     row(p, QStringLiteral("Construction:"), {dropdown(QStringLiteral("construction"))});
     QPlainTextEdit *legal = memo(QStringLiteral("legaldescription"));
     legal->setFixedHeight(fontMetrics().height() * 4);
@@ -249,18 +284,19 @@ void listings::buildrecordview()
     row(p, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
     figurerow(QStringLiteral("City Tax: $"), "citytaxes");
     figurerow(QStringLiteral("County Tax: $"), "countytaxes");
-    row(p, QStringLiteral("Lot X-Y:"), {textbox(QStringLiteral("lotx"), figure), label(QStringLiteral("X")),
-                                        textbox(QStringLiteral("loty"), figure), nullptr});
+    row(p, QStringLiteral("Lot X-Y:"),
+        {textbox(QStringLiteral("lotx"), figure), label(QStringLiteral("X")), textbox(QStringLiteral("loty"), figure),
+         nullptr});
     figurerow(QStringLiteral("Acres:"), "acres");
     p->setRowStretch(p->rowCount(), 1);
 
     // Listing Particulars.
     QGroupBox *terms = group(QStringLiteral("Frame1"), QStringLiteral("Listing Particulars"));
     QGridLayout *t = form(terms);
-    row(t, QStringLiteral("Date Listed:"), {textbox(QStringLiteral("datelisted"), datewidth),
-                                            smalldatebutton(QStringLiteral("Command3")), nullptr});
-    row(t, QStringLiteral("Date Expires:"), {textbox(QStringLiteral("dateexpires"), datewidth),
-                                             smalldatebutton(QStringLiteral("Command4")), nullptr});
+    row(t, QStringLiteral("Date Listed:"),
+        {textbox(QStringLiteral("datelisted"), datewidth), smalldatebutton(QStringLiteral("Command3")), nullptr});
+    row(t, QStringLiteral("Date Expires:"),
+        {textbox(QStringLiteral("dateexpires"), datewidth), smalldatebutton(QStringLiteral("Command4")), nullptr});
     row(t, QStringLiteral("Listing Source:"), {dropdown(QStringLiteral("listingsource"))});
     row(t, QStringLiteral("Listing Price: $"), {textbox(QStringLiteral("listingprice"), figure * 2), nullptr});
     row(t, QStringLiteral("Commission: %"), {textbox(QStringLiteral("commission"), figure), nullptr});
@@ -305,19 +341,67 @@ void listings::buildrecordview()
     view->addLayout(columns, 1);
     view->addLayout(recordbuttonrow());
 
-    settaborder(names({"first",          "middle",          "last",         "co_first",     "co_middle",
-                       "co_last",        "businessname",    "address",      "city",         "state",
-                       "zip",            "homephone",       "workphone",    "cellphone",    "fax",
-                       "employer",       "birthday",        "co_birthday",  "email",        "notes",
-                       "listingaddress", "listingcity",     "listingstate", "listingzip",   "construction",
-                       "legaldescription", "subdivision",   "yearbuilt",    "squarefeet",   "rooms",
-                       "bedrooms",       "bathrooms",       "basement",     "garage",       "citytaxes",
-                       "countytaxes",    "lotx",            "loty",         "acres",        "datelisted",
-                       "dateexpires",    "listingsource",   "listingprice", "commission",   "mls",
-                       "datelastcontact", "datenextcontact", "contacthistory", "includeinprinting",
-                       "Command36",      "Command37",       "Command3",     "Command4",     "Command1",
-                       "Command2",       "Command5",        "Command6",     "Command7",     "Command8",
-                       "Command9",       "id"}));
+    settaborder(names({"first",
+                       "middle",
+                       "last",
+                       "co_first",
+                       "co_middle",
+                       "co_last",
+                       "businessname",
+                       "address",
+                       "city",
+                       "state",
+                       "zip",
+                       "homephone",
+                       "workphone",
+                       "cellphone",
+                       "fax",
+                       "employer",
+                       "birthday",
+                       "co_birthday",
+                       "email",
+                       "notes",
+                       "listingaddress",
+                       "listingcity",
+                       "listingstate",
+                       "listingzip",
+                       "construction",
+                       "legaldescription",
+                       "subdivision",
+                       "yearbuilt",
+                       "squarefeet",
+                       "rooms",
+                       "bedrooms",
+                       "bathrooms",
+                       "basement",
+                       "garage",
+                       "citytaxes",
+                       "countytaxes",
+                       "lotx",
+                       "loty",
+                       "acres",
+                       "datelisted",
+                       "dateexpires",
+                       "listingsource",
+                       "listingprice",
+                       "commission",
+                       "mls",
+                       "datelastcontact",
+                       "datenextcontact",
+                       "contacthistory",
+                       "includeinprinting",
+                       "Command36",
+                       "Command37",
+                       "Command3",
+                       "Command4",
+                       "Command1",
+                       "Command2",
+                       "Command5",
+                       "Command6",
+                       "Command7",
+                       "Command8",
+                       "Command9",
+                       "id"}));
 
     // Leaving Date Listed fills in the expiry date.
     box(QStringLiteral("datelisted"))->installEventFilter(this);
@@ -400,12 +484,30 @@ void showdateview(listings &window, DatePeriod period)
 }
 } // namespace
 
-void listings::m_thismonth_Click() { showdateview(*this, DatePeriod::ThisMonth); }
-void listings::m_lastmonth_Click() { showdateview(*this, DatePeriod::LastMonth); }
-void listings::m_yeartodate_Click() { showdateview(*this, DatePeriod::YearToDate); }
-void listings::m_alllistings_Click() { showdateview(*this, DatePeriod::All); }
-void listings::m_expiringlistings_Click() { showflagpass(recordviews(*this), listingviews::expiring(), clock::today()); }
-void listings::m_birthdays_Click() { showflagpass(recordviews(*this), listingviews::birthdays(), clock::today()); }
+void listings::m_thismonth_Click()
+{
+    showdateview(*this, DatePeriod::ThisMonth);
+}
+void listings::m_lastmonth_Click()
+{
+    showdateview(*this, DatePeriod::LastMonth);
+}
+void listings::m_yeartodate_Click()
+{
+    showdateview(*this, DatePeriod::YearToDate);
+}
+void listings::m_alllistings_Click()
+{
+    showdateview(*this, DatePeriod::All);
+}
+void listings::m_expiringlistings_Click()
+{
+    showflagpass(recordviews(*this), listingviews::expiring(), clock::today());
+}
+void listings::m_birthdays_Click()
+{
+    showflagpass(recordviews(*this), listingviews::birthdays(), clock::today());
+}
 void listings::m_customerstocontact_Click()
 {
     showflagpass(recordviews(*this), listingviews::customerstocontact(), clock::today());
@@ -425,11 +527,23 @@ void listings::citylookup()
 }
 
 void listings::m_printletter_Click() {}
-void listings::m_printlisting_Click() { listingprint::printlisting(this); }
-void listings::m_printlistings_Click() { listingprint::printlistings(grid()); }
+void listings::m_printlisting_Click()
+{
+    listingprint::printlisting(this);
+}
+void listings::m_printlistings_Click()
+{
+    listingprint::printlistings(grid());
+}
 void listings::m_printlabels_Click() {}
 void listings::m_appointment_Click() {}
-void listings::m_schmess_Click() { schedulelistingreminder(*this); }
-void listings::m_schlet_Click() { schedulelistingletter(*this); }
+void listings::m_schmess_Click()
+{
+    schedulelistingreminder(*this);
+}
+void listings::m_schlet_Click()
+{
+    schedulelistingletter(*this);
+}
 
 } // namespace keldo

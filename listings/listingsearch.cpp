@@ -1,10 +1,10 @@
 #include "listings/listingsearch.h"
 
-#include "core/choosedate.h"
-#include "core/dialogs.h"
+#include "core/office/choosedate.h"
 #include "core/recordwindow/searchcriteria.h"
-#include "core/routines.h"
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
 #include "listings/listings.h"
 #include "listings/listingviews.h"
 
@@ -49,9 +49,8 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
     personal->setObjectName(QStringLiteral("Frame1"));
     auto *p = new QGridLayout(personal);
     const std::pair<const char *, const char *> personalrows[] = {
-        {"Last Name:", "last"},    {"First Name:", "first"}, {"Business Name:", "businessname"},
-        {"City:", "city"},         {"State:", "state"},      {"Phone:", "phone"},
-        {"Employer:", "employer"},
+        {"Last Name:", "last"}, {"First Name:", "first"}, {"Business Name:", "businessname"}, {"City:", "city"},
+        {"State:", "state"},    {"Phone:", "phone"},      {"Employer:", "employer"},
     };
     for (const auto &[caption, name] : personalrows) {
         const int row = p->rowCount();
@@ -118,19 +117,17 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
     }
     buttons->addStretch(1);
     connect(button(QStringLiteral("Command9")), &QPushButton::clicked, this, &listingsearch::Command9_Click);
-    connect(button(QStringLiteral("Command10")), &QPushButton::clicked, this,
-            &listingsearch::Command10_Click);
-    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this,
-            &listingsearch::Command11_Click);
+    connect(button(QStringLiteral("Command10")), &QPushButton::clicked, this, &listingsearch::Command10_Click);
+    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this, &listingsearch::Command11_Click);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(frames, 1);
     layout->addLayout(buttons);
 
     // Tab through the boxes in the order of the frames, then the buttons.
-    settaborder(this, listingviews::searchboxes() + QStringList{QStringLiteral("Command9"),
-                                                                QStringLiteral("Command10"),
-                                                                QStringLiteral("Command11")});
+    settaborder(
+        this, listingviews::searchboxes()
+                  + QStringList{QStringLiteral("Command9"), QStringLiteral("Command10"), QStringLiteral("Command11")});
     resize(780, 340);
 }
 
@@ -154,8 +151,7 @@ QPushButton *listingsearch::button(const QString &name) const
 void listingsearch::Command9_Click()
 {
     SharedState &s = state();
-    const View view =
-        searchview(s.listings_db, listingviews::searchbase(), listingviews::searchcriteria(), this);
+    const View view = searchview(s.listings_db, listingviews::searchbase(), listingviews::searchcriteria(), this);
     // The search is the listing window's view from now on, whatever it finds.
     s.listings_sql = view;
     QString error;

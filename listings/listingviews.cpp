@@ -1,7 +1,7 @@
 #include "listings/listingviews.h"
 
-#include "core/sharedstate.h"
-#include "core/textrules.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
 
 namespace keldo::listingviews {
 
@@ -45,8 +45,8 @@ FlagPass customerstocontact()
     pass.caption = QStringLiteral("Customers to Contact");
     pass.resetfield = datelisted;
     pass.candidatefields = {QStringLiteral("datenextcontact")};
-    pass.tests = {{FlagTest::Window, QStringLiteral("datenextcontact"), flag::contact,
-                   readnumber(state().prefs.p_customer)}};
+    pass.tests = {
+        {FlagTest::Window, QStringLiteral("datenextcontact"), flag::contact, readnumber(state().prefs.p_customer)}};
     pass.vieworder = {QStringLiteral("datenextcontact"), QStringLiteral("last"), QStringLiteral("first")};
     pass.nonetext = QStringLiteral("No Customers to Contact");
     return pass;
@@ -58,8 +58,8 @@ FlagPass expiring()
     pass.caption = QStringLiteral("Expiring Leases");
     pass.resetfield = QStringLiteral("dateexpires");
     pass.candidatefields = {QStringLiteral("dateexpires")};
-    pass.tests = {{FlagTest::Window, QStringLiteral("dateexpires"), flag::expiring,
-                   readnumber(state().prefs.p_expire)}};
+    pass.tests = {
+        {FlagTest::Window, QStringLiteral("dateexpires"), flag::expiring, readnumber(state().prefs.p_expire)}};
     pass.vieworder = {QStringLiteral("dateexpires"), QStringLiteral("last"), QStringLiteral("first")};
     pass.nonetext = QStringLiteral("No Expiring Listings");
     return pass;
@@ -87,10 +87,7 @@ const QVector<SearchCriterion> &searchcriteria()
         {C::Text, QStringLiteral("state"), {}, {QStringLiteral("state")}},
         {C::Text, QStringLiteral("phone"), {}, {QStringLiteral("homephone")}},
         {C::Text, QStringLiteral("employer"), {}, {QStringLiteral("employer")}},
-        {C::DateRange,
-         QStringLiteral("datelisted1"),
-         QStringLiteral("datelisted2"),
-         {QStringLiteral("datelisted")}},
+        {C::DateRange, QStringLiteral("datelisted1"), QStringLiteral("datelisted2"), {QStringLiteral("datelisted")}},
         {C::DateRange,
          QStringLiteral("datelastcontact1"),
          QStringLiteral("datelastcontact2"),
@@ -99,10 +96,7 @@ const QVector<SearchCriterion> &searchcriteria()
          QStringLiteral("datenextcontact1"),
          QStringLiteral("datenextcontact2"),
          {QStringLiteral("datenextcontact")}},
-        {C::DateRange,
-         QStringLiteral("dateexpires1"),
-         QStringLiteral("dateexpires2"),
-         {QStringLiteral("dateexpires")}},
+        {C::DateRange, QStringLiteral("dateexpires1"), QStringLiteral("dateexpires2"), {QStringLiteral("dateexpires")}},
         {C::NumberRange,
          QStringLiteral("listingprice1"),
          QStringLiteral("listingprice2"),

@@ -1,10 +1,10 @@
 #include "listings/newrecordreminders.h"
 
-#include "core/clock.h"
-#include "core/dialogs.h"
 #include "core/recordwindow/fieldrules.h"
-#include "core/sharedstate.h"
-#include "core/textrules.h"
+#include "core/storage/clock.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
 
@@ -53,9 +53,10 @@ void schedulepersonbirthdays(quint8 type, const CustomerBoxes &boxes, const QStr
     const std::optional<QDate> birthday = parsedate(trimblanks(birthdaytext));
     if (!birthday || !(years > 0))
         return;
-    const QString text = lines(QStringList{QStringLiteral("HAPPY BIRTHDAY!"), trimblanks(first) + u' ' + trimblanks(last),
-                                           QStringLiteral("Birthday: ") + trimblanks(birthdaytext)}
-                               + contactlines(boxes));
+    const QString text =
+        lines(QStringList{QStringLiteral("HAPPY BIRTHDAY!"), trimblanks(first) + u' ' + trimblanks(last),
+                          QStringLiteral("Birthday: ") + trimblanks(birthdaytext)}
+              + contactlines(boxes));
     const QDate today = clock::today();
     for (int i = 0; i <= years && today.year() + i <= 9999; ++i) {
         const int year = today.year() + i;
@@ -77,8 +78,8 @@ QString namedboxtext(const QWidget &window, const QString &name)
 CustomerBoxes customerboxes(const QWidget &w)
 {
     auto t = [&w](const char *name) { return namedboxtext(w, QLatin1String(name)); };
-    return CustomerBoxes{t("id"),      t("first"),     t("last"),      t("co_first"),  t("co_last"),
-                         t("address"), t("city"),      t("state"),     t("zip"),       t("homephone"),
+    return CustomerBoxes{t("id"),        t("first"),     t("last"),     t("co_first"),   t("co_last"),
+                         t("address"),   t("city"),      t("state"),    t("zip"),        t("homephone"),
                          t("cellphone"), t("workphone"), t("birthday"), t("co_birthday")};
 }
 
@@ -128,8 +129,8 @@ void schedulenewlistingreminders(const QWidget &listings)
 QString listingsummary(const QWidget &w)
 {
     auto t = [&w](const char *name) { return trimblanks(namedboxtext(w, QLatin1String(name))); };
-    return lines({t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), QStringLiteral("Listing Address:"),
-                  t("listingaddress"),
+    return lines({t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"),
+                  QStringLiteral("Listing Address:"), t("listingaddress"),
                   t("listingcity") + QStringLiteral(", ") + t("listingstate") + u' ' + t("listingzip"), QString(),
                   QStringLiteral("Home Phone: ") + t("homephone"), QStringLiteral("Cell Phone: ") + t("cellphone"),
                   QStringLiteral("Work Phone: ") + t("workphone")});

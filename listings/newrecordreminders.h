@@ -10,8 +10,8 @@ namespace keldo {
 
 // The customer boxes the reminders read, as their texts stand on screen.
 struct CustomerBoxes {
-    QString id, first, last, co_first, co_last, address, city, state, zip, homephone, cellphone, workphone,
-        birthday, co_birthday;
+    QString id, first, last, co_first, co_last, address, city, state, zip, homephone, cellphone, workphone, birthday,
+        co_birthday;
 };
 
 // The boxes of a listing, prospect or sold window, by their names.

@@ -1,8 +1,8 @@
 #include "scheduling/generalmessage.h"
 
-#include "core/routines.h"
-#include "core/sharedstate.h"
-#include "core/textrules.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "core/ui/routines.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/recordviewer.h"
 

@@ -18,18 +18,18 @@ class generalmessage : public QWidget {
 public:
     explicit generalmessage(QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;          // "Date:"
-    QLabel *Label2 = nullptr;          // "Time:"
+    QLabel *Label1 = nullptr; // "Date:"
+    QLabel *Label2 = nullptr; // "Time:"
     QLabel *messagedate = nullptr;
     QLabel *messagetime = nullptr;
-    QLabel *Label3 = nullptr;          // "You Have a Message!"
+    QLabel *Label3 = nullptr; // "You Have a Message!"
     QPlainTextEdit *messagetext = nullptr;
-    QPushButton *Command1 = nullptr;   // "Re-Schedule Message"
-    QPushButton *Command3 = nullptr;   // the view button
-    QPushButton *Command2 = nullptr;   // "Delete Message"
-    QLabel *messageid = nullptr;       // hidden
-    QLineEdit *customerid = nullptr;   // hidden
-    QLineEdit *messagetype = nullptr;  // hidden
+    QPushButton *Command1 = nullptr;  // "Re-Schedule Message"
+    QPushButton *Command3 = nullptr;  // the view button
+    QPushButton *Command2 = nullptr;  // "Delete Message"
+    QLabel *messageid = nullptr;      // hidden
+    QLineEdit *customerid = nullptr;  // hidden
+    QLineEdit *messagetype = nullptr; // hidden
 
     qint64 heldmessageid() const;
 

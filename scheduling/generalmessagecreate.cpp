@@ -1,10 +1,10 @@
 #include "scheduling/generalmessagecreate.h"
 
-#include "core/clock.h"
-#include "core/dialogs.h"
-#include "core/routines.h"
-#include "core/sharedstate.h"
-#include "core/textrules.h"
+#include "core/storage/clock.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -233,8 +233,7 @@ void generalmessagecreate::Command2_Click()
 void generalmessagecreate::Command3_Click()
 {
     const QString folder = QDir(state().programfolder).filePath(QStringLiteral("letters"));
-    const QString chosen =
-        dialogs().openfile(this, QStringLiteral("Open"), folder, QStringLiteral("All Files (*.*)"));
+    const QString chosen = dialogs().openfile(this, QStringLiteral("Open"), folder, QStringLiteral("All Files (*.*)"));
     if (!chosen.isEmpty())
         letterpath->setText(QDir::toNativeSeparators(chosen));
 }

@@ -23,17 +23,17 @@ class generalmessagecreate : public QWidget {
 public:
     generalmessagecreate();
 
-    QLabel *Label1_0 = nullptr;         // "Click on Date"
-    QLabel *Label1_1 = nullptr;         // "Message"
-    QCalendarWidget *Month1 = nullptr;  // the message date
-    QGroupBox *Frame1 = nullptr;        // "Time"
+    QLabel *Label1_0 = nullptr;        // "Click on Date"
+    QLabel *Label1_1 = nullptr;        // "Message"
+    QCalendarWidget *Month1 = nullptr; // the message date
+    QGroupBox *Frame1 = nullptr;       // "Time"
     QLineEdit *time1 = nullptr;
     QPlainTextEdit *message1 = nullptr;
     QLineEdit *letterpath = nullptr;
-    QPushButton *Command3 = nullptr;    // "Browse to Letter"
-    QPushButton *Command1 = nullptr;    // "Save Message"
-    QPushButton *Command2 = nullptr;    // "EXIT"
-    QLineEdit *customerid = nullptr;    // hidden
+    QPushButton *Command3 = nullptr; // "Browse to Letter"
+    QPushButton *Command1 = nullptr; // "Save Message"
+    QPushButton *Command2 = nullptr; // "EXIT"
+    QLineEdit *customerid = nullptr; // hidden
 
     void showmessageboxes();
     void showletterboxes();

@@ -1,8 +1,8 @@
 #include "scheduling/messagecheck.h"
 
-#include "core/clock.h"
-#include "core/form1.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/storage/clock.h"
+#include "core/storage/sharedstate.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/messagestore.h"
 

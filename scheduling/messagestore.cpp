@@ -1,9 +1,9 @@
 #include "scheduling/messagestore.h"
 
-#include "core/dialogs.h"
-#include "core/preferences.h"
-#include "core/sharedstate.h"
-#include "core/textrules.h"
+#include "core/storage/preferences.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
 
 #include <QSqlRecord>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database.h"
+#include "core/storage/database.h"
 
 #include <QDate>
 #include <QString>
@@ -31,7 +31,7 @@ struct MessageEntry {
     QString customerid; // read as a number as far as it reads as one
     QString text;
     QDate date;
-    QString time;       // as typed: "8:30 AM"
+    QString time; // as typed: "8:30 AM"
     QString letterpath;
 };
 

@@ -1,8 +1,8 @@
 #include "scheduling/recordviewer.h"
 
-#include "core/dialogs.h"
 #include "core/recordwindow/recordwindow.h"
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
+#include "core/ui/dialogs.h"
 #include "listings/listings.h"
 
 namespace keldo {
@@ -11,7 +11,8 @@ void showrecordbyid(RecordWindow &window, const QString &order, const QString &n
 {
     window.cleargrid();
     const Database &db = window.database();
-    window.view() = View{QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY %2").arg(db.quotedtable(), order), {id}};
+    window.view() =
+        View{QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY %2").arg(db.quotedtable(), order), {id}};
     window.list().open(db, window.view());
     if (window.list().count() == 0) {
         messagebox(notfound, parent);

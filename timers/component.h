@@ -24,10 +24,11 @@ struct Guid {
     std::uint8_t data4[8] = {};
 
     // Parses the registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; anything else gives the null guid.
-    static constexpr Guid parse(std::string_view text) {
+    static constexpr Guid parse(std::string_view text)
+    {
         Guid g;
-        if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' ||
-            text[19] != '-' || text[24] != '-')
+        if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-'
+            || text[19] != '-' || text[24] != '-')
             return Guid{};
         bool ok = true;
         auto hex = [&](std::size_t from, std::size_t count) {
@@ -56,12 +57,14 @@ struct Guid {
             g.data4[2 + i] = std::uint8_t(hex(25 + 2 * std::size_t(i), 2));
         return ok ? g : Guid{};
     }
-    static Guid fromString(const QString &text) {
+    static Guid fromString(const QString &text)
+    {
         const QByteArray latin = text.toLatin1();
         return parse(std::string_view(latin.constData(), std::size_t(latin.size())));
     }
 
-    QString toString() const {
+    QString toString() const
+    {
         return QStringLiteral("{%1-%2-%3-%4%5-%6%7%8%9%10%11}")
             .arg(data1, 8, 16, QLatin1Char('0'))
             .arg(data2, 4, 16, QLatin1Char('0'))
@@ -77,7 +80,8 @@ struct Guid {
             .toUpper();
     }
     bool isNull() const { return *this == Guid{}; }
-    friend constexpr bool operator==(const Guid &a, const Guid &b) {
+    friend constexpr bool operator==(const Guid &a, const Guid &b)
+    {
         if (a.data1 != b.data1 || a.data2 != b.data2 || a.data3 != b.data3)
             return false;
         for (int i = 0; i < 8; ++i)
@@ -113,10 +117,12 @@ inline constexpr Result DISP_E_BADPARAMCOUNT = Result(0x8002000Eu);
 // A control's own run-time error "Overflow", as a caller of its property sees it.
 inline constexpr Result CTL_E_OVERFLOW = Result(0x800A0006u);
 
-constexpr bool succeeded(Result r) {
+constexpr bool succeeded(Result r)
+{
     return r >= 0;
 }
-constexpr bool failed(Result r) {
+constexpr bool failed(Result r)
+{
     return r < 0;
 }
 
@@ -126,13 +132,15 @@ constexpr bool failed(Result r) {
 // day, counted forward from midnight.
 inline const QDate oledateepoch{1899, 12, 30};
 
-inline double tooledate(const QDateTime &t) {
+inline double tooledate(const QDateTime &t)
+{
     const qint64 days = oledateepoch.daysTo(t.date());
     const double fraction = t.time().msecsSinceStartOfDay() / 86400000.0;
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
-inline QDateTime fromoledate(double value) {
+inline QDateTime fromoledate(double value)
+{
     const double whole = std::trunc(value);
     const qint64 msecs = std::llround(std::fabs(value - whole) * 86400000.0);
     return QDateTime(oledateepoch.addDays(qint64(whole)), QTime(0, 0).addMSecs(int(msecs % 86400000)));
@@ -152,25 +160,29 @@ struct Variant {
     };
 
     Variant() : dt(0) {}
-    static Variant int16(std::int16_t v) {
+    static Variant int16(std::int16_t v)
+    {
         Variant x;
         x.type = VarType::int16;
         x.i2 = v;
         return x;
     }
-    static Variant single(float v) {
+    static Variant single(float v)
+    {
         Variant x;
         x.type = VarType::single;
         x.r4 = v;
         return x;
     }
-    static Variant date(double v) {
+    static Variant date(double v)
+    {
         Variant x;
         x.type = VarType::date;
         x.dt = v;
         return x;
     }
-    static Variant boolean(bool v) {
+    static Variant boolean(bool v)
+    {
         Variant x;
         x.type = VarType::boolean;
         x.b = v;
@@ -178,7 +190,8 @@ struct Variant {
     }
 
     // The value as a number; true counts as -1, as the platform's Boolean does.
-    double number() const {
+    double number() const
+    {
         switch (type) {
         case VarType::int16:
             return i2;
@@ -195,7 +208,8 @@ struct Variant {
     }
 
     // Converts to another type; numbers round half to even, and a number that does not fit is an overflow.
-    Result convert(VarType to, Variant *out) const {
+    Result convert(VarType to, Variant *out) const
+    {
         const double n = number();
         switch (to) {
         case VarType::int16: {
@@ -224,7 +238,8 @@ struct Variant {
         return DISP_E_TYPEMISMATCH;
     }
 
-    friend bool operator==(const Variant &a, const Variant &b) {
+    friend bool operator==(const Variant &a, const Variant &b)
+    {
         if (a.type == VarType::empty || b.type == VarType::empty)
             return a.type == b.type;
         return a.number() == b.number();
@@ -398,16 +413,19 @@ template <class T> class Ref {
 public:
     Ref() = default;
     explicit Ref(T *adopted) : p(adopted) {}
-    Ref(const Ref &o) : p(o.p) {
+    Ref(const Ref &o) : p(o.p)
+    {
         if (p)
             p->addRef();
     }
     Ref(Ref &&o) noexcept : p(o.p) { o.p = nullptr; }
-    Ref &operator=(Ref o) noexcept {
+    Ref &operator=(Ref o) noexcept
+    {
         std::swap(p, o.p);
         return *this;
     }
-    ~Ref() {
+    ~Ref()
+    {
         if (p)
             p->release();
     }
@@ -415,11 +433,13 @@ public:
     T *operator->() const { return p; }
     explicit operator bool() const { return p != nullptr; }
     // For an out parameter: releases what is held and lends the slot.
-    void **out() {
+    void **out()
+    {
         *this = Ref();
         return reinterpret_cast<void **>(&p);
     }
-    template <class U> Ref<U> query(const Guid &iid) const {
+    template <class U> Ref<U> query(const Guid &iid) const
+    {
         Ref<U> r;
         if (p)
             p->queryInterface(iid, r.out());
@@ -434,19 +454,22 @@ private:
 class MemoryPropertyBag : public PropertyBag {
 public:
     MemoryPropertyBag() = default;
-    MemoryPropertyBag(std::initializer_list<std::pair<QString, Variant>> entries) {
+    MemoryPropertyBag(std::initializer_list<std::pair<QString, Variant>> entries)
+    {
         for (const auto &[name, value] : entries)
             MemoryPropertyBag::write(name, value);
     }
 
-    Result read(const QString &name, Variant *value) override {
+    Result read(const QString &name, Variant *value) override
+    {
         const int i = indexOf(name);
         if (i < 0)
             return E_INVALIDARG;
         *value = entries[i].second;
         return S_OK;
     }
-    Result write(const QString &name, const Variant &value) override {
+    Result write(const QString &name, const Variant &value) override
+    {
         const int i = indexOf(name);
         if (i < 0)
             entries.append({name, value});
@@ -456,11 +479,13 @@ public:
     }
 
     bool contains(const QString &name) const { return indexOf(name) >= 0; }
-    Variant value(const QString &name) const {
+    Variant value(const QString &name) const
+    {
         const int i = indexOf(name);
         return i < 0 ? Variant() : entries[i].second;
     }
-    QStringList names() const {
+    QStringList names() const
+    {
         QStringList list;
         for (const auto &e : entries)
             list << e.first;
@@ -468,7 +493,8 @@ public:
     }
 
 private:
-    int indexOf(const QString &name) const {
+    int indexOf(const QString &name) const
+    {
         for (int i = 0; i < entries.size(); ++i)
             if (entries[i].first.compare(name, Qt::CaseInsensitive) == 0)
                 return i;

@@ -11,30 +11,37 @@ std::atomic<int> liveobjects{0};
 std::atomic<int> serverlocks{0};
 } // namespace
 
-void objectcreated() {
+void objectcreated()
+{
     ++liveobjects;
 }
-void objectdestroyed() {
+void objectdestroyed()
+{
     --liveobjects;
 }
-void lockserver(bool lock) {
+void lockserver(bool lock)
+{
     lock ? ++serverlocks : --serverlocks;
 }
-bool canunload() {
+bool canunload()
+{
     return liveobjects == 0 && serverlocks == 0;
 }
 
-ControlBase::ControlBase(const ClassInfo &info) : info(info) {
+ControlBase::ControlBase(const ClassInfo &info) : info(info)
+{
     objectcreated();
 }
 
-ControlBase::~ControlBase() {
+ControlBase::~ControlBase()
+{
     for (const Connection &c : connections)
         c.sink->release();
     objectdestroyed();
 }
 
-Result ControlBase::queryInterface(const Guid &iid, void **out) {
+Result ControlBase::queryInterface(const Guid &iid, void **out)
+{
     if (!out)
         return E_POINTER;
     *out = nullptr;
@@ -54,18 +61,21 @@ Result ControlBase::queryInterface(const Guid &iid, void **out) {
     return S_OK;
 }
 
-std::uint32_t ControlBase::addRef() {
+std::uint32_t ControlBase::addRef()
+{
     return ++references;
 }
 
-std::uint32_t ControlBase::release() {
+std::uint32_t ControlBase::release()
+{
     const std::uint32_t left = --references;
     if (left == 0)
         delete this;
     return left;
 }
 
-Result ControlBase::idOfName(const QString &name, DispId *id) {
+Result ControlBase::idOfName(const QString &name, DispId *id)
+{
     if (!id)
         return E_POINTER;
     for (const MemberInfo &m : info.members)
@@ -76,7 +86,8 @@ Result ControlBase::idOfName(const QString &name, DispId *id) {
     return DISP_E_UNKNOWNNAME;
 }
 
-Result ControlBase::invoke(DispId id, std::uint16_t flags, std::span<const Variant> args, Variant *result) {
+Result ControlBase::invoke(DispId id, std::uint16_t flags, std::span<const Variant> args, Variant *result)
+{
     const MemberInfo *m = findmember(info, id);
     if (!m)
         return DISP_E_MEMBERNOTFOUND;
@@ -118,7 +129,8 @@ Result ControlBase::invoke(DispId id, std::uint16_t flags, std::span<const Varia
     return DISP_E_MEMBERNOTFOUND;
 }
 
-Result ControlBase::advise(const Guid &iid, Unknown *sink, std::uint32_t *cookie) {
+Result ControlBase::advise(const Guid &iid, Unknown *sink, std::uint32_t *cookie)
+{
     if (!sink || !cookie)
         return E_POINTER;
     *cookie = 0;
@@ -135,7 +147,8 @@ Result ControlBase::advise(const Guid &iid, Unknown *sink, std::uint32_t *cookie
     return S_OK;
 }
 
-Result ControlBase::unadvise(std::uint32_t cookie) {
+Result ControlBase::unadvise(std::uint32_t cookie)
+{
     for (int i = 0; i < connections.size(); ++i)
         if (connections[i].cookie == cookie) {
             Unknown *sink = connections[i].sink;
@@ -146,36 +159,42 @@ Result ControlBase::unadvise(std::uint32_t cookie) {
     return CONNECT_E_NOCONNECTION;
 }
 
-Result ControlBase::initNew() {
+Result ControlBase::initNew()
+{
     initproperties();
     return S_OK;
 }
 
-Result ControlBase::load(PropertyBag *bag) {
+Result ControlBase::load(PropertyBag *bag)
+{
     if (!bag)
         return E_POINTER;
     return readproperties(bag);
 }
 
-Result ControlBase::save(PropertyBag *bag) {
+Result ControlBase::save(PropertyBag *bag)
+{
     if (!bag)
         return E_POINTER;
     return writeproperties(bag);
 }
 
-Result ControlBase::show() {
+Result ControlBase::show()
+{
     shown();
     return S_OK;
 }
 
-Result ControlBase::resize(int, int) {
+Result ControlBase::resize(int, int)
+{
     // The face has one size whatever the container asks for.
     width = controlsize;
     height = controlsize;
     return S_OK;
 }
 
-Result ControlBase::size(int *w, int *h) {
+Result ControlBase::size(int *w, int *h)
+{
     if (!w || !h)
         return E_POINTER;
     *w = width;
@@ -183,11 +202,13 @@ Result ControlBase::size(int *w, int *h) {
     return S_OK;
 }
 
-Result ControlBase::putproperty(DispId id, const Variant &value) {
+Result ControlBase::putproperty(DispId id, const Variant &value)
+{
     return invoke(id, invokepropertyput, std::span<const Variant>(&value, 1), nullptr);
 }
 
-void ControlBase::propertychanged(DispId id) {
+void ControlBase::propertychanged(DispId id)
+{
     Ref<ControlBase> self(this);
     addRef();
     const QList<Connection> now = connections;
@@ -199,7 +220,8 @@ void ControlBase::propertychanged(DispId id) {
         }
 }
 
-void ControlBase::raiseevent(DispId id) {
+void ControlBase::raiseevent(DispId id)
+{
     // Sinks may unadvise, or release the control, from inside their handler.
     Ref<ControlBase> self(this);
     addRef();
@@ -213,15 +235,16 @@ void ControlBase::raiseevent(DispId id) {
 }
 
 Result ControlBase::readproperty(PropertyBag *bag, const char *name, const Variant &fallback, VarType type,
-                                 Variant *value) {
+                                 Variant *value)
+{
     Variant stored;
     if (failed(bag->read(QString::fromLatin1(name), &stored)))
         stored = fallback;
     return stored.convert(type, value);
 }
 
-Result ControlBase::writeproperty(PropertyBag *bag, const char *name, const Variant &value,
-                                  const Variant &fallback) {
+Result ControlBase::writeproperty(PropertyBag *bag, const char *name, const Variant &value, const Variant &fallback)
+{
     if (value == fallback)
         return S_OK;
     return bag->write(QString::fromLatin1(name), value);

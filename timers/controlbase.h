@@ -60,9 +60,7 @@ protected:
     // Members of the class, already checked against the member table and converted to its types.
     virtual com::Result get(com::DispId id, com::Variant *value) = 0;
     virtual com::Result put(com::DispId, const com::Variant &) { return com::DISP_E_MEMBERNOTFOUND; }
-    virtual com::Result call(com::DispId, std::span<const com::Variant>) {
-        return com::DISP_E_MEMBERNOTFOUND;
-    }
+    virtual com::Result call(com::DispId, std::span<const com::Variant>) { return com::DISP_E_MEMBERNOTFOUND; }
 
     // The container's steps: a new control, a restored one, saving, and being made visible.
     virtual void initproperties() {}

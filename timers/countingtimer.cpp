@@ -8,23 +8,25 @@ namespace keldo::quorin {
 using namespace com;
 
 namespace {
-const ClassInfo &classof(CountingTimer::Unit unit) {
-    return unit == CountingTimer::seconds   ? stimerclass
-           : unit == CountingTimer::minutes ? mtimerclass
-                                            : htimerclass;
+const ClassInfo &classof(CountingTimer::Unit unit)
+{
+    return unit == CountingTimer::seconds ? stimerclass : unit == CountingTimer::minutes ? mtimerclass : htimerclass;
 }
 } // namespace
 
-CountingTimer::CountingTimer(Unit unit) : ControlBase(classof(unit)), unit(unit) {
+CountingTimer::CountingTimer(Unit unit) : ControlBase(classof(unit)), unit(unit)
+{
     own.ontick([this] { tick(); });
 }
 
-CountingTimer::~CountingTimer() {
+CountingTimer::~CountingTimer()
+{
     clock->stop();
     clock->ontick(nullptr);
 }
 
-Result CountingTimer::setTickSource(TickSource *source) {
+Result CountingTimer::setTickSource(TickSource *source)
+{
     const int running = clock->period();
     clock->stop();
     clock->ontick(nullptr);
@@ -36,15 +38,18 @@ Result CountingTimer::setTickSource(TickSource *source) {
 }
 
 // STimer lists TimerLoop and Timing the other way round from MTimer and HTimer.
-DispId CountingTimer::timerloopid() const {
+DispId CountingTimer::timerloopid() const
+{
     return unit == seconds ? dispid::stimertimerloop : dispid::timerloop;
 }
 
-DispId CountingTimer::timingid() const {
+DispId CountingTimer::timingid() const
+{
     return unit == seconds ? dispid::stimertiming : dispid::timing;
 }
 
-Result CountingTimer::tostored(const Variant &written, double *stored) const {
+Result CountingTimer::tostored(const Variant &written, double *stored) const
+{
     if (unit != hours) {
         *stored = written.i2;
         return S_OK;
@@ -57,19 +62,22 @@ Result CountingTimer::tostored(const Variant &written, double *stored) const {
     return S_OK;
 }
 
-Variant CountingTimer::toproperty(double stored) const {
+Variant CountingTimer::toproperty(double stored) const
+{
     if (unit != hours)
         return Variant::int16(std::int16_t(stored));
     return Variant::int16(std::int16_t(std::trunc(stored / 60)));
 }
 
-Variant CountingTimer::tobag(double stored) const {
+Variant CountingTimer::tobag(double stored) const
+{
     if (unit != hours)
         return Variant::int16(std::int16_t(stored));
     return Variant::single(float(stored));
 }
 
-Result CountingTimer::get(DispId id, Variant *result) {
+Result CountingTimer::get(DispId id, Variant *result)
+{
     if (id == dispid::interval)
         *result = toproperty(interval);
     else if (id == dispid::value)
@@ -85,7 +93,8 @@ Result CountingTimer::get(DispId id, Variant *result) {
     return S_OK;
 }
 
-Result CountingTimer::put(DispId id, const Variant &written) {
+Result CountingTimer::put(DispId id, const Variant &written)
+{
     if (id == dispid::interval) {
         double n = 0;
         if (const Result r = tostored(written, &n); failed(r))
@@ -128,7 +137,8 @@ Result CountingTimer::put(DispId id, const Variant &written) {
     return DISP_E_MEMBERNOTFOUND;
 }
 
-void CountingTimer::tick() {
+void CountingTimer::tick()
+{
     if (!enabled) {
         timing = false;
         return;
@@ -150,7 +160,8 @@ void CountingTimer::tick() {
     raiseevent(dispid::timerevent);
 }
 
-void CountingTimer::applyclockrule() {
+void CountingTimer::applyclockrule()
+{
     if (interval > 0 && enabled)
         clock->start(period());
     if (interval == 0)
@@ -161,7 +172,8 @@ void CountingTimer::applyclockrule() {
     }
 }
 
-void CountingTimer::initproperties() {
+void CountingTimer::initproperties()
+{
     value = 0;
     interval = 0;
     clock->stop();
@@ -170,14 +182,14 @@ void CountingTimer::initproperties() {
     timing = false;
 }
 
-Result CountingTimer::readproperties(PropertyBag *bag) {
+Result CountingTimer::readproperties(PropertyBag *bag)
+{
     const VarType count = unit == hours ? VarType::single : VarType::int16;
     const Variant zero = unit == hours ? Variant::single(0) : Variant::int16(0);
     Variant i, v, e, l;
-    for (const Result r :
-         {readproperty(bag, "Interval", zero, count, &i), readproperty(bag, "Value", zero, count, &v),
-          readproperty(bag, "Enabled", Variant::boolean(true), VarType::boolean, &e),
-          readproperty(bag, "TimerLoop", Variant::boolean(true), VarType::boolean, &l)})
+    for (const Result r : {readproperty(bag, "Interval", zero, count, &i), readproperty(bag, "Value", zero, count, &v),
+                           readproperty(bag, "Enabled", Variant::boolean(true), VarType::boolean, &e),
+                           readproperty(bag, "TimerLoop", Variant::boolean(true), VarType::boolean, &l)})
         if (failed(r))
             return r;
     interval = i.number();
@@ -188,18 +200,19 @@ Result CountingTimer::readproperties(PropertyBag *bag) {
     return S_OK;
 }
 
-Result CountingTimer::writeproperties(PropertyBag *bag) {
-    for (const Result r :
-         {writeproperty(bag, "Interval", tobag(interval), tobag(0)),
-          writeproperty(bag, "Value", tobag(value), tobag(0)),
-          writeproperty(bag, "Enabled", Variant::boolean(enabled), Variant::boolean(true)),
-          writeproperty(bag, "TimerLoop", Variant::boolean(timerloop), Variant::boolean(true))})
+Result CountingTimer::writeproperties(PropertyBag *bag)
+{
+    for (const Result r : {writeproperty(bag, "Interval", tobag(interval), tobag(0)),
+                           writeproperty(bag, "Value", tobag(value), tobag(0)),
+                           writeproperty(bag, "Enabled", Variant::boolean(enabled), Variant::boolean(true)),
+                           writeproperty(bag, "TimerLoop", Variant::boolean(timerloop), Variant::boolean(true))})
         if (failed(r))
             return r;
     return S_OK;
 }
 
-void CountingTimer::shown() {
+void CountingTimer::shown()
+{
     clock->stop();
     putproperty(dispid::value, Variant::int16(0));
 }

@@ -16,7 +16,8 @@ namespace keldo::quorin {
 
 using namespace com;
 
-ControlBase *createcontrol(const Guid &clsid) {
+ControlBase *createcontrol(const Guid &clsid)
+{
     if (clsid == stimerclass.clsid)
         return new CountingTimer(CountingTimer::seconds);
     if (clsid == mtimerclass.clsid)
@@ -37,7 +38,8 @@ class Factory final : public ClassFactory {
 public:
     explicit Factory(const ClassInfo &info) : info(info) {}
 
-    Result queryInterface(const Guid &iid, void **out) override {
+    Result queryInterface(const Guid &iid, void **out) override
+    {
         if (!out)
             return E_POINTER;
         *out = nullptr;
@@ -47,16 +49,19 @@ public:
         addRef();
         return S_OK;
     }
-    std::uint32_t addRef() override {
+    std::uint32_t addRef() override
+    {
         objectcreated();
         return 2;
     }
-    std::uint32_t release() override {
+    std::uint32_t release() override
+    {
         objectdestroyed();
         return 1;
     }
 
-    Result createInstance(Unknown *outer, const Guid &iid, void **out) override {
+    Result createInstance(Unknown *outer, const Guid &iid, void **out) override
+    {
         if (!out)
             return E_POINTER;
         *out = nullptr;
@@ -65,7 +70,8 @@ public:
         Ref<ControlBase> control(createcontrol(info.clsid));
         return control->queryInterface(iid, out);
     }
-    Result lockServer(bool lock) override {
+    Result lockServer(bool lock) override
+    {
         lockserver(lock);
         return S_OK;
     }
@@ -75,9 +81,9 @@ private:
     const ClassInfo &info;
 };
 
-Factory *factoryof(const Guid &clsid) {
-    static Factory stimer(stimerclass), mtimer(mtimerclass), htimer(htimerclass), wait(waitclass),
-        swatch(swatchclass);
+Factory *factoryof(const Guid &clsid)
+{
+    static Factory stimer(stimerclass), mtimer(mtimerclass), htimer(htimerclass), wait(waitclass), swatch(swatchclass);
     for (Factory *f : {&stimer, &mtimer, &htimer, &wait, &swatch})
         if (f->clsid() == clsid)
             return f;
@@ -85,14 +91,16 @@ Factory *factoryof(const Guid &clsid) {
 }
 
 // The library file this code was loaded from.
-QString librarypath() {
+QString librarypath()
+{
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void *>(&factoryof), &where) || !where.dli_fname)
         return QString();
     return QFileInfo(QString::fromLocal8Bit(where.dli_fname)).canonicalFilePath();
 }
 
-QString registrypath(const QString &library) {
+QString registrypath(const QString &library)
+{
     return QFileInfo(library).absoluteDir().filePath(QStringLiteral("components.reg"));
 }
 
@@ -103,7 +111,8 @@ struct Entry {
     QString data;
 };
 
-QList<Entry> registration(const QString &library) {
+QList<Entry> registration(const QString &library)
+{
     const QString lib = QString::fromLatin1(libraryname);
     const QString typelib = libid.toString();
     const QString version = QStringLiteral("%1.%2").arg(versionmajor).arg(versionminor);
@@ -127,22 +136,20 @@ QList<Entry> registration(const QString &library) {
              << Entry{clsid + QStringLiteral("\\Version"), at, version};
     }
     const QString tl = QStringLiteral("TypeLib\\") + typelib + QLatin1Char('\\') + version;
-    list << Entry{tl, at, QString::fromLatin1(libraryhelp)}
-         << Entry{tl + QStringLiteral("\\0\\linux"), at, library}
+    list << Entry{tl, at, QString::fromLatin1(libraryhelp)} << Entry{tl + QStringLiteral("\\0\\linux"), at, library}
          << Entry{tl + QStringLiteral("\\FLAGS"), at, QString::number(libraryflags)}
          << Entry{tl + QStringLiteral("\\HELPDIR"), at, QFileInfo(library).absolutePath()};
     for (const ClassInfo *c : classes())
-        for (const auto &[iid, name] :
-             {std::pair{c->defaultiid, c->defaultname}, {c->eventiid, c->eventname}}) {
+        for (const auto &[iid, name] : {std::pair{c->defaultiid, c->defaultname}, {c->eventiid, c->eventname}}) {
             const QString key = QStringLiteral("Interface\\") + iid.toString();
-            list << Entry{key, at, QString::fromLatin1(name)}
-                 << Entry{key + QStringLiteral("\\TypeLib"), at, typelib}
+            list << Entry{key, at, QString::fromLatin1(name)} << Entry{key + QStringLiteral("\\TypeLib"), at, typelib}
                  << Entry{key + QStringLiteral("\\TypeLib"), QStringLiteral("Version"), version};
         }
     return list;
 }
 
-Result changeregistration(bool add) {
+Result changeregistration(bool add)
+{
     const QString library = librarypath();
     if (library.isEmpty())
         return SELFREG_E_CLASS;
@@ -170,11 +177,13 @@ Result changeregistration(bool add) {
 
 using namespace keldo::com;
 
-extern "C" Q_DECL_EXPORT Result DllCanUnloadNow() {
+extern "C" Q_DECL_EXPORT Result DllCanUnloadNow()
+{
     return keldo::quorin::canunload() ? S_OK : S_FALSE;
 }
 
-extern "C" Q_DECL_EXPORT Result DllGetClassObject(const Guid *clsid, const Guid *iid, void **out) {
+extern "C" Q_DECL_EXPORT Result DllGetClassObject(const Guid *clsid, const Guid *iid, void **out)
+{
     if (!clsid || !iid || !out)
         return E_POINTER;
     *out = nullptr;
@@ -184,10 +193,12 @@ extern "C" Q_DECL_EXPORT Result DllGetClassObject(const Guid *clsid, const Guid 
     return factory->queryInterface(*iid, out);
 }
 
-extern "C" Q_DECL_EXPORT Result DllRegisterServer() {
+extern "C" Q_DECL_EXPORT Result DllRegisterServer()
+{
     return keldo::quorin::changeregistration(true);
 }
 
-extern "C" Q_DECL_EXPORT Result DllUnregisterServer() {
+extern "C" Q_DECL_EXPORT Result DllUnregisterServer()
+{
     return keldo::quorin::changeregistration(false);
 }

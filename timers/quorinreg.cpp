@@ -9,7 +9,8 @@
 
 using namespace keldo::com;
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     const bool remove = argc == 3 && QLatin1String(argv[1]) == QLatin1String("-u");
     if (argc != (remove ? 3 : 2)) {
         std::fprintf(stderr, "usage: %s [-u] library\n", argv[0]);

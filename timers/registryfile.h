@@ -27,7 +27,8 @@ public:
     };
 
     // Reads the file; a missing file is an empty registry. False (with a reason) when it cannot be read.
-    bool load(const QString &file, QString *error = nullptr) {
+    bool load(const QString &file, QString *error = nullptr)
+    {
         keys.clear();
         QFile f(file);
         if (!f.exists())
@@ -62,7 +63,8 @@ public:
     }
 
     // Writes the file in one step; an empty registry removes it.
-    bool save(const QString &file, QString *error = nullptr) const {
+    bool save(const QString &file, QString *error = nullptr) const
+    {
         if (keys.isEmpty()) {
             if (QFile::exists(file) && !QFile::remove(file)) {
                 if (error)
@@ -75,8 +77,8 @@ public:
         for (const Key &k : keys) {
             text += QLatin1Char('[') + k.path + QStringLiteral("]\n");
             for (const Value &v : k.values)
-                text += (v.name == QLatin1String("@") ? v.name : quote(v.name)) + QLatin1Char('=') +
-                        quote(v.data) + QLatin1Char('\n');
+                text += (v.name == QLatin1String("@") ? v.name : quote(v.name)) + QLatin1Char('=') + quote(v.data)
+                        + QLatin1Char('\n');
             text += QLatin1Char('\n');
         }
         QSaveFile f(file);
@@ -88,7 +90,8 @@ public:
         return true;
     }
 
-    bool haskey(const QString &path) const {
+    bool haskey(const QString &path) const
+    {
         if (indexOf(path) >= 0)
             return true;
         const QString prefix = path + QLatin1Char('\\');
@@ -99,7 +102,8 @@ public:
     }
 
     // A value of a key; "@" is the default value. Null when absent.
-    QString value(const QString &path, const QString &name = QStringLiteral("@")) const {
+    QString value(const QString &path, const QString &name = QStringLiteral("@")) const
+    {
         const int k = indexOf(path);
         if (k < 0)
             return QString();
@@ -109,12 +113,14 @@ public:
         return QString();
     }
 
-    void createkey(const QString &path) {
+    void createkey(const QString &path)
+    {
         if (indexOf(path) < 0)
             keys.append({path, {}});
     }
 
-    void setvalue(const QString &path, const QString &name, const QString &data) {
+    void setvalue(const QString &path, const QString &name, const QString &data)
+    {
         createkey(path);
         Key &k = keys[indexOf(path)];
         for (Value &v : k.values)
@@ -125,7 +131,8 @@ public:
         k.values.append({name, data});
     }
 
-    void removevalue(const QString &path, const QString &name) {
+    void removevalue(const QString &path, const QString &name)
+    {
         const int k = indexOf(path);
         if (k < 0)
             return;
@@ -136,7 +143,8 @@ public:
     }
 
     // Removes a key when nothing is left in it: no value and no key below it.
-    void removekeyifempty(const QString &path) {
+    void removekeyifempty(const QString &path)
+    {
         const int k = indexOf(path);
         if (k < 0 || !keys[k].values.isEmpty())
             return;
@@ -150,14 +158,16 @@ public:
     const QList<Key> &allkeys() const { return keys; }
 
 private:
-    int indexOf(const QString &path) const {
+    int indexOf(const QString &path) const
+    {
         for (int i = 0; i < keys.size(); ++i)
             if (keys[i].path.compare(path, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
     }
 
-    static QString quote(const QString &s) {
+    static QString quote(const QString &s)
+    {
         QString out = QStringLiteral("\"");
         for (QChar c : s) {
             if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
@@ -171,7 +181,8 @@ private:
     }
 
     // Reads a quoted text starting at pos; pos ends after its closing quote.
-    static bool unquote(const QString &s, int &pos, QString *out) {
+    static bool unquote(const QString &s, int &pos, QString *out)
+    {
         if (pos >= s.size() || s[pos] != QLatin1Char('"'))
             return false;
         out->clear();
@@ -192,7 +203,8 @@ private:
         return false;
     }
 
-    static bool parsevalue(const QString &line, Value *v) {
+    static bool parsevalue(const QString &line, Value *v)
+    {
         int pos = 0;
         if (line.startsWith(QLatin1String("@="))) {
             v->name = QStringLiteral("@");

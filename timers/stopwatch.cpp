@@ -10,24 +10,28 @@ using namespace com;
 
 namespace {
 // Date values compared in whole milliseconds, so that now + 5 seconds is reached exactly 5 seconds on.
-qint64 milliseconds(double date) {
+qint64 milliseconds(double date)
+{
     return std::llround(date * 86400000.0);
 }
 } // namespace
 
 StopWatch::StopWatch() : ControlBase(swatchclass) {}
 
-Result StopWatch::setClock(Clock *c) {
+Result StopWatch::setClock(Clock *c)
+{
     clock = c ? c : &system;
     return S_OK;
 }
 
-void StopWatch::catchup() {
+void StopWatch::catchup()
+{
     if (timing)
         stoptime = clock->now();
 }
 
-Result StopWatch::get(DispId id, Variant *result) {
+Result StopWatch::get(DispId id, Variant *result)
+{
     switch (id) {
     case dispid::starttime:
         *result = Variant::date(starttime);
@@ -48,7 +52,8 @@ Result StopWatch::get(DispId id, Variant *result) {
     return DISP_E_MEMBERNOTFOUND;
 }
 
-Result StopWatch::call(DispId id, std::span<const Variant>) {
+Result StopWatch::call(DispId id, std::span<const Variant>)
+{
     if (id == dispid::startme) {
         starttime = clock->now();
         stoptime = clock->now();
@@ -65,12 +70,14 @@ Result StopWatch::call(DispId id, std::span<const Variant>) {
 
 WaitControl::WaitControl() : ControlBase(waitclass) {}
 
-Result WaitControl::setClock(Clock *c) {
+Result WaitControl::setClock(Clock *c)
+{
     clock = c ? c : &system;
     return S_OK;
 }
 
-Result WaitControl::get(DispId id, Variant *result) {
+Result WaitControl::get(DispId id, Variant *result)
+{
     if (id == dispid::waittime)
         *result = Variant::date(waittime);
     else if (id == dispid::waiting)
@@ -80,7 +87,8 @@ Result WaitControl::get(DispId id, Variant *result) {
     return S_OK;
 }
 
-Result WaitControl::put(DispId id, const Variant &value) {
+Result WaitControl::put(DispId id, const Variant &value)
+{
     if (id != dispid::waittime)
         return DISP_E_MEMBERNOTFOUND;
     waittime = value.dt;
@@ -88,7 +96,8 @@ Result WaitControl::put(DispId id, const Variant &value) {
     return S_OK;
 }
 
-Result WaitControl::call(DispId id, std::span<const Variant> args) {
+Result WaitControl::call(DispId id, std::span<const Variant> args)
+{
     switch (id) {
     case dispid::dowait:
         dowait();
@@ -105,7 +114,8 @@ Result WaitControl::call(DispId id, std::span<const Variant> args) {
     return DISP_E_MEMBERNOTFOUND;
 }
 
-void WaitControl::dowait() {
+void WaitControl::dowait()
+{
     // A wait called again from a handler inside this one clears the request and keeps its own end.
     stoprequest = false;
     const qint64 end = milliseconds(clock->now()) + milliseconds(waittime);
@@ -120,11 +130,13 @@ void WaitControl::dowait() {
     waiting = false;
 }
 
-void WaitControl::initproperties() {
+void WaitControl::initproperties()
+{
     waittime = 0;
 }
 
-Result WaitControl::readproperties(PropertyBag *bag) {
+Result WaitControl::readproperties(PropertyBag *bag)
+{
     Variant v;
     if (const Result r = readproperty(bag, "WaitTime", Variant::date(0), VarType::date, &v); failed(r))
         return r;
@@ -132,7 +144,8 @@ Result WaitControl::readproperties(PropertyBag *bag) {
     return S_OK;
 }
 
-Result WaitControl::writeproperties(PropertyBag *bag) {
+Result WaitControl::writeproperties(PropertyBag *bag)
+{
     return writeproperty(bag, "WaitTime", Variant::date(waittime), Variant::date(0));
 }
 

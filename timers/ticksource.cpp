@@ -5,7 +5,8 @@
 
 namespace keldo::quorin {
 
-QtTickSource::QtTickSource() : timer(new QTimer) {
+QtTickSource::QtTickSource() : timer(new QTimer)
+{
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [this, alive = alive] {
         if (!handler)
@@ -19,7 +20,8 @@ QtTickSource::QtTickSource() : timer(new QTimer) {
     });
 }
 
-QtTickSource::~QtTickSource() {
+QtTickSource::~QtTickSource()
+{
     *alive = false;
     timer->stop();
     QObject::disconnect(timer, nullptr, nullptr, nullptr);
@@ -30,23 +32,28 @@ QtTickSource::~QtTickSource() {
         delete timer;
 }
 
-void QtTickSource::start(int periodms) {
+void QtTickSource::start(int periodms)
+{
     timer->start(periodms);
 }
 
-void QtTickSource::stop() {
+void QtTickSource::stop()
+{
     timer->stop();
 }
 
-int QtTickSource::period() const {
+int QtTickSource::period() const
+{
     return timer->isActive() ? timer->interval() : 0;
 }
 
-void QtTickSource::ontick(std::function<void()> h) {
+void QtTickSource::ontick(std::function<void()> h)
+{
     handler = std::move(h);
 }
 
-double SystemClock::now() const {
+double SystemClock::now() const
+{
     QDateTime t = QDateTime::currentDateTime();
     t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
     return com::tooledate(t);

@@ -8,13 +8,14 @@ using com::VarType;
 
 namespace {
 
-constexpr MemberInfo property(const char *name, com::DispId id, bool writable, VarType type,
-                              const char *help = nullptr) {
+constexpr MemberInfo property(const char *name, com::DispId id, bool writable, VarType type, const char *help = nullptr)
+{
     return {name, id, MemberInfo::property, true, writable, type, help, nullptr, VarType::empty};
 }
 
 constexpr MemberInfo method(const char *name, com::DispId id, const char *argname = nullptr,
-                            VarType argtype = VarType::empty) {
+                            VarType argtype = VarType::empty)
+{
     return {name, id, MemberInfo::method, false, false, VarType::empty, nullptr, argname, argtype};
 }
 
@@ -22,8 +23,7 @@ constexpr const char *enabledhelp =
     "Returns or sets a value that determines whether a form or control can respond to user-generated events.";
 
 constexpr MemberInfo timerevents[] = {
-    {"Timer", dispid::timerevent, MemberInfo::event, false, false, VarType::empty, nullptr, nullptr,
-     VarType::empty},
+    {"Timer", dispid::timerevent, MemberInfo::event, false, false, VarType::empty, nullptr, nullptr, VarType::empty},
 };
 
 constexpr MemberInfo stimermembers[] = {
@@ -105,13 +105,14 @@ const com::ClassInfo swatchclass{"SWatch",   Guid::parse("{2BA1873A-1F74-46F4-BE
                                  30000,      swatchmembers,
                                  {}};
 
-std::span<const com::ClassInfo *const> classes() {
-    static const com::ClassInfo *const all[] = {&stimerclass, &mtimerclass, &htimerclass, &waitclass,
-                                                &swatchclass};
+std::span<const com::ClassInfo *const> classes()
+{
+    static const com::ClassInfo *const all[] = {&stimerclass, &mtimerclass, &htimerclass, &waitclass, &swatchclass};
     return all;
 }
 
-const com::MemberInfo *findmember(const com::ClassInfo &info, com::DispId id) {
+const com::MemberInfo *findmember(const com::ClassInfo &info, com::DispId id)
+{
     for (const MemberInfo &m : info.members)
         if (m.id == id)
             return &m;

@@ -1,6 +1,6 @@
 #include "core/recordwindow/dateviews.h"
 
-#include "core/textrules.h"
+#include "core/storage/textrules.h"
 
 #include <algorithm>
 

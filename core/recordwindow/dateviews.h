@@ -4,7 +4,7 @@
 // and the SQL pieces every view and search builds from. Date columns hold ISO text ("2025-03-07",
 // some tables with a time after it) or NULL; bounds are always bound values, never SQL text.
 
-#include "core/database.h"
+#include "core/storage/database.h"
 
 #include <QDate>
 #include <QString>

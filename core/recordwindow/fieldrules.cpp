@@ -1,6 +1,6 @@
 #include "core/recordwindow/fieldrules.h"
 
-#include "core/textrules.h"
+#include "core/storage/textrules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

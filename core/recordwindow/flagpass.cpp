@@ -1,7 +1,7 @@
 #include "core/recordwindow/flagpass.h"
 
 #include "core/recordwindow/dateviews.h"
-#include "core/textrules.h"
+#include "core/storage/textrules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,8 +56,7 @@ Condition testcondition(const FlagTest &test, const QDate &today)
         if (last.year() != today.year())
             last = QDate(today.year(), 12, 31);
         const QString md = QStringLiteral("substr(%1, 6, 5)").arg(field);
-        return {QStringLiteral(
-                    "%1 IS NOT NULL AND (CASE %2 WHEN '02-29' THEN '02-28' ELSE %2 END) BETWEEN ? AND ?")
+        return {QStringLiteral("%1 IS NOT NULL AND (CASE %2 WHEN '02-29' THEN '02-28' ELSE %2 END) BETWEEN ? AND ?")
                     .arg(field, md),
                 {monthday(today), monthday(last)}};
     }
@@ -84,9 +83,8 @@ FlagPassResult runflagpass(const Database &db, const FlagPass &pass, const QDate
     const QString flagfield = sqlname(QStringLiteral("Flag"));
 
     const Condition reset = hasdate(pass.resetfield);
-    const QVariant any =
-        scalar(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, reset.sql),
-               reset.params, &result.error);
+    const QVariant any = scalar(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, reset.sql),
+                                reset.params, &result.error);
     if (!any.isValid())
         return result;
     if (!any.toBool()) {
@@ -95,8 +93,7 @@ FlagPassResult runflagpass(const Database &db, const FlagPass &pass, const QDate
     }
 
     Transaction transaction(db);
-    if (!run(db, {QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NOT 0").arg(table, flagfield), {}},
-             &result.error))
+    if (!run(db, {QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NOT 0").arg(table, flagfield), {}}, &result.error))
         return result;
 
     const Condition candidates = anydate(pass.candidatefields);
@@ -104,16 +101,16 @@ FlagPassResult runflagpass(const Database &db, const FlagPass &pass, const QDate
         const Condition hit = testcondition(test, today);
         if (hit.isempty())
             continue;
-        Condition update{QStringLiteral("UPDATE %1 SET %2 = ? WHERE (%3) AND %4")
-                             .arg(table, flagfield, candidates.sql, hit.sql),
-                         {test.value}};
+        Condition update{
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE (%3) AND %4").arg(table, flagfield, candidates.sql, hit.sql),
+            {test.value}};
         update.params << candidates.params << hit.params;
         if (!run(db, update, &result.error))
             return result;
     }
 
-    const QVariant marked = scalar(
-        db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > 0").arg(table, flagfield), {}, &result.error);
+    const QVariant marked =
+        scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > 0").arg(table, flagfield), {}, &result.error);
     if (!marked.isValid() || !transaction.commit()) {
         if (result.error.isEmpty())
             result.error = db.handle().lastError().text();

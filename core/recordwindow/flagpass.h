@@ -4,7 +4,7 @@
 // the records whose date is near in the table's Flag field, then list the marked records. Each pass
 // is a few set-based statements in one transaction.
 
-#include "core/database.h"
+#include "core/storage/database.h"
 
 #include <QDate>
 #include <QString>

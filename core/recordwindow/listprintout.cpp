@@ -1,8 +1,8 @@
 #include "core/recordwindow/listprintout.h"
 
-#include "core/dialogs.h"
-#include "core/printer.h"
-#include "core/textrules.h"
+#include "core/printing/printer.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
 
 namespace keldo {
 
@@ -83,8 +83,8 @@ bool printlist(Printer &printer, const GridText &table, const ListLayout &layout
         }
         for (int c = 0; c < columns; ++c) {
             const double x = twips(layout.columnx.at(c));
-            const double end = c + 1 < columns ? twips(layout.columnx.at(c + 1)) - twips(columngap)
-                                               : printer.scalewidth();
+            const double end =
+                c + 1 < columns ? twips(layout.columnx.at(c + 1)) - twips(columngap) : printer.scalewidth();
             printer.setcurrentx(x);
             printer.print(fitcell(printer, trimblanks(row.value(c)), end - x), c + 1 == columns);
         }

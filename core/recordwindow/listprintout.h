@@ -20,7 +20,7 @@ struct ListLayout {
     double rulefromx = 20;                               // mm
     double ruletox = 240;                                // mm
     double ruley = 20;                                   // mm; the rows start here
-    double pagebreaky = 185; // mm; a row starting here or lower goes to a new page
+    double pagebreaky = 185;                             // mm; a row starting here or lower goes to a new page
     QString fontname = QStringLiteral("Arial");
     double fontsize = 10;
 };

@@ -1,7 +1,7 @@
 #include "core/recordwindow/quicksearch.h"
 
 #include "core/recordwindow/dateviews.h"
-#include "core/textrules.h"
+#include "core/storage/textrules.h"
 
 namespace keldo {
 
@@ -18,8 +18,7 @@ Condition containscondition(const QStringList &fields, const QString &typed)
     return condition;
 }
 
-View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name,
-                     const QString &city)
+View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name, const QString &city)
 {
     const Condition byname = containscondition(fields.namefields, name);
     const Condition bycity = containscondition(fields.cityfields, city);

@@ -4,8 +4,8 @@
 // and whose city field contains the typed city. The typed texts are bound values taken literally
 // ("%", "_" and quotes are characters like any other); letter case is ignored.
 
-#include "core/database.h"
 #include "core/recordwindow/dateviews.h"
+#include "core/storage/database.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,16 +13,14 @@
 namespace keldo {
 
 struct QuickSearchFields {
-    QStringList namefields{QStringLiteral("last"),
-                           QStringLiteral("co_last")}; // any of them contains the name
-    QStringList cityfields{QStringLiteral("city")};    // any of them contains the city
+    QStringList namefields{QStringLiteral("last"), QStringLiteral("co_last")}; // any of them contains the name
+    QStringList cityfields{QStringLiteral("city")};                            // any of them contains the city
     QStringList order{QStringLiteral("last"), QStringLiteral("first")};
 };
 
 // The view for the two typed texts; blanks around them are ignored and an empty text matches every
 // record whose field holds text.
-View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name,
-                     const QString &city);
+View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name, const QString &city);
 
 // Field contains the typed text, for any of the fields: "(a LIKE ? ESCAPE '\' OR b LIKE ? ...)".
 Condition containscondition(const QStringList &fields, const QString &typed);

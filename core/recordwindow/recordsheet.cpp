@@ -1,7 +1,7 @@
 #include "core/recordwindow/recordsheet.h"
 
-#include "core/printer.h"
-#include "core/textrules.h"
+#include "core/printing/printer.h"
+#include "core/storage/textrules.h"
 
 #include <QRegularExpression>
 #include <QStringList>

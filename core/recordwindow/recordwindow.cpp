@@ -1,11 +1,11 @@
 #include "core/recordwindow/recordwindow.h"
 
-#include "core/choosedate.h"
-#include "core/clock.h"
-#include "core/dialogs.h"
-#include "core/form1.h"
-#include "core/routines.h"
-#include "core/textrules.h"
+#include "core/office/choosedate.h"
+#include "core/office/form1.h"
+#include "core/storage/clock.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -635,9 +635,8 @@ void RecordWindow::newrecord()
         return;
     }
     // The list holds the new record alone; the view stays, for the return to the grid.
-    list().open(db,
-                View{QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(db.quotedtable()),
-                     {static_cast<qlonglong>(*id)}});
+    list().open(
+        db, View{QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(db.quotedtable()), {static_cast<qlonglong>(*id)}});
 }
 
 void RecordWindow::deleterecord()
@@ -661,7 +660,8 @@ bool RecordWindow::shownrecordexists() const
     const qlonglong id = shownid();
     const Database &db = database();
     return id != 0
-           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt() > 0;
+           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt()
+                  > 0;
 }
 
 void RecordWindow::closerecord()

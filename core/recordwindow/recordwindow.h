@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/database.h"
-#include "core/preferences.h"
 #include "core/recordwindow/fieldrules.h"
 #include "core/recordwindow/flexgrid.h"
-#include "core/sharedstate.h"
+#include "core/storage/database.h"
+#include "core/storage/preferences.h"
+#include "core/storage/sharedstate.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -201,8 +201,8 @@ public:
     void navigate(Move move);
     void datebutton(const QString &box);
     void contactstamp();
-    void exitbutton();  // unload, main window forward
-    void exitmenu();    // hide, main window forward
+    void exitbutton(); // unload, main window forward
+    void exitmenu();   // hide, main window forward
     void unload();
 
     // Controls by name.

@@ -1,8 +1,8 @@
 #include "core/recordwindow/searchcriteria.h"
 
-#include "core/dialogs.h"
 #include "core/recordwindow/quicksearch.h"
-#include "core/textrules.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,8 +54,8 @@ Condition criterioncondition(const SearchCriterion &criterion, const CriterionVa
         if (low.isEmpty() || high.isEmpty())
             return {};
         for (const QString &field : criterion.fields)
-            alternatives << Condition{sqlname(field) + QStringLiteral(" >= ? AND ") + sqlname(field) +
-                                          QStringLiteral(" <= ?"),
+            alternatives << Condition{sqlname(field) + QStringLiteral(" >= ? AND ") + sqlname(field)
+                                          + QStringLiteral(" <= ?"),
                                       {readnumber(low), readnumber(high)}};
         break;
     }

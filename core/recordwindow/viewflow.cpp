@@ -1,7 +1,7 @@
 #include "core/recordwindow/viewflow.h"
 
-#include "core/dialogs.h"
 #include "core/recordwindow/recordwindow.h"
+#include "core/ui/dialogs.h"
 
 namespace keldo {
 

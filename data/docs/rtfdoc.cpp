@@ -11,7 +11,7 @@
 //   **bold** inside any text; a blank line ends a paragraph; lines starting with "%" are notes
 //   for whoever edits the source and are left out.
 
-#include "core/rtfwriter.h"
+#include "core/richtext/rtfwriter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -32,7 +32,8 @@ struct Style {
     double after;
 };
 
-QTextCharFormat charformat(double points, bool bold) {
+QTextCharFormat charformat(double points, bool bold)
+{
     QTextCharFormat format;
     format.setFontFamilies({QStringLiteral("Arial")});
     format.setFontPointSize(points);
@@ -41,7 +42,8 @@ QTextCharFormat charformat(double points, bool bold) {
 }
 
 // Points to document pixels (96 per inch).
-double px(double points) {
+double px(double points)
+{
     return points * 96.0 / 72.0;
 }
 
@@ -49,7 +51,8 @@ class Builder {
 public:
     explicit Builder(QTextDocument &document) : m_cursor(&document) {}
 
-    void paragraph(const QString &text, const Style &style, double indent = 0, double hanging = 0) {
+    void paragraph(const QString &text, const Style &style, double indent = 0, double hanging = 0)
+    {
         QTextBlockFormat block;
         block.setAlignment(style.alignment);
         block.setTopMargin(px(style.before));
@@ -79,7 +82,8 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     if (argc != 3) {
@@ -155,8 +159,8 @@ int main(int argc, char **argv) {
     finish();
 
     QSaveFile output(QString::fromLocal8Bit(argv[2]));
-    if (!output.open(QIODevice::WriteOnly) || output.write(keldo::writertf(document).toLatin1()) < 0 ||
-        !output.commit()) {
+    if (!output.open(QIODevice::WriteOnly) || output.write(keldo::writertf(document).toLatin1()) < 0
+        || !output.commit()) {
         std::fprintf(stderr, "rtfdoc: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -1,5 +1,5 @@
-#include "core/choosedate.h"
-#include "core/sharedstate.h"
+#include "core/office/choosedate.h"
+#include "core/storage/sharedstate.h"
 
 #include "support/programfolder.h"
 
@@ -36,8 +36,7 @@ bool clickday(QCalendarWidget *calendar, int day)
 
 } // namespace
 
-class tst_choosedate : public QObject
-{
+class tst_choosedate : public QObject {
     Q_OBJECT
 
 private slots:

@@ -1,10 +1,10 @@
 // Damaged preferences and data files, and odd entries in the preferences window: start-up stops
 // with a clear reason instead of going on with made-up values, and what the agent types survives a
 // save and a reopening.
-#include "core/form1.h"
-#include "core/preferences.h"
-#include "core/preferenceswindow.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/office/preferenceswindow.h"
+#include "core/storage/preferences.h"
+#include "core/storage/sharedstate.h"
 
 #include "support/programfolder.h"
 
@@ -54,7 +54,8 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("listing_counter")), qPrintable(error));
         // Nothing is handed out from it either.
         QVERIFY(!takenewid(&Preferences::listing_counter, &error));
-        QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT listing_counter FROM preference_table")),
+        QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"),
+                                 QStringLiteral("SELECT listing_counter FROM preference_table")),
                  stored);
     }
 
@@ -64,9 +65,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reopened");
-        QTest::newRow("quote never closed") << "Brick\n\"Frame\nStone" << "Brick\nFrame\nStone\n";
-        QTest::newRow("quoted item kept whole") << "\"Brick, red\"\nStone" << "Brick, red\nStone\n";
-        QTest::newRow("blank lines and commas") << "\n\nBrick,Frame\n   \n\nStone  \n" << "Brick\nFrame\nStone\n";
+        QTest::newRow("quote never closed") << "Brick\n\"Frame\nStone"
+                                            << "Brick\nFrame\nStone\n";
+        QTest::newRow("quoted item kept whole") << "\"Brick, red\"\nStone"
+                                                << "Brick, red\nStone\n";
+        QTest::newRow("blank lines and commas") << "\n\nBrick,Frame\n   \n\nStone  \n"
+                                                << "Brick\nFrame\nStone\n";
     }
 
     void unclosedquote()
@@ -111,7 +115,8 @@ private slots:
     void tickduringquestion()
     {
         test::ProgramFolder folder;
-        folder.sql(QStringLiteral("database.mdb"), QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
+        folder.sql(QStringLiteral("database.mdb"),
+                   QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
         QVERIFY(loadpreferences());
         struct Reentrant : test::ScriptedDialogs {
             std::function<void()> during;
@@ -133,8 +138,9 @@ private slots:
         main.MTimer1_Timer();
         QCOMPARE(checks, 2);
         QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("Are You Sure?: Print Follow Up Letters?")});
-        QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table")),
-                 QVariant(QStringLiteral("2025-06-16")));
+        QCOMPARE(
+            folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table")),
+            QVariant(QStringLiteral("2025-06-16")));
     }
 };
 

@@ -1,5 +1,5 @@
-#include "core/database.h"
-#include "core/sharedstate.h"
+#include "core/storage/database.h"
+#include "core/storage/sharedstate.h"
 #include "programfolder.h"
 
 #include <QFile>
@@ -33,8 +33,10 @@ void TestDatabase::openfailures_data()
     QTest::addColumn<QString>("content"); // empty: no file at all
     QTest::addColumn<QString>("table");
     QTest::newRow("missing file") << QString() << "table";
-    QTest::newRow("not a database") << "this is not SQLite" << "table";
-    QTest::newRow("table missing") << "copy" << "no_such_table";
+    QTest::newRow("not a database") << "this is not SQLite"
+                                    << "table";
+    QTest::newRow("table missing") << "copy"
+                                   << "no_such_table";
 }
 
 void TestDatabase::openfailures()
@@ -155,7 +157,8 @@ void TestDatabase::likeescaping_data()
     QTest::newRow("underscore typed literally") << "a_b" << QStringList{"a_b"};
     QTest::newRow("backslash typed literally") << "\\" << QStringList{"back\\slash"};
     QTest::newRow("quote in the name") << "O'B" << QStringList{"O'Brien"};
-    QTest::newRow("empty finds all") << "" << QStringList{"Smith", "100% Realty", "a_b", "axb", "back\\slash", "O'Brien"};
+    QTest::newRow("empty finds all") << ""
+                                     << QStringList{"Smith", "100% Realty", "a_b", "axb", "back\\slash", "O'Brien"};
 }
 
 void TestDatabase::likeescaping()
@@ -167,9 +170,9 @@ void TestDatabase::likeescaping()
     for (int i = 0; i < names.size(); ++i)
         addlisting(folder, i + 1, names.at(i));
     RecordList list;
-    QVERIFY(list.open(state().listings_db,
-                      {QString(R"(SELECT id, last FROM "table" WHERE last%1 ORDER BY id)").arg(likeescape),
-                       {likecontains(typed)}}));
+    QVERIFY(list.open(
+        state().listings_db,
+        {QString(R"(SELECT id, last FROM "table" WHERE last%1 ORDER BY id)").arg(likeescape), {likecontains(typed)}}));
     QStringList got;
     for (list.movefirst(); !list.eof(); list.movenext())
         got << list.value("last").toString();

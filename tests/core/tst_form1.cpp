@@ -1,8 +1,8 @@
-#include "core/form1.h"
-#include "core/paymentcalculator.h"
-#include "core/preferenceswindow.h"
-#include "core/printer.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/office/paymentcalculator.h"
+#include "core/office/preferenceswindow.h"
+#include "core/printing/printer.h"
+#include "core/storage/sharedstate.h"
 
 #include "support/programfolder.h"
 
@@ -20,8 +20,7 @@ using namespace keldo;
 namespace {
 
 // Records the addresses the desktop was asked to open.
-class UrlRecorder : public QObject
-{
+class UrlRecorder : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> opened;
@@ -30,8 +29,7 @@ public slots:
 };
 
 // Notes what the stored preferences row says at the moment a question is asked.
-class QuestionWitness : public test::ScriptedDialogs
-{
+class QuestionWitness : public test::ScriptedDialogs {
 public:
     test::ProgramFolder *folder = nullptr;
     QStringList lastdateatquestion;
@@ -43,8 +41,7 @@ public:
 };
 
 // A print dialog in which the user picks a PDF file (or cancels).
-class PdfChoice : public test::ScriptedDialogs
-{
+class PdfChoice : public test::ScriptedDialogs {
 public:
     QString path;
     bool printdialog(QWidget *, QPrinter *printer, bool, bool *) override
@@ -69,12 +66,10 @@ void addmessage(test::ProgramFolder &folder, int id, int type, const QString &da
 
 } // namespace
 
-class tst_form1 : public QObject
-{
+class tst_form1 : public QObject {
     Q_OBJECT
 
-    struct Calls
-    {
+    struct Calls {
         QStringList log;
     };
 
@@ -95,20 +90,34 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
-        QTest::newRow("Command9") << "Command9" << "Current Listings" << 0 << 0;
-        QTest::newRow("Command3") << "Command3" << "Prospects" << 0 << 1;
-        QTest::newRow("Command7") << "Command7" << "Homes Sold" << 0 << 2;
-        QTest::newRow("Command2") << "Command2" << "Daily Planner && To Do List" << 0 << 3;
-        QTest::newRow("Command1") << "Command1" << "Address Book" << 1 << 0;
-        QTest::newRow("Command5") << "Command5" << "Word Processor" << 1 << 1;
-        QTest::newRow("Command4") << "Command4" << "Payment Calculator" << 1 << 2;
-        QTest::newRow("Command6") << "Command6" << "Graphs" << 1 << 3;
-        QTest::newRow("Command10") << "Command10" << "Preferences" << 2 << 0;
-        QTest::newRow("Command11") << "Command11" << "Schedule Message" << 2 << 1;
-        QTest::newRow("Command12") << "Command12" << "Show Today's Messages" << 2 << 2;
-        QTest::newRow("Command13") << "Command13" << "Print Today's Messages" << 2 << 3;
-        QTest::newRow("Command14") << "Command14" << "Print Scheduled Letters" << 3 << 0;
-        QTest::newRow("Command8") << "Command8" << "EXIT" << 3 << 3;
+        QTest::newRow("Command9") << "Command9"
+                                  << "Current Listings" << 0 << 0;
+        QTest::newRow("Command3") << "Command3"
+                                  << "Prospects" << 0 << 1;
+        QTest::newRow("Command7") << "Command7"
+                                  << "Homes Sold" << 0 << 2;
+        QTest::newRow("Command2") << "Command2"
+                                  << "Daily Planner && To Do List" << 0 << 3;
+        QTest::newRow("Command1") << "Command1"
+                                  << "Address Book" << 1 << 0;
+        QTest::newRow("Command5") << "Command5"
+                                  << "Word Processor" << 1 << 1;
+        QTest::newRow("Command4") << "Command4"
+                                  << "Payment Calculator" << 1 << 2;
+        QTest::newRow("Command6") << "Command6"
+                                  << "Graphs" << 1 << 3;
+        QTest::newRow("Command10") << "Command10"
+                                   << "Preferences" << 2 << 0;
+        QTest::newRow("Command11") << "Command11"
+                                   << "Schedule Message" << 2 << 1;
+        QTest::newRow("Command12") << "Command12"
+                                   << "Show Today's Messages" << 2 << 2;
+        QTest::newRow("Command13") << "Command13"
+                                   << "Print Today's Messages" << 2 << 3;
+        QTest::newRow("Command14") << "Command14"
+                                   << "Print Scheduled Letters" << 3 << 0;
+        QTest::newRow("Command8") << "Command8"
+                                  << "EXIT" << 3 << 3;
     }
 
     // Each button in its place of the 4 by 4 grid, found by its name.
@@ -138,9 +147,9 @@ private slots:
     {
         test::ProgramFolder folder;
         Form1 &window = form<Form1>();
-        const QStringList order{"Command9", "Command3", "Command7", "Command2", "Command1", "Command5", "Command4",
-                                "Command6", "Command10", "Command11", "Command12", "Command13", "Command14",
-                                "Command8"};
+        const QStringList order{"Command9",  "Command3",  "Command7",  "Command2",  "Command1",
+                                "Command5",  "Command4",  "Command6",  "Command10", "Command11",
+                                "Command12", "Command13", "Command14", "Command8"};
         QWidget *w = window.Command9;
         QStringList seen;
         do {
@@ -392,7 +401,7 @@ private slots:
         printer().print("to the file");
         QVERIFY(printer().enddoc());
         QVERIFY(QFile(dialogs.path).size() > 0);
-        QCOMPARE(dialogs.calls.size(), 2); // no message after the choice
+        QCOMPARE(dialogs.calls.size(), 2);   // no message after the choice
         QCOMPARE(int(state().printerok), 0); // not re-evaluated
     }
 };

@@ -1,8 +1,8 @@
-#include "core/form1.h"
-#include "core/instructions.h"
-#include "core/printer.h"
-#include "core/richtextbox.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/office/instructions.h"
+#include "core/printing/printer.h"
+#include "core/richtext/richtextbox.h"
+#include "core/storage/sharedstate.h"
 
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
@@ -26,7 +26,8 @@ public:
     QString path;
     QList<bool> offeredselection;
     QStringList startedon;
-    bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override {
+    bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override
+    {
         calls.append({QStringLiteral("print"), QString(), QString()});
         offeredselection << offerselection;
         startedon << printer->outputFileName();
@@ -40,14 +41,16 @@ public:
     }
 };
 
-QString pdftext(const QString &pdf) {
+QString pdftext(const QString &pdf)
+{
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     process.waitForFinished(-1);
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
-QString shipped(const QString &name) {
+QString shipped(const QString &name)
+{
     return QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/data/") + name;
 }
 
@@ -73,19 +76,22 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_instructions::init() {
+void tst_instructions::init()
+{
     auto dialogs = std::make_unique<PrintChoice>();
     m_dialogs = dialogs.get();
     setdialogs(std::move(dialogs));
     installfontsubstitutes();
 }
 
-void tst_instructions::cleanup() {
+void tst_instructions::cleanup()
+{
     unloadform<instructions>();
     setdialogs(nullptr);
 }
 
-void tst_instructions::showsbothmanuals_data() {
+void tst_instructions::showsbothmanuals_data()
+{
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("instructions") << "KELDO_Documentation.rtf"
@@ -95,7 +101,8 @@ void tst_instructions::showsbothmanuals_data() {
                               << QStringList{"first day", "New Listing", "Close Listing", "reminder"};
 }
 
-void tst_instructions::showsbothmanuals() {
+void tst_instructions::showsbothmanuals()
+{
     QFETCH(QString, file);
     QFETCH(QStringList, mentions);
     openinstructions(shipped(file));
@@ -112,12 +119,12 @@ void tst_instructions::showsbothmanuals() {
     cursor.movePosition(QTextCursor::NextCharacter);
     QVERIFY(cursor.charFormat().fontPointSize() > 12 || cursor.charFormat().fontWeight() > QFont::Normal);
 
-    const QString png =
-        QDir::temp().filePath(QStringLiteral("keldo-instructions-%1.png").arg(QTest::currentDataTag()));
+    const QString png = QDir::temp().filePath(QStringLiteral("keldo-instructions-%1.png").arg(QTest::currentDataTag()));
     viewer->grab().save(png);
 }
 
-void tst_instructions::reusestheopenviewer() {
+void tst_instructions::reusestheopenviewer()
+{
     openinstructions(shipped(QStringLiteral("KELDO_Documentation.rtf")));
     instructions *first = loadedform<instructions>();
     QVERIFY(first);
@@ -128,7 +135,8 @@ void tst_instructions::reusestheopenviewer() {
     QVERIFY(first->rtf1->text().contains(QStringLiteral("Tutorial"), Qt::CaseInsensitive));
 }
 
-void tst_instructions::reportsamissingfile() {
+void tst_instructions::reportsamissingfile()
+{
     openinstructions(shipped(QStringLiteral("KELDO_Documentation.rtf")));
     openinstructions(m_dir.filePath(QStringLiteral("gone.rtf")));
     instructions *viewer = loadedform<instructions>();
@@ -148,7 +156,8 @@ void tst_instructions::reportsamissingfile() {
     QCOMPARE(m_dialogs->calls.size(), 2);
 }
 
-void tst_instructions::prints_data() {
+void tst_instructions::prints_data()
+{
     QTest::addColumn<int>("selectionstart");
     QTest::addColumn<int>("selectionend");
     QTest::addColumn<bool>("cancel");
@@ -159,7 +168,8 @@ void tst_instructions::prints_data() {
     QTest::newRow("cancelled") << 6 << 16 << true << "";
 }
 
-void tst_instructions::prints() {
+void tst_instructions::prints()
+{
     QFETCH(int, selectionstart);
     QFETCH(int, selectionend);
     QFETCH(bool, cancel);
@@ -194,7 +204,8 @@ void tst_instructions::prints() {
     QCOMPARE(&printer().backend(), programprinter);
 }
 
-void tst_instructions::exitfreestheviewer() {
+void tst_instructions::exitfreestheviewer()
+{
     openinstructions(shipped(QStringLiteral("KELDO_Tutorial.rtf")));
     instructions *viewer = loadedform<instructions>();
     QVERIFY(viewer);
@@ -203,7 +214,8 @@ void tst_instructions::exitfreestheviewer() {
     QVERIFY(!loadedform<instructions>());
 }
 
-void tst_instructions::openedfromthemainwindow() {
+void tst_instructions::openedfromthemainwindow()
+{
     test::ProgramFolder folder;
     Form1 &main = form<Form1>();
     main.mviewtutorial->trigger();

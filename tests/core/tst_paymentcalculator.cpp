@@ -1,6 +1,6 @@
-#include "core/form1.h"
-#include "core/paymentcalculator.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/office/paymentcalculator.h"
+#include "core/storage/sharedstate.h"
 
 #include "support/focusselection.h"
 #include "support/programfolder.h"
@@ -13,8 +13,7 @@
 
 using namespace keldo;
 
-class tst_paymentcalculator : public QObject
-{
+class tst_paymentcalculator : public QObject {
     Q_OBJECT
 
 private slots:
@@ -26,24 +25,96 @@ private slots:
         QTest::addColumn<QString>("years");
         QTest::addColumn<QString>("days");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("30-year mortgage") << "100000" << "6" << "30" << "30" << "$599.55";
-        QTest::newRow("no interest") << "12000" << "0" << "1" << "30" << "$1000.00";
-        QTest::newRow("car loan") << "10000" << "7.5" << "5" << "30" << "$200.38";
-        QTest::newRow("first payment at the start") << "100000" << "6" << "30" << "0" << "$596.57";
-        QTest::newRow("half-year term, no interest") << "3000" << "0" << "2.5" << "30" << "$100.00";
-        QTest::newRow("negative amount") << "-100000" << "6" << "30" << "30" << "$-599.55";
-        QTest::newRow("amount not a number") << "lots" << "6" << "30" << "30" << "$0.00";
-        QTest::newRow("leading number only") << "100000 dollars" << "6%" << "30 years" << "30" << "$599.55";
-        QTest::newRow("one month, no interest") << "500" << "0" << "0.0833333" << "30" << "$500.00";
-        QTest::newRow("empty term") << "100000" << "6" << "" << "30" << "";
-        QTest::newRow("zero term") << "100000" << "6" << "0" << "30" << "";
-        QTest::newRow("zero term, no interest") << "100000" << "0" << "0" << "30" << "";
-        QTest::newRow("rate of -1200") << "100000" << "-1200" << "30" << "30" << "";
-        QTest::newRow("amount beyond money") << "1e16" << "6" << "30" << "30" << "";
-        QTest::newRow("rate beyond money") << "100000" << "1e300" << "30" << "30" << "";
-        QTest::newRow("term beyond money") << "100000" << "6" << "1e15" << "30" << "";
-        QTest::newRow("payment beyond money") << "900000000000000" << "0" << "0.0001" << "30" << "";
-        QTest::newRow("negative base, fractional power") << "100000" << "-3600" << "2.55" << "30" << "";
+        QTest::newRow("30-year mortgage") << "100000"
+                                          << "6"
+                                          << "30"
+                                          << "30"
+                                          << "$599.55";
+        QTest::newRow("no interest") << "12000"
+                                     << "0"
+                                     << "1"
+                                     << "30"
+                                     << "$1000.00";
+        QTest::newRow("car loan") << "10000"
+                                  << "7.5"
+                                  << "5"
+                                  << "30"
+                                  << "$200.38";
+        QTest::newRow("first payment at the start") << "100000"
+                                                    << "6"
+                                                    << "30"
+                                                    << "0"
+                                                    << "$596.57";
+        QTest::newRow("half-year term, no interest") << "3000"
+                                                     << "0"
+                                                     << "2.5"
+                                                     << "30"
+                                                     << "$100.00";
+        QTest::newRow("negative amount") << "-100000"
+                                         << "6"
+                                         << "30"
+                                         << "30"
+                                         << "$-599.55";
+        QTest::newRow("amount not a number") << "lots"
+                                             << "6"
+                                             << "30"
+                                             << "30"
+                                             << "$0.00";
+        QTest::newRow("leading number only") << "100000 dollars"
+                                             << "6%"
+                                             << "30 years"
+                                             << "30"
+                                             << "$599.55";
+        QTest::newRow("one month, no interest") << "500"
+                                                << "0"
+                                                << "0.0833333"
+                                                << "30"
+                                                << "$500.00";
+        QTest::newRow("empty term") << "100000"
+                                    << "6"
+                                    << ""
+                                    << "30"
+                                    << "";
+        QTest::newRow("zero term") << "100000"
+                                   << "6"
+                                   << "0"
+                                   << "30"
+                                   << "";
+        QTest::newRow("zero term, no interest") << "100000"
+                                                << "0"
+                                                << "0"
+                                                << "30"
+                                                << "";
+        QTest::newRow("rate of -1200") << "100000"
+                                       << "-1200"
+                                       << "30"
+                                       << "30"
+                                       << "";
+        QTest::newRow("amount beyond money") << "1e16"
+                                             << "6"
+                                             << "30"
+                                             << "30"
+                                             << "";
+        QTest::newRow("rate beyond money") << "100000"
+                                           << "1e300"
+                                           << "30"
+                                           << "30"
+                                           << "";
+        QTest::newRow("term beyond money") << "100000"
+                                           << "6"
+                                           << "1e15"
+                                           << "30"
+                                           << "";
+        QTest::newRow("payment beyond money") << "900000000000000"
+                                              << "0"
+                                              << "0.0001"
+                                              << "30"
+                                              << "";
+        QTest::newRow("negative base, fractional power") << "100000"
+                                                         << "-3600"
+                                                         << "2.55"
+                                                         << "30"
+                                                         << "";
     }
 
     void payment()
@@ -115,7 +186,7 @@ private slots:
         QVERIFY(!main.isVisible());
         QTest::mouseClick(calculator->Command3, Qt::LeftButton);
         QTRY_VERIFY(!calculator);
-        QVERIFY(main.isVisible()); // brought to the front
+        QVERIFY(main.isVisible());                                           // brought to the front
         QVERIFY(form<paymentcalculator>().amountfinanced->text().isEmpty()); // a fresh one next time
 
         // The close box brings the main window forward too.

@@ -1,6 +1,6 @@
-#include "core/password.h"
-#include "core/preferences.h"
-#include "core/sharedstate.h"
+#include "core/storage/password.h"
+#include "core/storage/preferences.h"
+#include "core/storage/sharedstate.h"
 #include "programfolder.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "core/form1.h"
-#include "core/password.h"
-#include "core/preferences.h"
-#include "core/preferenceswindow.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/office/preferenceswindow.h"
+#include "core/storage/password.h"
+#include "core/storage/preferences.h"
+#include "core/storage/sharedstate.h"
 
 #include "support/focusselection.h"
 #include "support/programfolder.h"
@@ -39,17 +39,17 @@ QString prefvalue(test::ProgramFolder &folder, const QString &field)
 
 } // namespace
 
-class tst_preferenceswindow : public QObject
-{
+class tst_preferenceswindow : public QObject {
     Q_OBJECT
 
 private slots:
     void loadFillsBoxes()
     {
         test::ProgramFolder folder;
-        folder.sql("database.mdb", "UPDATE preference_table SET tmargin = ' 1.5 ', p_bdayschedule = 2, "
-                                   "salespersonname = 'Pat Agent', p_expire = '45', p_passwordprotect = 1, "
-                                   "p_password = ?",
+        folder.sql("database.mdb",
+                   "UPDATE preference_table SET tmargin = ' 1.5 ', p_bdayschedule = 2, "
+                   "salespersonname = 'Pat Agent', p_expire = '45', p_passwordprotect = 1, "
+                   "p_password = ?",
                    {hashpassword("secret")});
         writebytes(folder.datapath("construction.txt"), "Brick\r\n\r\n   \r\nFrame\r\n");
         writebytes(folder.datapath("garage.txt"), "Attached, Detached\r\n\"Two, heated\"\r\n");

@@ -1,12 +1,12 @@
-#include "core/dialogs.h"
-#include "core/printer.h"
+#include "core/printing/printer.h"
+#include "core/ui/dialogs.h"
 
+#include "recordingprinter.h"
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "recordingprinter.h"
 
 #include <QTest>
 
@@ -15,8 +15,7 @@ using namespace keldo;
 namespace {
 
 // Records the boxes the printer shows; answers nothing else.
-class SeenBoxes : public DialogService
-{
+class SeenBoxes : public DialogService {
 public:
     QStringList *seen;
     explicit SeenBoxes(QStringList *list) : seen(list) {}
@@ -39,8 +38,7 @@ QString run(const QString &program, const QStringList &arguments)
 
 } // namespace
 
-class tst_printer : public QObject
-{
+class tst_printer : public QObject {
     Q_OBJECT
 
     RecordingBackend *recording = nullptr;

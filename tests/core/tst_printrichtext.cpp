@@ -1,7 +1,7 @@
-#include "core/printer.h"
-#include "core/printrichtext.h"
-#include "core/richtextbox.h"
-#include "core/rtfreader.h"
+#include "core/printing/printer.h"
+#include "core/printing/printrichtext.h"
+#include "core/richtext/richtextbox.h"
+#include "core/richtext/rtfreader.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,7 +16,8 @@ using namespace keldo;
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments) {
+QString run(const QString &program, const QStringList &arguments)
+{
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
@@ -24,14 +25,16 @@ QString run(const QString &program, const QStringList &arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-int pagecount(const QString &pdf) {
+int pagecount(const QString &pdf)
+{
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run("pdfinfo", {pdf}));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 // The words of each page, in reading order.
-QList<QStringList> pagewords(const QString &pdf) {
+QList<QStringList> pagewords(const QString &pdf)
+{
     QList<QStringList> pages;
     for (const QString &page : run("pdftotext", {pdf, "-"}).split(u'\f')) {
         pages << page.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -42,15 +45,16 @@ QList<QStringList> pagewords(const QString &pdf) {
 }
 
 // The first word's box on the first page, in points: xMin, yMin.
-QPointF firstword(const QString &pdf) {
+QPointF firstword(const QString &pdf)
+{
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\""))
             .match(run("pdftotext", {"-bbox", "-l", "1", pdf, "-"}));
-    return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble())
-                            : QPointF(-1, -1);
+    return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
-QString pnghex() {
+QString pnghex()
+{
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::gray);
     QByteArray png;
@@ -60,7 +64,8 @@ QString pnghex() {
     return QString::fromLatin1(png.toHex());
 }
 
-QString numberedlines(int count) {
+QString numberedlines(int count)
+{
     QString source = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ");
     for (int i = 1; i <= count; ++i)
         source += QStringLiteral("Line%1\\par ").arg(i);
@@ -87,13 +92,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_printrichtext::initTestCase() {
+void tst_printrichtext::initTestCase()
+{
     installfontsubstitutes();
-    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
-             "poppler-utils is needed (scripts/setup)");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "poppler-utils is needed (scripts/setup)");
 }
 
-void tst_printrichtext::paginates_data() {
+void tst_printrichtext::paginates_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("firstword");
@@ -109,13 +115,13 @@ void tst_printrichtext::paginates_data() {
                                 << "Second";
     // A picture taller than two pages: the page it runs on to is left out, the text after it printed.
     QTest::newRow("picture taller than a page")
-        << QStringLiteral(R"({\rtf1{\pict\pngblip\picwgoal1440\pichgoal31680 %1}\par After\par})")
-               .arg(pnghex())
-        << 2 << "After"
+        << QStringLiteral(R"({\rtf1{\pict\pngblip\picwgoal1440\pichgoal31680 %1}\par After\par})").arg(pnghex()) << 2
+        << "After"
         << "After";
 }
 
-void tst_printrichtext::paginates() {
+void tst_printrichtext::paginates()
+{
     QFETCH(QString, source);
     QFETCH(int, pages);
     QFETCH(QString, firstword);
@@ -143,7 +149,8 @@ void tst_printrichtext::paginates() {
     }
 }
 
-void tst_printrichtext::keepsmargins() {
+void tst_printrichtext::keepsmargins()
+{
     // Margins count from the paper's edges, whatever the printer cannot print at its edges.
     QTextDocument document;
     QVERIFY(readrtf(QStringLiteral(R"({\rtf1 Margin\par})"), document));
@@ -168,7 +175,8 @@ void tst_printrichtext::keepsmargins() {
     QVERIFY2(std::abs(middle - paperwidth / 2) < 2, qPrintable(QString::number(middle)));
 }
 
-void tst_printrichtext::keepsindents_data() {
+void tst_printrichtext::keepsindents_data()
+{
     // Where a word lands, in points from the paper's left edge, with one-inch page margins.
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("word");
@@ -192,7 +200,8 @@ void tst_printrichtext::keepsindents_data() {
                                   << "Right" << true << 612.0 - 144.0;
 }
 
-void tst_printrichtext::keepsindents() {
+void tst_printrichtext::keepsindents()
+{
     QFETCH(QString, source);
     QFETCH(QString, word);
     QFETCH(bool, rightedge);
@@ -205,15 +214,15 @@ void tst_printrichtext::keepsindents() {
     QVERIFY(printrichtext(document, 0, document.characterCount(), 1440, 1440, 1440, 1440, printer));
     const QRegularExpressionMatch match =
         QRegularExpression(
-            QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">%1<")
-                .arg(word))
+            QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">%1<").arg(word))
             .match(run("pdftotext", {"-bbox", pdf, "-"}));
     QVERIFY(match.hasMatch());
     const double at = match.captured(rightedge ? 2 : 1).toDouble();
     QVERIFY2(std::abs(at - x) < 1.5, qPrintable(QString::number(at)));
 }
 
-void tst_printrichtext::printsselection() {
+void tst_printrichtext::printsselection()
+{
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1 Alpha Beta\par\qc Gamma Delta\par Epsilon\par})"));
     QTextCursor cursor = box.textCursor();
@@ -239,12 +248,12 @@ void tst_printrichtext::printsselection() {
     QCOMPARE(pagewords(whole).value(0), QStringList({"Alpha", "Beta", "Gamma", "Delta", "Epsilon"}));
 }
 
-void tst_printrichtext::printspictures() {
+void tst_printrichtext::printspictures()
+{
     // A picture of the document goes to paper with it, also when only part of the text is printed.
     RichTextBox box;
     box.settextrtf(
-        QStringLiteral(R"({\rtf1 Before\par Logo {\pict\pngblip\picwgoal720\pichgoal720 %1} here\par})")
-            .arg(pnghex()));
+        QStringLiteral(R"({\rtf1 Before\par Logo {\pict\pngblip\picwgoal720\pichgoal720 %1} here\par})").arg(pnghex()));
     QTextCursor cursor = box.textCursor();
     cursor.setPosition(7);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -260,7 +269,8 @@ void tst_printrichtext::printspictures() {
     QVERIFY2(images[0].simplified().contains(QStringLiteral(" 4 4 ")), qPrintable(images[0]));
 }
 
-void tst_printrichtext::reportsfailedjob() {
+void tst_printrichtext::reportsfailedjob()
+{
     auto backend = std::make_unique<RecordingBackend>();
     backend->failnextjob = QStringLiteral("Out of paper");
     Printer printer(std::move(backend));

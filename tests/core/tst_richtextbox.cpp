@@ -1,4 +1,4 @@
-#include "core/richtextbox.h"
+#include "core/richtext/richtextbox.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -14,12 +14,14 @@ using namespace keldo;
 
 namespace {
 
-void select(RichTextBox &box, int start, int length) {
+void select(RichTextBox &box, int start, int length)
+{
     box.setselstart(start);
     box.setsellength(length);
 }
 
-QString describe(std::optional<bool> value) {
+QString describe(std::optional<bool> value)
+{
     return value ? (*value ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("mixed");
 }
 
@@ -50,7 +52,8 @@ private slots:
     void copiesasrichtext();
 };
 
-void tst_richtextbox::loadsandsaves() {
+void tst_richtextbox::loadsandsaves()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letter.rtf"));
     QFile file(path);
@@ -80,14 +83,16 @@ void tst_richtextbox::loadsandsaves() {
     QCOMPARE(again.textrtf(), box.textrtf());
 }
 
-void tst_richtextbox::refusesfiles_data() {
+void tst_richtextbox::refusesfiles_data()
+{
     QTest::addColumn<QByteArray>("content"); // empty: no such file
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("plain text") << QByteArray("Dear John");
     QTest::newRow("html") << QByteArray("<html><body>Dear</body></html>");
 }
 
-void tst_richtextbox::refusesfiles() {
+void tst_richtextbox::refusesfiles()
+{
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("template"));
@@ -106,7 +111,8 @@ void tst_richtextbox::refusesfiles() {
     QCOMPARE(box.selbold(), std::optional<bool>(true));
 }
 
-void tst_richtextbox::reportsunwritablefile() {
+void tst_richtextbox::reportsunwritablefile()
+{
     QTemporaryDir dir;
     RichTextBox box;
     box.settext(QStringLiteral("text"));
@@ -116,7 +122,8 @@ void tst_richtextbox::reportsunwritablefile() {
     QVERIFY(!box.savefile(dir.filePath(QStringLiteral("no/such/folder/file.rtf")), &error));
 }
 
-void tst_richtextbox::setssource_data() {
+void tst_richtextbox::setssource_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("bold");
@@ -129,7 +136,8 @@ void tst_richtextbox::setssource_data() {
                                               << "Acme {East} C:\\x" << true;
 }
 
-void tst_richtextbox::setssource() {
+void tst_richtextbox::setssource()
+{
     QFETCH(QString, source);
     QFETCH(QString, text);
     QFETCH(bool, bold);
@@ -140,7 +148,8 @@ void tst_richtextbox::setssource() {
     QCOMPARE(box.selbold(), std::optional<bool>(bold));
 }
 
-void tst_richtextbox::plaintext_data() {
+void tst_richtextbox::plaintext_data()
+{
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("paragraphs");
@@ -157,7 +166,8 @@ void tst_richtextbox::plaintext_data() {
                            << "" << 1;
 }
 
-void tst_richtextbox::plaintext() {
+void tst_richtextbox::plaintext()
+{
     QFETCH(QString, typed);
     QFETCH(QString, text);
     QFETCH(int, paragraphs);
@@ -176,7 +186,8 @@ void tst_richtextbox::plaintext() {
     QVERIFY(box.textrtf().contains(QStringLiteral("Arial")));
 }
 
-void tst_richtextbox::selection() {
+void tst_richtextbox::selection()
+{
     RichTextBox box;
     box.settext(QStringLiteral("Hello world\r\nSecond"));
     select(box, 6, 5);
@@ -193,7 +204,8 @@ void tst_richtextbox::selection() {
     QCOMPARE(box.sellength(), 0);
 }
 
-void tst_richtextbox::copiesformatwithselectionsource() {
+void tst_richtextbox::copiesformatwithselectionsource()
+{
     // The same word typed twice: its first copy's source pasted over the second keeps the format.
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1 \b\i offer\b0\i0  and offer})"));
@@ -214,7 +226,8 @@ void tst_richtextbox::copiesformatwithselectionsource() {
     QCOMPARE(box.text(), QStringLiteral("bid and offer"));
 }
 
-void tst_richtextbox::readsselectionformats_data() {
+void tst_richtextbox::readsselectionformats_data()
+{
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("bold");
@@ -242,7 +255,8 @@ void tst_richtextbox::readsselectionformats_data() {
                                     << "no";
 }
 
-void tst_richtextbox::readsselectionformats() {
+void tst_richtextbox::readsselectionformats()
+{
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(QString, bold);
@@ -256,7 +270,8 @@ void tst_richtextbox::readsselectionformats() {
     QCOMPARE(describe(box.selunderline()), underline);
 }
 
-void tst_richtextbox::setsselectionformats() {
+void tst_richtextbox::setsselectionformats()
+{
     RichTextBox box;
     box.settext(QStringLiteral("one two three"));
     select(box, 4, 3);
@@ -273,11 +288,11 @@ void tst_richtextbox::setsselectionformats() {
     QCOMPARE(describe(box.selbold()), QStringLiteral("no"));
     QCOMPARE(describe(box.selitalic()), QStringLiteral("mixed"));
     // Only boldness changed: the rest of the selection's format stays.
-    QVERIFY2(box.textrtf().contains(QStringLiteral("one \\i\\ul two\\i0\\ulnone  three")),
-             qPrintable(box.textrtf()));
+    QVERIFY2(box.textrtf().contains(QStringLiteral("one \\i\\ul two\\i0\\ulnone  three")), qPrintable(box.textrtf()));
 }
 
-void tst_richtextbox::alignment() {
+void tst_richtextbox::alignment()
+{
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1\qc one\par\pard two\par\pard three\par})"));
     select(box, 0, 6); // "one" and part of "two"
@@ -289,7 +304,8 @@ void tst_richtextbox::alignment() {
     QVERIFY(box.textrtf().contains(QStringLiteral("\\pard\\qr one\\par\n\\pard\\qr two\\par\n\\pard three")));
 }
 
-void tst_richtextbox::rightmargin() {
+void tst_richtextbox::rightmargin()
+{
     RichTextBox box;
     QCOMPARE(box.lineWrapMode(), QTextEdit::WidgetWidth);
     box.setrightmargin(2880);
@@ -300,7 +316,8 @@ void tst_richtextbox::rightmargin() {
     QCOMPARE(box.lineWrapMode(), QTextEdit::WidgetWidth);
 }
 
-void tst_richtextbox::signalsselectionchange() {
+void tst_richtextbox::signalsselectionchange()
+{
     RichTextBox box;
     box.settext(QStringLiteral("some words"));
     QSignalSpy spy(&box, &RichTextBox::selchange);
@@ -311,7 +328,8 @@ void tst_richtextbox::signalsselectionchange() {
     QVERIFY(spy.count() > before);
 }
 
-void tst_richtextbox::pastes_data() {
+void tst_richtextbox::pastes_data()
+{
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("text");
@@ -324,7 +342,8 @@ void tst_richtextbox::pastes_data() {
     QTest::newRow("html comes as its text") << "text/html" << QByteArray("<b>new</b>") << "A newB" << false;
 }
 
-void tst_richtextbox::pastes() {
+void tst_richtextbox::pastes()
+{
     QFETCH(QString, format);
     QFETCH(QByteArray, data);
     QFETCH(QString, text);
@@ -346,7 +365,8 @@ void tst_richtextbox::pastes() {
     QCOMPARE(box.selbold(), std::optional<bool>(bold));
 }
 
-void tst_richtextbox::copiesasrichtext() {
+void tst_richtextbox::copiesasrichtext()
+{
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1 plain {\b strong} end})"));
     select(box, 6, 6);

@@ -1,4 +1,4 @@
-#include "core/routines.h"
+#include "core/ui/routines.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,8 +12,7 @@
 
 using namespace keldo;
 
-class tst_routines : public QObject
-{
+class tst_routines : public QObject {
     Q_OBJECT
 
 private slots:
@@ -65,14 +64,22 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
-        QTest::newRow("backslashes") << "C:\\KELDO\\letters\\thanks.rtf" << "thanks.rtf";
-        QTest::newRow("slashes") << "/home/agent/letters/thanks.rtf" << "thanks.rtf";
-        QTest::newRow("mixed, slash last") << "C:\\KELDO/letters/thanks.rtf" << "thanks.rtf";
-        QTest::newRow("mixed, backslash last") << "/home/agent\\thanks.rtf" << "thanks.rtf";
-        QTest::newRow("blanks around") << "  C:\\letters\\thanks.rtf  " << "thanks.rtf";
-        QTest::newRow("ends in separator") << "C:\\letters\\" << "";
-        QTest::newRow("no separator") << " thanks.rtf " << "thanks.rtf";
-        QTest::newRow("blank inside the name stays") << "C:\\letters\\thank you.rtf" << "thank you.rtf";
+        QTest::newRow("backslashes") << "C:\\KELDO\\letters\\thanks.rtf"
+                                     << "thanks.rtf";
+        QTest::newRow("slashes") << "/home/agent/letters/thanks.rtf"
+                                 << "thanks.rtf";
+        QTest::newRow("mixed, slash last") << "C:\\KELDO/letters/thanks.rtf"
+                                           << "thanks.rtf";
+        QTest::newRow("mixed, backslash last") << "/home/agent\\thanks.rtf"
+                                               << "thanks.rtf";
+        QTest::newRow("blanks around") << "  C:\\letters\\thanks.rtf  "
+                                       << "thanks.rtf";
+        QTest::newRow("ends in separator") << "C:\\letters\\"
+                                           << "";
+        QTest::newRow("no separator") << " thanks.rtf "
+                                      << "thanks.rtf";
+        QTest::newRow("blank inside the name stays") << "C:\\letters\\thank you.rtf"
+                                                     << "thank you.rtf";
     }
 
     void filenameofpath()
@@ -94,8 +101,8 @@ private slots:
         auto *combo = new QComboBox;
         combo->setEditable(true);
         combo->setEditText("Brick");
-        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(price),
-                           static_cast<QWidget *>(plain), static_cast<QWidget *>(combo)})
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(price), static_cast<QWidget *>(plain),
+                           static_cast<QWidget *>(combo)})
             layout->addWidget(w);
         selecttextonfocus(price);
         selecttextonfocus(combo);
@@ -175,8 +182,8 @@ private slots:
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("reverse of creation") << QStringList{"d", "c", "b", "a"} << QStringList{"d", "c", "b", "a"};
-        QTest::newRow("a name not in the window") << QStringList{"b", "missing", "d", "a"}
-                                                  << QStringList{"b", "d", "a"};
+        QTest::newRow("a name not in the window")
+            << QStringList{"b", "missing", "d", "a"} << QStringList{"b", "d", "a"};
         QTest::newRow("missing first") << QStringList{"missing", "c", "a"} << QStringList{"c", "a"};
     }
 

@@ -1,5 +1,5 @@
-#include "core/rtfreader.h"
-#include "core/rtfwriter.h"
+#include "core/richtext/rtfreader.h"
+#include "core/richtext/rtfwriter.h"
 #include "support/rtfsamples.h"
 
 #include <QBuffer>
@@ -17,14 +17,16 @@ using namespace keldo;
 
 namespace {
 
-QFont defaultfont() {
+QFont defaultfont()
+{
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(12);
     return font;
 }
 
 // Reads into a fresh document with the letter box's default font.
-std::unique_ptr<QTextDocument> read(const QString &source) {
+std::unique_ptr<QTextDocument> read(const QString &source)
+{
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(defaultfont());
     if (!readrtf(source, *document))
@@ -33,19 +35,20 @@ std::unique_ptr<QTextDocument> read(const QString &source) {
 }
 
 // The document's characters as held, paragraphs joined by "\n".
-QString textof(const QTextDocument &document) {
+QString textof(const QTextDocument &document)
+{
     return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 // A character format as it shows: the font resolved against the document's default.
-QString describe(const QTextCharFormat &format, const QTextDocument &document) {
+QString describe(const QTextCharFormat &format, const QTextDocument &document)
+{
     const QFont font = format.font().resolve(document.defaultFont());
     QStringList parts;
     const QStringList families = format.fontFamilies().toStringList();
     parts << (families.isEmpty() ? document.defaultFont().family() : families.first());
-    parts << QString::number(format.hasProperty(QTextFormat::FontPointSize)
-                                 ? format.fontPointSize()
-                                 : document.defaultFont().pointSizeF());
+    parts << QString::number(format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
+                                                                            : document.defaultFont().pointSizeF());
     if (font.bold())
         parts << QStringLiteral("bold");
     if (font.italic())
@@ -66,7 +69,8 @@ QString describe(const QTextCharFormat &format, const QTextDocument &document) {
 }
 
 // The format of the first character of the first occurrence of text.
-QString formatof(const QTextDocument &document, const QString &text) {
+QString formatof(const QTextDocument &document, const QString &text)
+{
     const QTextCursor found = document.find(text);
     if (found.isNull())
         return QStringLiteral("(not found)");
@@ -76,7 +80,8 @@ QString formatof(const QTextDocument &document, const QString &text) {
 }
 
 // Every character with its format and every paragraph with its layout, for comparing documents.
-QStringList dump(const QTextDocument &document) {
+QStringList dump(const QTextDocument &document)
+{
     QStringList lines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat f = block.blockFormat();
@@ -97,7 +102,8 @@ QStringList dump(const QTextDocument &document) {
     return lines;
 }
 
-QByteArray pngbytes(int width, int height) {
+QByteArray pngbytes(int width, int height)
+{
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray png;
@@ -107,7 +113,8 @@ QByteArray pngbytes(int width, int height) {
     return png;
 }
 
-quint32 crc32(const QByteArray &bytes) {
+quint32 crc32(const QByteArray &bytes)
+{
     quint32 crc = 0xFFFFFFFF;
     for (char byte : bytes) {
         crc ^= static_cast<unsigned char>(byte);
@@ -117,7 +124,8 @@ quint32 crc32(const QByteArray &bytes) {
     return ~crc;
 }
 
-QList<QTextImageFormat> images(const QTextDocument &document) {
+QList<QTextImageFormat> images(const QTextDocument &document)
+{
     QList<QTextImageFormat> found;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -165,7 +173,8 @@ private slots:
     void roundtripspictures();
 };
 
-void tst_rtf::readstext_data() {
+void tst_rtf::readstext_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("text");
 
@@ -184,10 +193,8 @@ void tst_rtf::readstext_data() {
     QTest::newRow("windows-1252") << R"({\rtf1\ansi caf\'e9 \'80 \'93q\'94 \'85})"
                                   << QString::fromUtf8("caf\u00e9 \u20ac \u201cq\u201d \u2026");
     QTest::newRow("hex escape upper case") << R"({\rtf1 \'C9t\'E9})" << QString::fromUtf8("\u00c9t\u00e9");
-    QTest::newRow("unicode, default skip")
-        << R"({\rtf1 \u20320?\u22909?!})" << QString::fromUtf8("\u4f60\u597d!");
-    QTest::newRow("unicode, skip two escapes")
-        << R"({\rtf1\uc2\u20320\'c4\'e3 x})" << QString::fromUtf8("\u4f60 x");
+    QTest::newRow("unicode, default skip") << R"({\rtf1 \u20320?\u22909?!})" << QString::fromUtf8("\u4f60\u597d!");
+    QTest::newRow("unicode, skip two escapes") << R"({\rtf1\uc2\u20320\'c4\'e3 x})" << QString::fromUtf8("\u4f60 x");
     QTest::newRow("unicode, no skip") << R"({\rtf1\uc0\u233 x})" << QString::fromUtf8("\u00e9x");
     QTest::newRow("skip count is the group's")
         << R"({\rtf1{\uc2\u20320 ab}\u233 ?c})" << QString::fromUtf8("\u4f60\u00e9c");
@@ -212,8 +219,7 @@ void tst_rtf::readstext_data() {
     QTest::newRow("hidden text") << R"({\rtf1 a{\v secret}b\v hidden\v0 c})"
                                  << "abc";
     QTest::newRow("symbols") << R"({\rtf1 \{\}\\\~\emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote\_})"
-                             << QString::fromUtf8(
-                                    "{}\\\u00a0\u2014\u2013\u2022\u2018\u2019\u201c\u201d\u2011");
+                             << QString::fromUtf8("{}\\\u00a0\u2014\u2013\u2022\u2018\u2019\u201c\u201d\u2011");
     QTest::newRow("tab and line") << R"({\rtf1 a\tab b\line c})" << QString::fromUtf8("a\tb\u2028c");
     QTest::newRow("optional hyphen") << R"({\rtf1 co\-operate})"
                                      << "cooperate";
@@ -231,16 +237,12 @@ void tst_rtf::readstext_data() {
                                << "ab";
     QTest::newRow("hex escape cut short") << R"({\rtf1 a\'4)"
                                           << "a";
-    QTest::newRow("control characters dropped")
-        << QString::fromUtf8("{\\rtf1 a\x01\x02\u2029\uFFFC\\'07b}") << "ab";
-    QTest::newRow("list text shown") << R"({\rtf1{\listtext\'b7\tab}Item})"
-                                     << QString::fromUtf8("\u00b7\tItem");
-    QTest::newRow("old-style list number hidden")
-        << R"({\rtf1{\*\pn\pnlvlblt{\pntxtb\'b7}}{\pntext 1.\tab}Item})"
-        << "1.\tItem";
-    QTest::newRow("tables do not leak")
-        << R"({\rtf1{\fonttbl{\f0\fswiss Arial;}}{\colortbl;\red1\green2\blue3;}x})"
-        << "x";
+    QTest::newRow("control characters dropped") << QString::fromUtf8("{\\rtf1 a\x01\x02\u2029\uFFFC\\'07b}") << "ab";
+    QTest::newRow("list text shown") << R"({\rtf1{\listtext\'b7\tab}Item})" << QString::fromUtf8("\u00b7\tItem");
+    QTest::newRow("old-style list number hidden") << R"({\rtf1{\*\pn\pnlvlblt{\pntxtb\'b7}}{\pntext 1.\tab}Item})"
+                                                  << "1.\tItem";
+    QTest::newRow("tables do not leak") << R"({\rtf1{\fonttbl{\f0\fswiss Arial;}}{\colortbl;\red1\green2\blue3;}x})"
+                                        << "x";
     QTest::newRow("shape picture preferred")
         << R"({\rtf1 a{\*\shppict{\pict\pngblip 00}}{\nonshppict{\pict\wmetafile8 00}}b})"
         << "ab";
@@ -252,7 +254,8 @@ void tst_rtf::readstext_data() {
                                                 << "x";
 }
 
-void tst_rtf::readstext() {
+void tst_rtf::readstext()
+{
     QFETCH(QString, source);
     QFETCH(QString, text);
     const auto document = read(source);
@@ -260,7 +263,8 @@ void tst_rtf::readstext() {
     QCOMPARE(textof(*document), text);
 }
 
-void tst_rtf::readssamples_data() {
+void tst_rtf::readssamples_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("text");
     for (const test::RtfSample &sample : test::rtfsamples())
@@ -269,7 +273,8 @@ void tst_rtf::readssamples_data() {
                                      << QString::fromUtf8("na\u00efve \u20ac 5");
 }
 
-void tst_rtf::readssamples() {
+void tst_rtf::readssamples()
+{
     QFETCH(QString, source);
     QFETCH(QString, text);
     const auto document = read(source);
@@ -277,7 +282,8 @@ void tst_rtf::readssamples() {
     QCOMPARE(textof(*document), text);
 }
 
-void tst_rtf::readscharacterformats_data() {
+void tst_rtf::readscharacterformats_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("format");
@@ -330,14 +336,12 @@ void tst_rtf::readscharacterformats_data() {
     QTest::newRow("double underline") << R"({\rtf1 \uldb x})"
                                       << "x"
                                       << "Arial 12 underline";
-    QTest::newRow("colour")
-        << R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf2 blue\cf0 auto})"
-        << "blue"
-        << "Arial 12 #0000ff";
-    QTest::newRow("auto colour")
-        << R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf2 blue\cf0 auto})"
-        << "auto"
-        << "Arial 12";
+    QTest::newRow("colour") << R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf2 blue\cf0 auto})"
+                            << "blue"
+                            << "Arial 12 #0000ff";
+    QTest::newRow("auto colour") << R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf2 blue\cf0 auto})"
+                                 << "auto"
+                                 << "Arial 12";
     QTest::newRow("colour beyond the table") << R"({\rtf1{\colortbl;\red255\green0\blue0;}\cf9 x})"
                                              << "x"
                                              << "Arial 12";
@@ -368,7 +372,8 @@ void tst_rtf::readscharacterformats_data() {
                                 << "Arial 12";
 }
 
-void tst_rtf::readscharacterformats() {
+void tst_rtf::readscharacterformats()
+{
     QFETCH(QString, source);
     QFETCH(QString, text);
     QFETCH(QString, format);
@@ -377,7 +382,8 @@ void tst_rtf::readscharacterformats() {
     QCOMPARE(formatof(*document, text), format);
 }
 
-void tst_rtf::readsparagraphformats_data() {
+void tst_rtf::readsparagraphformats_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("paragraph");
     QTest::addColumn<int>("alignment");
@@ -388,25 +394,25 @@ void tst_rtf::readsparagraphformats_data() {
     QTest::newRow("centred") << R"({\rtf1\qc x})" << 0 << int(Qt::AlignHCenter) << none;
     QTest::newRow("right") << R"({\rtf1\qr x})" << 0 << int(Qt::AlignRight) << none;
     QTest::newRow("justified") << R"({\rtf1\qj x})" << 0 << int(Qt::AlignJustify) << none;
-    QTest::newRow("indents and spacing") << R"({\rtf1\li720\ri360\fi-360\sb120\sa240 x})" << 0
-                                         << int(Qt::AlignLeft) << QList<double>{48, 24, -24, 8, 16};
+    QTest::newRow("indents and spacing") << R"({\rtf1\li720\ri360\fi-360\sb120\sa240 x})" << 0 << int(Qt::AlignLeft)
+                                         << QList<double>{48, 24, -24, 8, 16};
     QTest::newRow("properties at the mark, first")
         << R"({\rtf1\qc centred\par\pard left\par})" << 0 << int(Qt::AlignHCenter) << none;
-    QTest::newRow("pard resets, second")
-        << R"({\rtf1\qc\li720 centred\par\pard left\par})" << 1 << int(Qt::AlignLeft) << none;
+    QTest::newRow("pard resets, second") << R"({\rtf1\qc\li720 centred\par\pard left\par})" << 1 << int(Qt::AlignLeft)
+                                         << none;
     QTest::newRow("properties carry on without pard")
         << R"({\rtf1\qr a\par b\par})" << 1 << int(Qt::AlignRight) << none;
-    QTest::newRow("last paragraph in a group")
-        << R"({\rtf1 a\par{\pard\qc b}})" << 1 << int(Qt::AlignHCenter) << none;
-    QTest::newRow("huge indent capped")
-        << R"({\rtf1\li999999999 x})" << 0 << int(Qt::AlignLeft) << QList<double>{2112, 0, 0, 0, 0};
-    QTest::newRow("sample centred heading") << test::rtfsamples()[0].source << 0 << int(Qt::AlignHCenter)
-                                            << QList<double>{0, 0, 0, 0, 200 / 15.0};
-    QTest::newRow("sample list item")
-        << test::rtfsamples()[1].source << 1 << int(Qt::AlignLeft) << QList<double>{48, 0, -24, 0, 0};
+    QTest::newRow("last paragraph in a group") << R"({\rtf1 a\par{\pard\qc b}})" << 1 << int(Qt::AlignHCenter) << none;
+    QTest::newRow("huge indent capped") << R"({\rtf1\li999999999 x})" << 0 << int(Qt::AlignLeft)
+                                        << QList<double>{2112, 0, 0, 0, 0};
+    QTest::newRow("sample centred heading")
+        << test::rtfsamples()[0].source << 0 << int(Qt::AlignHCenter) << QList<double>{0, 0, 0, 0, 200 / 15.0};
+    QTest::newRow("sample list item") << test::rtfsamples()[1].source << 1 << int(Qt::AlignLeft)
+                                      << QList<double>{48, 0, -24, 0, 0};
 }
 
-void tst_rtf::readsparagraphformats() {
+void tst_rtf::readsparagraphformats()
+{
     QFETCH(QString, source);
     QFETCH(int, paragraph);
     QFETCH(int, alignment);
@@ -417,12 +423,13 @@ void tst_rtf::readsparagraphformats() {
     QVERIFY(block.isValid());
     const QTextBlockFormat format = block.blockFormat();
     QCOMPARE(int(format.alignment() & Qt::AlignHorizontal_Mask), alignment);
-    const QList<double> actual{format.leftMargin(), format.rightMargin(), format.textIndent(),
-                               format.topMargin(), format.bottomMargin()};
+    const QList<double> actual{format.leftMargin(), format.rightMargin(), format.textIndent(), format.topMargin(),
+                               format.bottomMargin()};
     QCOMPARE(actual, lengths);
 }
 
-void tst_rtf::emptyparagraphkeepsitsmarkformat() {
+void tst_rtf::emptyparagraphkeepsitsmarkformat()
+{
     // A blank line typed in large type keeps its height when read back.
     const auto document = read(R"({\rtf1 a\par\fs48\par b})");
     QVERIFY(document);
@@ -431,13 +438,12 @@ void tst_rtf::emptyparagraphkeepsitsmarkformat() {
 
     const auto breaks = read(R"({\rtf1 a\page b\par c})");
     QVERIFY(breaks);
-    QVERIFY(breaks->findBlockByNumber(1).blockFormat().pageBreakPolicy() &
-            QTextFormat::PageBreak_AlwaysBefore);
-    QVERIFY(!(breaks->findBlockByNumber(2).blockFormat().pageBreakPolicy() &
-              QTextFormat::PageBreak_AlwaysBefore));
+    QVERIFY(breaks->findBlockByNumber(1).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    QVERIFY(!(breaks->findBlockByNumber(2).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
 }
 
-void tst_rtf::refusesplaintext() {
+void tst_rtf::refusesplaintext()
+{
     QTextDocument document;
     document.setPlainText(QStringLiteral("kept"));
     for (const QString &source : {QStringLiteral("Hello"), QStringLiteral(""), QStringLiteral("{\\rt"),
@@ -448,17 +454,17 @@ void tst_rtf::refusesplaintext() {
     }
 }
 
-void tst_rtf::readspictures() {
+void tst_rtf::readspictures()
+{
     const QByteArray png = pngbytes(4, 3);
     const QString hex = QString::fromLatin1(png.toHex());
     // Sized by the goal in twips, scaled by percent; a binary picture read byte for byte.
-    const QString source =
-        QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picw4\\pich3\\picwgoal1440\\pichgoal720 %1}"
-                       "b{\\*\\shppict{\\pict\\pngblip\\picscalex50\\picscaley200\\bin%2 %3}}"
-                       "{\\nonshppict{\\pict\\wmetafile8 0102}}c}")
-            .arg(hex)
-            .arg(png.size())
-            .arg(rtffrombytes(png));
+    const QString source = QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picw4\\pich3\\picwgoal1440\\pichgoal720 %1}"
+                                          "b{\\*\\shppict{\\pict\\pngblip\\picscalex50\\picscaley200\\bin%2 %3}}"
+                                          "{\\nonshppict{\\pict\\wmetafile8 0102}}c}")
+                               .arg(hex)
+                               .arg(png.size())
+                               .arg(rtffrombytes(png));
     const auto document = read(source);
     QVERIFY(document);
     QCOMPARE(textof(*document), QStringLiteral("a\uFFFCb\uFFFCc"));
@@ -469,13 +475,13 @@ void tst_rtf::readspictures() {
     QCOMPARE(found[1].width(), 2.0);
     QCOMPARE(found[1].height(), 6.0);
     QVERIFY(found[0].name() != found[1].name());
-    const QImage image =
-        document->resource(QTextDocument::ImageResource, QUrl(found[1].name())).value<QImage>();
+    const QImage image = document->resource(QTextDocument::ImageResource, QUrl(found[1].name())).value<QImage>();
     QCOMPARE(image.size(), QSize(4, 3));
     QCOMPARE(image.pixelColor(1, 1), QColor(Qt::red));
 }
 
-void tst_rtf::skipsbadpictures_data() {
+void tst_rtf::skipsbadpictures_data()
+{
     QTest::addColumn<QString>("source");
     // A PNG header that claims a picture far too large to decode.
     QByteArray huge = pngbytes(1, 1);
@@ -495,7 +501,8 @@ void tst_rtf::skipsbadpictures_data() {
         << QStringLiteral("{\\rtf1 a{\\pict\\pngblip %1").arg(QLatin1String(pngbytes(2, 2).toHex()));
 }
 
-void tst_rtf::skipsbadpictures() {
+void tst_rtf::skipsbadpictures()
+{
     QFETCH(QString, source);
     const auto document = read(source);
     QVERIFY(document);
@@ -503,7 +510,8 @@ void tst_rtf::skipsbadpictures() {
     QVERIFY(textof(*document).startsWith(u'a'));
 }
 
-void tst_rtf::insertsatcursor_data() {
+void tst_rtf::insertsatcursor_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -520,7 +528,8 @@ void tst_rtf::insertsatcursor_data() {
                                         << "Arial 12";
 }
 
-void tst_rtf::insertsatcursor() {
+void tst_rtf::insertsatcursor()
+{
     QFETCH(QString, source);
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -543,7 +552,8 @@ void tst_rtf::insertsatcursor() {
     QCOMPARE(textof(document), text);
 }
 
-void tst_rtf::writesescapes_data() {
+void tst_rtf::writesescapes_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
 
@@ -559,7 +569,8 @@ void tst_rtf::writesescapes_data() {
                                << "Dear <firstname>,";
 }
 
-void tst_rtf::writesescapes() {
+void tst_rtf::writesescapes()
+{
     QFETCH(QString, text);
     QFETCH(QString, written);
     QTextDocument document;
@@ -573,7 +584,8 @@ void tst_rtf::writesescapes() {
     QCOMPARE(textof(*back), text);
 }
 
-void tst_rtf::keepsonefomatrunwhole() {
+void tst_rtf::keepsonefomatrunwhole()
+{
     // Typed key by key into a box, with formats switched around the tag, as a user writes a template.
     QTextEdit edit;
     edit.document()->setDefaultFont(defaultfont());
@@ -600,7 +612,8 @@ void tst_rtf::keepsonefomatrunwhole() {
     QVERIFY(!writertf(split).contains(QStringLiteral("<firstname>")));
 }
 
-void tst_rtf::writesselection_data() {
+void tst_rtf::writesselection_data()
+{
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
     QTest::addColumn<QString>("text");
@@ -614,7 +627,8 @@ void tst_rtf::writesselection_data() {
     QTest::newRow("empty") << 3 << 3 << "" << 0;
 }
 
-void tst_rtf::writesselection() {
+void tst_rtf::writesselection()
+{
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(QString, text);
@@ -635,7 +649,8 @@ void tst_rtf::writesselection() {
     QCOMPARE(textof(target), text);
 }
 
-void tst_rtf::rewritessource_data() {
+void tst_rtf::rewritessource_data()
+{
     // Source read and written again keeps what it says, in the writer's words.
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("written");
@@ -666,7 +681,8 @@ void tst_rtf::rewritessource_data() {
                                                 << R"(A\'3bB;)";
 }
 
-void tst_rtf::rewritessource() {
+void tst_rtf::rewritessource()
+{
     QFETCH(QString, source);
     QFETCH(QString, written);
     const auto document = read(source);
@@ -675,7 +691,8 @@ void tst_rtf::rewritessource() {
     QVERIFY2(output.contains(written), qPrintable(output));
 }
 
-void tst_rtf::takesvaluesintosource_data() {
+void tst_rtf::takesvaluesintosource_data()
+{
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text");
 
@@ -695,7 +712,8 @@ void tst_rtf::takesvaluesintosource_data() {
                            << "Dear , see you";
 }
 
-void tst_rtf::takesvaluesintosource() {
+void tst_rtf::takesvaluesintosource()
+{
     // A template written by the writer, a tag in it replaced in the source as the letter merge does.
     QFETCH(QString, value);
     QFETCH(QString, text);
@@ -725,31 +743,29 @@ void tst_rtf::takesvaluesintosource() {
     }
 }
 
-void tst_rtf::roundtrip_data() {
+void tst_rtf::roundtrip_data()
+{
     QTest::addColumn<QString>("html");
 
     QTest::newRow("plain") << "<p>Just text</p>";
     QTest::newRow("fonts and sizes")
         << "<p><span style=\"font-family:'Times New Roman'; font-size:14pt\">Times</span> "
            "<span style=\"font-family:'Courier New'; font-size:9pt\">Courier</span> Arial</p>";
-    QTest::newRow("styles")
-        << "<p><b>bold</b> <i>italic</i> <u>under</u> <s>struck</s> <b><i><u>all</u></i></b></p>";
-    QTest::newRow("colours")
-        << "<p><span style=\"color:#ff0000\">red</span> <span style=\"color:#0000ff\">blue</span> "
-           "<span style=\"color:#ff0000; background-color:#ffff00\">marked</span></p>";
-    QTest::newRow("alignment")
-        << "<p align=\"center\">c</p><p align=\"right\">r</p><p align=\"justify\">j</p><p>l</p>";
+    QTest::newRow("styles") << "<p><b>bold</b> <i>italic</i> <u>under</u> <s>struck</s> <b><i><u>all</u></i></b></p>";
+    QTest::newRow("colours") << "<p><span style=\"color:#ff0000\">red</span> <span style=\"color:#0000ff\">blue</span> "
+                                "<span style=\"color:#ff0000; background-color:#ffff00\">marked</span></p>";
+    QTest::newRow("alignment") << "<p align=\"center\">c</p><p align=\"right\">r</p><p align=\"justify\">j</p><p>l</p>";
     QTest::newRow("indents and spacing") << "<p style=\"margin-left:48px; margin-right:24px; "
                                             "text-indent:-24px; margin-top:8px; margin-bottom:16px\">x</p>";
     QTest::newRow("empty paragraphs") << "<p>a</p><p></p><p style=\"font-size:20pt\"></p><p>b</p>";
     QTest::newRow("super and sub") << "<p>m<sup>2</sup> H<sub>2</sub>O</p>";
-    QTest::newRow("escapes") << QString::fromUtf8(
-        "<p>\\ { } caf\u00e9 \u20ac \u4f60 \U0001F600 a&nbsp;b</p>");
+    QTest::newRow("escapes") << QString::fromUtf8("<p>\\ { } caf\u00e9 \u20ac \u4f60 \U0001F600 a&nbsp;b</p>");
     QTest::newRow("page break") << "<p>a</p><p style=\"page-break-before:always\">b</p>";
     QTest::newRow("empty document") << "";
 }
 
-void tst_rtf::roundtrip() {
+void tst_rtf::roundtrip()
+{
     QFETCH(QString, html);
     QTextDocument original;
     original.setDefaultFont(defaultfont());
@@ -762,13 +778,13 @@ void tst_rtf::roundtrip() {
     QCOMPARE(writertf(*back), source);
 }
 
-void tst_rtf::roundtripsrandomtext() {
+void tst_rtf::roundtripsrandomtext()
+{
     // Any text, control and surrogate characters included, survives writing and reading but for
     // what a document cannot hold.
     QRandomGenerator random(4);
-    const char16_t pool[] = {u'a',   u' ', u'\\', u'{',   u'}',   u'\t',  u';',   u'?',
-                             0xe9,   0x80, 0x9f,  0x2014, 0x4f60, 0xF0B7, 0xD83D, 0xDE00,
-                             0x2028, 0xA0, 0x01,  0x7f,   0xFFFD, u'0',   u'\''};
+    const char16_t pool[] = {u'a',   u' ',   u'\\',  u'{',   u'}',   u'\t', u';', u'?', 0xe9,   0x80, 0x9f, 0x2014,
+                             0x4f60, 0xF0B7, 0xD83D, 0xDE00, 0x2028, 0xA0,  0x01, 0x7f, 0xFFFD, u'0', u'\''};
     for (int round = 0; round < 200; ++round) {
         QString text;
         const int length = random.bounded(30);
@@ -782,8 +798,7 @@ void tst_rtf::roundtripsrandomtext() {
         // Control characters go; surrogates left unpaired after that become replacement characters.
         QString kept;
         for (QChar c : expected) {
-            if (c == u'\t' || c == u'\n' ||
-                (c.unicode() >= 0x20 && !(c.unicode() >= 0x7f && c.unicode() < 0xa0)))
+            if (c == u'\t' || c == u'\n' || (c.unicode() >= 0x20 && !(c.unicode() >= 0x7f && c.unicode() < 0xa0)))
                 kept += c;
         }
         QString wanted;
@@ -800,7 +815,8 @@ void tst_rtf::roundtripsrandomtext() {
     }
 }
 
-void tst_rtf::roundtripspictures() {
+void tst_rtf::roundtripspictures()
+{
     const QString source = QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picwgoal900\\pichgoal450 %1}b}")
                                .arg(QLatin1String(pngbytes(6, 3).toHex()));
     const auto document = read(source);
@@ -811,8 +827,7 @@ void tst_rtf::roundtripspictures() {
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].width(), 60.0);
     QCOMPARE(found[0].height(), 30.0);
-    QCOMPARE(back->resource(QTextDocument::ImageResource, QUrl(found[0].name())).value<QImage>().size(),
-             QSize(6, 3));
+    QCOMPARE(back->resource(QTextDocument::ImageResource, QUrl(found[0].name())).value<QImage>().size(), QSize(6, 3));
     QCOMPARE(textof(*back), QStringLiteral("a\uFFFCb"));
 }
 

@@ -1,8 +1,8 @@
 // Rich text from outside (templates, pasted source) may be broken or made to hurt: the reader must
 // end, stay small and keep its own output stable whatever it is given.
 
-#include "core/rtfreader.h"
-#include "core/rtfwriter.h"
+#include "core/richtext/rtfreader.h"
+#include "core/richtext/rtfwriter.h"
 #include "support/rtfsamples.h"
 
 #include <QRandomGenerator>
@@ -15,13 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString textof(const QTextDocument &document) {
+QString textof(const QTextDocument &document)
+{
     return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 // Reads the source and checks what must hold for any input: no more characters than the source
 // has, and the writer's output read back and written again is the same source.
-void checkstable(const QString &source) {
+void checkstable(const QString &source)
+{
     QTextDocument document;
     if (!readrtf(source, document))
         return;
@@ -36,7 +38,8 @@ void checkstable(const QString &source) {
     }
 }
 
-QStringList seeds() {
+QStringList seeds()
+{
     QStringList sources;
     for (const test::RtfSample &sample : test::rtfsamples())
         sources << sample.source;
@@ -44,8 +47,8 @@ QStringList seeds() {
 \pard\qc\li720\sb100 {\b\f1\fs30\cf1 Title}\par\pard\tx720\tqr\tx2880 a\tab b\line c\par
 {\field{\*\fldinst PAGE}{\fldrslt 1}} \u20320?\'e9{\v hidden}\page after\par})");
     QTextDocument ours;
-    ours.setHtml(QStringLiteral(
-        "<p align=center><b>Bold</b> <i style='color:red'>red</i></p><p></p><p>x<sup>2</sup></p>"));
+    ours.setHtml(
+        QStringLiteral("<p align=center><b>Bold</b> <i style='color:red'>red</i></p><p></p><p>x<sup>2</sup></p>"));
     sources << writertf(ours);
     return sources;
 }
@@ -64,14 +67,14 @@ private slots:
     void survivesmutation();
 };
 
-void tst_rtfhostile::ends_data() {
+void tst_rtfhostile::ends_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("text");
 
     const auto repeat = [](const QString &piece, int times) { return piece.repeated(times); };
-    QTest::newRow("deep groups are skipped")
-        << R"({\rtf1 a)" + repeat("{", 100000) + "x" + repeat("}", 100000) + "b}"
-        << "ab";
+    QTest::newRow("deep groups are skipped") << R"({\rtf1 a)" + repeat("{", 100000) + "x" + repeat("}", 100000) + "b}"
+                                             << "ab";
     QTest::newRow("groups within the limit are read")
         << R"({\rtf1 a)" + repeat("{", 150) + "x" + repeat("}", 150) + "b}"
         << "axb";
@@ -94,22 +97,22 @@ void tst_rtfhostile::ends_data() {
                                                     for (int i = 0; i < 5000; ++i)
                                                         s += QStringLiteral("{\\f%1 F%1;}").arg(i);
                                                     return s;
-                                                }() +
-                                                "}x}"
+                                                }()
+                                                + "}x}"
                                          << "x";
     QTest::newRow("many colours") << R"({\rtf1{\colortbl)" + repeat("\\red1;", 20000) + R"(}\cf19999 x})"
                                   << "x";
     QTest::newRow("many tab stops") << R"({\rtf1)" + repeat("\\tx100", 20000) + " x}"
                                     << "x";
     QTest::newRow("many paragraphs") << R"({\rtf1 )" + repeat("\\par", 20000) + "}" << repeat("\n", 19999);
-    QTest::newRow("picture data never ends")
-        << R"({\rtf1 a{\pict\pngblip )" + repeat("89504e470d0a1a0a", 20000) << "a";
+    QTest::newRow("picture data never ends") << R"({\rtf1 a{\pict\pngblip )" + repeat("89504e470d0a1a0a", 20000) << "a";
     QTest::newRow("star everywhere") << R"({\rtf1 \*\*\* a{\*}b{\*\*c}d})"
                                      << " abcd";
     QTest::newRow("nul characters") << u"{\\rtf1 a\0b\\\0c}"_s << "abc";
 }
 
-void tst_rtfhostile::ends() {
+void tst_rtfhostile::ends()
+{
     QFETCH(QString, source);
     QFETCH(QString, text);
     QTextDocument document;
@@ -117,18 +120,21 @@ void tst_rtfhostile::ends() {
     QCOMPARE(textof(document), text);
 }
 
-void tst_rtfhostile::staysstable_data() {
+void tst_rtfhostile::staysstable_data()
+{
     // Inputs the fuzzer found unstable or fatal, smallest form.
     QTest::addColumn<QString>("source");
     QTest::newRow("control characters in a font name") << u"{\\rtf1{\\fonttbl{\\f0\0\t Arial;}}\\f0 x}"_s;
 }
 
-void tst_rtfhostile::staysstable() {
+void tst_rtfhostile::staysstable()
+{
     QFETCH(QString, source);
     checkstable(source);
 }
 
-void tst_rtfhostile::survivestruncation() {
+void tst_rtfhostile::survivestruncation()
+{
     // Every prefix of every seed, as a file cut short by a full disk would be.
     for (const QString &seed : seeds()) {
         for (qsizetype length = 5; length <= seed.size(); ++length) {
@@ -139,7 +145,8 @@ void tst_rtfhostile::survivestruncation() {
     }
 }
 
-void tst_rtfhostile::survivesmutation() {
+void tst_rtfhostile::survivesmutation()
+{
     // Characters changed, dropped, doubled and inserted at random, many at a time, from a fixed seed.
     const QString specials = QStringLiteral("{}\\;'*0123456789-? abcdefuvx");
     QRandomGenerator random(1252);

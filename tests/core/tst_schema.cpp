@@ -16,20 +16,23 @@ const QString datadir = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/data");
 // One connection per use, closed and removed when it goes out of scope.
 class Connection {
 public:
-    explicit Connection(const QString &path, bool readonly = true) : name_(QUuid::createUuid().toString()) {
+    explicit Connection(const QString &path, bool readonly = true) : name_(QUuid::createUuid().toString())
+    {
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(path);
         if (readonly)
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         ok_ = QFile::exists(path) && db.open();
     }
-    ~Connection() {
+    ~Connection()
+    {
         QSqlDatabase::database(name_, false).close();
         QSqlDatabase::removeDatabase(name_);
     }
     bool ok() const { return ok_; }
     QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-    QVariant scalar(const QString &sql) const {
+    QVariant scalar(const QString &sql) const
+    {
         QSqlQuery q(db());
         return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     }
@@ -39,7 +42,8 @@ private:
     bool ok_ = false;
 };
 
-QStringList columnsof(const QSqlDatabase &db, const QString &table) {
+QStringList columnsof(const QSqlDatabase &db, const QString &table)
+{
     QStringList names;
     const QSqlRecord record = db.record(table);
     for (int i = 0; i < record.count(); ++i)
@@ -48,7 +52,8 @@ QStringList columnsof(const QSqlDatabase &db, const QString &table) {
 }
 
 // The lines of a text whose every line, the last included, ends in CR LF; empty when it does not.
-QStringList crlflines(const QByteArray &text) {
+QStringList crlflines(const QByteArray &text)
+{
     if (!text.endsWith("\r\n") || text.count('\n') != text.count("\r\n"))
         return {};
     return QString::fromLatin1(text.chopped(2)).split(QStringLiteral("\r\n"));
@@ -73,7 +78,8 @@ private slots:
     void picklists();
 };
 
-void tst_schema::database_data() {
+void tst_schema::database_data()
+{
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
@@ -95,27 +101,24 @@ void tst_schema::database_data() {
                                  << QStringList{"address_counter", "listing_counter", "prospect_counter",
                                                 "sold_counter",    "p_password",      "lastdate"};
     QTest::newRow("listings") << "listings.mdb"
-                              << "table"
-                              << customer + QStringList{"datelisted", "dateexpires", "listingprice", "mls"};
+                              << "table" << customer + QStringList{"datelisted", "dateexpires", "listingprice", "mls"};
     QTest::newRow("prospects") << "prospect.mdb"
                                << "table"
-                               << customer + QStringList{"dateacquired", "dateinmarket", "feature0",
-                                                         "feature21",    "c_feature21",  "co_homephone",
-                                                         "c_price"};
+                               << customer + QStringList{"dateacquired", "dateinmarket", "feature0", "feature21",
+                                                         "c_feature21",  "co_homephone", "c_price"};
     QTest::newRow("sold") << "sold.mdb"
                           << "table" << customer + QStringList{"datesold", "agency2", "netcommission"};
     QTest::newRow("address") << "address.mdb"
-                             << "table"
-                             << QStringList{"id", "first", "last", "businessname", "notes", "email"};
+                             << "table" << QStringList{"id", "first", "last", "businessname", "notes", "email"};
     QTest::newRow("zipcodes") << "zipcodes.mdb"
                               << "table" << QStringList{"z_city", "z_state", "z_zip"};
     QTest::newRow("messages") << "messagedata.mdb"
-                              << "table"
-                              << QStringList{"messageid",   "messagetype", "customerid",  "messagetext",
-                                             "messagedate", "messagetime", "messageflag", "letterpath"};
+                              << "table" << QStringList{"messageid",   "messagetype", "customerid",  "messagetext",
+                                                        "messagedate", "messagetime", "messageflag", "letterpath"};
 }
 
-void tst_schema::database() {
+void tst_schema::database()
+{
     QFETCH(QString, file);
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
@@ -129,7 +132,8 @@ void tst_schema::database() {
         QVERIFY2(present.contains(column), qPrintable(column)); // exact case: "Flag" is not "flag"
 }
 
-void tst_schema::preferencesrow() {
+void tst_schema::preferencesrow()
+{
     Connection c(datadir + "/database.mdb");
     QVERIFY(c.ok());
     QCOMPARE(c.scalar("SELECT count(*) FROM preference_table").toInt(), 1);
@@ -146,25 +150,24 @@ void tst_schema::preferencesrow() {
     QVERIFY(QDate::fromString(row.value("lastdate").toString(), Qt::ISODate) < QDate::currentDate());
 }
 
-void tst_schema::unwrittencolumns_data() {
+void tst_schema::unwrittencolumns_data()
+{
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("dates");
 
-    QTest::newRow("listings") << "listings.mdb"
-                              << QStringList{"birthday",    "co_birthday",     "datelisted",
-                                             "dateexpires", "datelastcontact", "datenextcontact"};
-    QTest::newRow("prospects") << "prospect.mdb"
-                               << QStringList{"datelastcontact", "datenextcontact", "dateacquired",
-                                              "dateinmarket",    "birthday",        "co_birthday"};
+    QTest::newRow("listings") << "listings.mdb" << QStringList{"birthday",    "co_birthday",     "datelisted",
+                                                               "dateexpires", "datelastcontact", "datenextcontact"};
+    QTest::newRow("prospects") << "prospect.mdb" << QStringList{"datelastcontact", "datenextcontact", "dateacquired",
+                                                                "dateinmarket",    "birthday",        "co_birthday"};
     QTest::newRow("sold") << "sold.mdb"
-                          << QStringList{"datesold", "datelastcontact", "datenextcontact", "birthday",
-                                         "co_birthday"};
+                          << QStringList{"datesold", "datelastcontact", "datenextcontact", "birthday", "co_birthday"};
     QTest::newRow("address") << "address.mdb" << QStringList{};
 }
 
 // Readers treat a missing value as empty text, 0 or false, except in date columns, where it means
 // "no date". A record stored with only its id, or with nulls written into it, must read that way.
-void tst_schema::unwrittencolumns() {
+void tst_schema::unwrittencolumns()
+{
     QFETCH(QString, file);
     QFETCH(QStringList, dates);
 
@@ -174,8 +177,7 @@ void tst_schema::unwrittencolumns() {
     QVERIFY(c.ok());
     QSqlQuery q(c.db());
     QVERIFY2(q.exec(R"(INSERT INTO "table" (id) VALUES (7))"), qPrintable(q.lastError().text()));
-    QVERIFY2(q.exec(R"(UPDATE "table" SET first = NULL, last = NULL WHERE id = 7)"),
-             qPrintable(q.lastError().text()));
+    QVERIFY2(q.exec(R"(UPDATE "table" SET first = NULL, last = NULL WHERE id = 7)"), qPrintable(q.lastError().text()));
     QVERIFY(q.exec(R"(SELECT * FROM "table" WHERE id = 7)") && q.next());
     const QSqlRecord row = q.record();
     for (int i = 0; i < row.count(); ++i) {
@@ -187,7 +189,8 @@ void tst_schema::unwrittencolumns() {
     QCOMPARE(row.value("first").toString(), QString(""));
 }
 
-void tst_schema::dateformat_data() {
+void tst_schema::dateformat_data()
+{
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("value");
@@ -220,7 +223,8 @@ void tst_schema::dateformat_data() {
 }
 
 // Dates must sort and compare as text, so only ISO text gets in.
-void tst_schema::dateformat() {
+void tst_schema::dateformat()
+{
     QFETCH(QString, file);
     QFETCH(QString, column);
     QFETCH(QString, value);
@@ -236,14 +240,14 @@ void tst_schema::dateformat() {
     QCOMPARE(q.exec(), accepted);
 }
 
-void tst_schema::messagetime() {
+void tst_schema::messagetime()
+{
     QTemporaryDir dir;
     QVERIFY(QFile::copy(datadir + "/messagedata.mdb", dir.filePath("m.mdb")));
     Connection c(dir.filePath("m.mdb"), false);
     QVERIFY(c.ok());
     QSqlQuery q(c.db());
-    QVERIFY(q.prepare(
-        R"(INSERT INTO "table" (messageid, messagetype, messagedate, messagetime) VALUES (?, 4, ?, ?))"));
+    QVERIFY(q.prepare(R"(INSERT INTO "table" (messageid, messagetype, messagedate, messagetime) VALUES (?, 4, ?, ?))"));
     const auto insert = [&](int id, const QString &date, const QString &time) {
         q.addBindValue(id);
         q.addBindValue(date);
@@ -255,8 +259,7 @@ void tst_schema::messagetime() {
     QVERIFY(!insert(3, "2024-03-05", "8:30 AM")); // the scheduler reports such a time as bad data
     QVERIFY(!insert(4, "2024-03-05", "soon"));
     QVERIFY(!insert(5, "3/5/2024", "08:30"));
-    QVERIFY(q.exec(
-        R"(SELECT messagetext, letterpath, messageflag, customerid FROM "table" WHERE messageid = 1)"));
+    QVERIFY(q.exec(R"(SELECT messagetext, letterpath, messageflag, customerid FROM "table" WHERE messageid = 1)"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QString(""));
     QCOMPARE(q.value(1).toString(), QString(""));
@@ -264,7 +267,8 @@ void tst_schema::messagetime() {
     QCOMPARE(q.value(3).toInt(), 0);
 }
 
-void tst_schema::features() {
+void tst_schema::features()
+{
     QFile file(datadir + "/features.txt");
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
@@ -278,14 +282,16 @@ void tst_schema::features() {
     QCOMPARE(lines.last(), QString("\"Landscaping\""));
 }
 
-void tst_schema::picklists_data() {
+void tst_schema::picklists_data()
+{
     QTest::addColumn<QString>("file");
     for (const char *name : {"construction.txt", "basement.txt", "garage.txt", "listingsource.txt"})
         QTest::newRow(name) << name;
 }
 
 // One item a line; a comma would split an item in two when read back.
-void tst_schema::picklists() {
+void tst_schema::picklists()
+{
     QFETCH(QString, file);
     QFile f(datadir + "/" + file);
     QVERIFY(f.open(QIODevice::ReadOnly));

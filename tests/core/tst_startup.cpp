@@ -1,5 +1,5 @@
-#include "core/security.h"
-#include "core/sharedstate.h"
+#include "core/office/security.h"
+#include "core/storage/sharedstate.h"
 #include "programfolder.h"
 
 #include <QApplication>
@@ -50,9 +50,12 @@ void TestStartup::protectiononwaitsforthepassword_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("same text") << "Open Sesame" << "Open Sesame";
-    QTest::newRow("other case and blanks") << "Open Sesame" << "  open SESAME ";
-    QTest::newRow("empty stored, blanks typed") << "" << "   ";
+    QTest::newRow("same text") << "Open Sesame"
+                               << "Open Sesame";
+    QTest::newRow("other case and blanks") << "Open Sesame"
+                                           << "  open SESAME ";
+    QTest::newRow("empty stored, blanks typed") << ""
+                                                << "   ";
 }
 
 void TestStartup::protectiononwaitsforthepassword()

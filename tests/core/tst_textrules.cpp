@@ -1,4 +1,4 @@
-#include "core/textrules.h"
+#include "core/storage/textrules.h"
 
 #include <QTest>
 
@@ -26,11 +26,16 @@ void TestTextRules::trim_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("spaces both ends") << "  Smith  " << "Smith";
-    QTest::newRow("tab stays") << "\tSmith " << "\tSmith";
-    QTest::newRow("line break stays") << " a\r\n" << "a\r\n";
-    QTest::newRow("only blanks") << "    " << "";
-    QTest::newRow("inner blanks stay") << " a  b " << "a  b";
+    QTest::newRow("spaces both ends") << "  Smith  "
+                                      << "Smith";
+    QTest::newRow("tab stays") << "\tSmith "
+                               << "\tSmith";
+    QTest::newRow("line break stays") << " a\r\n"
+                                      << "a\r\n";
+    QTest::newRow("only blanks") << "    "
+                                 << "";
+    QTest::newRow("inner blanks stay") << " a  b "
+                                       << "a  b";
 }
 
 void TestTextRules::trim()

@@ -1,5 +1,5 @@
-#include "core/sharedstate.h"
-#include "core/zipcode.h"
+#include "core/office/zipcode.h"
+#include "core/storage/sharedstate.h"
 
 #include "support/programfolder.h"
 #include "support/tabchain.h"
@@ -11,8 +11,7 @@
 
 using namespace keldo;
 
-class tst_zipcode : public QObject
-{
+class tst_zipcode : public QObject {
     Q_OBJECT
 
     static qint64 rowcount(test::ProgramFolder &folder)
@@ -26,17 +25,39 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("city");
         QTest::addColumn<QString>("zip");
-        QTest::newRow("beginning, other case") << "ann ar" << "Ann Arbor" << "48104";
-        QTest::newRow("whole name") << "Detroit" << "Detroit" << "48226";
-        QTest::newRow("blanks around") << "   lansing  " << "Lansing" << "48933";
-        QTest::newRow("table order, not alphabetical") << "z" << "Zeeland" << "49464";
-        QTest::newRow("stored blanks trimmed") << "Yps" << "Ypsilanti" << "48197";
-        QTest::newRow("empty: the first row") << "" << "Ann Arbor" << "48104";
-        QTest::newRow("no match") << "Xanadu" << "" << "";
-        QTest::newRow("quote is text") << "O'Hare" << "" << "";
-        QTest::newRow("percent is text") << "%" << "" << "";
-        QTest::newRow("underscore is text") << "_etroit" << "" << "";
-        QTest::newRow("middle of a name does not match") << "troit" << "" << "";
+        QTest::newRow("beginning, other case") << "ann ar"
+                                               << "Ann Arbor"
+                                               << "48104";
+        QTest::newRow("whole name") << "Detroit"
+                                    << "Detroit"
+                                    << "48226";
+        QTest::newRow("blanks around") << "   lansing  "
+                                       << "Lansing"
+                                       << "48933";
+        QTest::newRow("table order, not alphabetical") << "z"
+                                                       << "Zeeland"
+                                                       << "49464";
+        QTest::newRow("stored blanks trimmed") << "Yps"
+                                               << "Ypsilanti"
+                                               << "48197";
+        QTest::newRow("empty: the first row") << ""
+                                              << "Ann Arbor"
+                                              << "48104";
+        QTest::newRow("no match") << "Xanadu"
+                                  << ""
+                                  << "";
+        QTest::newRow("quote is text") << "O'Hare"
+                                       << ""
+                                       << "";
+        QTest::newRow("percent is text") << "%"
+                                         << ""
+                                         << "";
+        QTest::newRow("underscore is text") << "_etroit"
+                                            << ""
+                                            << "";
+        QTest::newRow("middle of a name does not match") << "troit"
+                                                         << ""
+                                                         << "";
     }
 
     void lookup()
@@ -114,8 +135,9 @@ private slots:
         QCOMPARE(folder.dialogs().texts().last(), QString("Message: Zip Code Added"));
         QTRY_VERIFY(!guard);
         QCOMPARE(rowcount(folder), before + 1);
-        QCOMPARE(folder.sqlvalue("zipcodes.mdb", "SELECT z_city || '|' || z_state || '|' || z_zip FROM \"table\" "
-                                                 "ORDER BY rowid DESC LIMIT 1")
+        QCOMPARE(folder
+                     .sqlvalue("zipcodes.mdb", "SELECT z_city || '|' || z_state || '|' || z_zip FROM \"table\" "
+                                               "ORDER BY rowid DESC LIMIT 1")
                      .toString(),
                  QString("Kalamazoo|MI|49007"));
         QVERIFY(citylookup(city, st, zip, nullptr));
@@ -133,8 +155,9 @@ private slots:
         QTest::keyClick(window->zzip, Qt::Key_Return);
         QTRY_VERIFY(!window);
         QCOMPARE(rowcount(folder), before + 1);
-        QCOMPARE(folder.sqlvalue("zipcodes.mdb", "SELECT count(*) FROM \"table\" WHERE z_city = '' AND "
-                                                 "z_state = '' AND z_zip = ''")
+        QCOMPARE(folder
+                     .sqlvalue("zipcodes.mdb", "SELECT count(*) FROM \"table\" WHERE z_city = '' AND "
+                                               "z_state = '' AND z_zip = ''")
                      .toInt(),
                  1);
         QCOMPARE(folder.dialogs().texts(), QStringList{"Message: Zip Code Added"});

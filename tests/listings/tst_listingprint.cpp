@@ -1,17 +1,17 @@
 // The listing printouts: the record sheet of the boxes on screen and the list of the grid, read back
 // from the recording printer and from a PDF.
 
-#include "core/printer.h"
-#include "core/sharedstate.h"
+#include "core/printing/printer.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listingprint.h"
 #include "listings/listings.h"
 #include "support/programfolder.h"
 
+#include "recordingprinter.h"
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "recordingprinter.h"
 
 #include <QTest>
 
@@ -45,11 +45,10 @@ double lineheight(double size)
 void addlistings(const ProgramFolder &folder, int count)
 {
     for (int id = 1; id <= count; ++id)
-        folder.sql(
-            "listings.mdb",
-            "INSERT INTO \"table\" (id, first, last, listingaddress, listingcity, listingprice, datelisted, "
-            "dateexpires) VALUES (?, 'Ann', ?, '9 Elm', 'Okemos', 250000, '2025-06-01', NULL)",
-            {id, QStringLiteral("Smith%1").arg(id, 3, 10, QLatin1Char('0'))});
+        folder.sql("listings.mdb",
+                   "INSERT INTO \"table\" (id, first, last, listingaddress, listingcity, listingprice, datelisted, "
+                   "dateexpires) VALUES (?, 'Ann', ?, '9 Elm', 'Okemos', 250000, '2025-06-01', NULL)",
+                   {id, QStringLiteral("Smith%1").arg(id, 3, 10, QLatin1Char('0'))});
 }
 
 } // namespace
@@ -65,10 +64,7 @@ class tst_listingprint : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        recording = test::installrecordingprinter("Courier New", 8);
-    }
+    void init() { recording = test::installrecordingprinter("Courier New", 8); }
 
     // Each block's lines one text line apart from its heading, in Arial 11, unsaved edits included;
     // labels keep their own blanks ("# Rooms:" has none), empty boxes still print their label.
@@ -133,15 +129,15 @@ private slots:
               "Co-Seller Birthday: ", "Email: ann@example.com"}},
             {15,
              85,
-             {"Property Particulars", "Address: 9 Elm", "Okemos, MI 48864", "Construction: Brick",
-              "Legal: Lot 5", "Block 2", "Subdivision: Elm Acres", "Year Built: 1990", "Square Feet: 2400",
-              "# Rooms:7", "# Bedrooms: 3", "Bathrooms: 2.5", "Basement: Full", "Garage: 2 car",
-              "City Tax: $1200", "County Tax: $800", "Lot X-Y: 80 X 120", "Acres: 0.5"}},
+             {"Property Particulars", "Address: 9 Elm", "Okemos, MI 48864", "Construction: Brick", "Legal: Lot 5",
+              "Block 2", "Subdivision: Elm Acres", "Year Built: 1990", "Square Feet: 2400", "# Rooms:7",
+              "# Bedrooms: 3", "Bathrooms: 2.5", "Basement: Full", "Garage: 2 car", "City Tax: $1200",
+              "County Tax: $800", "Lot X-Y: 80 X 120", "Acres: 0.5"}},
             {110,
              15,
-             {"Listing Particulars", "Date Listed: 6/1/2025", "Date Expires: 11/28/2025",
-              "Listing Source: Sign", "Listing Price: $250000", "Commission: 6%",
-              "Date Last Contact: 6/1/2025", "Date Next Contact: ", "MLS #: M-77"}}};
+             {"Listing Particulars", "Date Listed: 6/1/2025", "Date Expires: 11/28/2025", "Listing Source: Sign",
+              "Listing Price: $250000", "Commission: 6%", "Date Last Contact: 6/1/2025",
+              "Date Next Contact: ", "MLS #: M-77"}}};
 
         const double h = lineheight(11);
         std::vector<PrintOperation> texts = ofkind(PrintOperation::Text);
@@ -152,8 +148,8 @@ private slots:
                 if (line.isEmpty())
                     continue;
                 ++expected;
-                auto it = std::find_if(texts.begin(), texts.end(),
-                                       [&](const PrintOperation &op) { return op.text == line; });
+                auto it =
+                    std::find_if(texts.begin(), texts.end(), [&](const PrintOperation &op) { return op.text == line; });
                 QVERIFY2(it != texts.end(), qPrintable(line));
                 QVERIFY2(qAbs(it->at.x() - mm(block.x)) < 0.01, qPrintable(line));
                 QVERIFY2(qAbs(it->at.y() - (mm(block.y) + i * h)) < 0.01, qPrintable(line));
@@ -255,8 +251,8 @@ private slots:
             }
             const int row = cells / 5; // the empty Date Expires cell draws nothing
             const int column = cells % 5;
-            const QStringList expected{QStringLiteral("Ann Smith%1").arg(row + 1, 3, 10, QLatin1Char('0')),
-                                       "9 Elm", "Okemos", "$250000", "6/1/2025"};
+            const QStringList expected{QStringLiteral("Ann Smith%1").arg(row + 1, 3, 10, QLatin1Char('0')), "9 Elm",
+                                       "Okemos", "$250000", "6/1/2025"};
             QCOMPARE(op.text, expected.at(column));
             QCOMPARE(op.page, rowat.at(row).first);
             QVERIFY(qAbs(op.at.y() - rowat.at(row).second) < 0.01);
@@ -283,15 +279,14 @@ private slots:
         QVERIFY(QFile::exists(path));
         const QString info = run("pdfinfo", {path});
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2\\b")), qPrintable(info));
-        const QRegularExpressionMatch size =
-            QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
         QVERIFY(size.hasMatch());
         QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
         for (const char *page : {"1", "2"}) {
             const QString text = run("pdftotext", {"-layout", "-f", page, "-l", page, path, "-"});
-            QVERIFY2(text.contains(QRegularExpression(
-                         "Name\\s+Address\\s+City\\s+Price\\s+Date Listed\\s+Date Expires")),
-                     qPrintable(text));
+            QVERIFY2(
+                text.contains(QRegularExpression("Name\\s+Address\\s+City\\s+Price\\s+Date Listed\\s+Date Expires")),
+                qPrintable(text));
         }
         const QString all = run("pdftotext", {path, "-"});
         QVERIFY(all.contains("Ann Smith001"));

@@ -1,6 +1,6 @@
-#include "core/form1.h"
-#include "core/preferences.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/storage/preferences.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listingrec.h"
 #include "listings/listings.h"
 #include "support/focusselection.h"
@@ -160,8 +160,12 @@ void tst_listings::firstloadonemptytable()
     const FlexGrid &g = w.grid();
     QCOMPARE(g.rows(), 2);
     QCOMPARE(g.cols(), 7);
-    const QStringList headers{QString(),         QStringLiteral("Name"),        QStringLiteral("Address"),
-                              QStringLiteral("City"), QStringLiteral("Price"), QStringLiteral("Date Listed"),
+    const QStringList headers{QString(),
+                              QStringLiteral("Name"),
+                              QStringLiteral("Address"),
+                              QStringLiteral("City"),
+                              QStringLiteral("Price"),
+                              QStringLiteral("Date Listed"),
                               QStringLiteral("Date Expires")};
     const QList<int> widths{1, 3000, 3000, 2000, 1300, 1300, 1300};
     for (int c = 0; c < 7; ++c) {
@@ -186,8 +190,8 @@ void tst_listings::modeswitchsetstheelements()
     w.show();
     const QStringList gridon{"Command10", "Frame10", "f_customerlist"};
     const QStringList recordon{"Command5", "Command6", "Command7", "Command8", "Command9"};
-    const QStringList gridmenus{"m_newlisting", "m_searchlisting", "miport", "m_exit", "m_printlistings",
-                                "m_printlabels"};
+    const QStringList gridmenus{"m_newlisting", "m_searchlisting", "miport",
+                                "m_exit",       "m_printlistings", "m_printlabels"};
     const QStringList recordmenus{"m_deletelisting", "m_savelisting", "m_printlisting", "m_appointment"};
     const QStringList never{"m_printletter", "m_thismonth", "m_schmess", "m_schlet"};
     auto check = [&](bool grid) {
@@ -229,8 +233,8 @@ void tst_listings::gridcells_data()
                                      << QStringList{"Ann Smith & Bob Jones", "", "", "", "1/10/2025", ""};
     QTest::newRow("no co-seller") << fields("Ann", "Smith", "", "")
                                   << QStringList{"Ann Smith", "", "", "", "1/10/2025", ""};
-    QTest::newRow("both last names empty") << fields("Ann", "", "Bob", "")
-                                           << QStringList{"Ann & Bob ", "", "", "", "1/10/2025", ""};
+    QTest::newRow("both last names empty")
+        << fields("Ann", "", "Bob", "") << QStringList{"Ann & Bob ", "", "", "", "1/10/2025", ""};
     QTest::newRow("names are trimmed") << fields("  Ann ", " Smith  ", "Bob ", "Smith ")
                                        << QStringList{"Ann & Bob Smith", "", "", "", "1/10/2025", ""};
 
@@ -288,8 +292,7 @@ void tst_listings::gridclickopensrecord()
 
     // A row whose listing is no longer in the list does nothing.
     click(w, "Command5");
-    state().listings_rs.open(state().listings_db,
-                             View{QStringLiteral("SELECT * FROM \"table\" WHERE id = ?"), {7}});
+    state().listings_rs.open(state().listings_db, View{QStringLiteral("SELECT * FROM \"table\" WHERE id = ?"), {7}});
     w.grid().clickrow(gridrowof(w, 5));
     QVERIFY(w.gridmode());
     QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
@@ -336,8 +339,12 @@ void tst_listings::newlisting()
     const View before = state().listings_sql;
     trigger(w, "m_newlisting");
 
-    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT listing_counter FROM preference_table")).toInt(), 42);
-    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table")).toString(),
+    QCOMPARE(
+        folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT listing_counter FROM preference_table"))
+            .toInt(),
+        42);
+    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table"))
+                 .toString(),
              QStringLiteral("2025-06-16"));
     QVERIFY(!w.gridmode());
     for (const char *nav : {"Command6", "Command7", "Command8", "Command9"})
@@ -390,8 +397,10 @@ void tst_listings::newlistingcounterbehindtable()
     QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("8"));
     QCOMPARE(stored(folder, 8, "Flag").toInt(), 100);
     QCOMPARE(stored(folder, 5, "first").toString(), QStringLiteral("Dora"));
-    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"),
-                             QStringLiteral("SELECT listing_counter FROM preference_table")).toInt(), 8);
+    QCOMPARE(
+        folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT listing_counter FROM preference_table"))
+            .toInt(),
+        8);
 }
 
 void tst_listings::newlistingleftbycloseboxstays()
@@ -418,43 +427,62 @@ void tst_listings::fieldconversions_data()
     QTest::addColumn<QVariant>("expected"); // stored; an invalid QVariant for no value
     QTest::addColumn<QString>("shown");     // after the listing is shown again
 
-    QTest::newRow("name trimmed") << "first" << "  Ann  " << QVariant("Ann") << "Ann";
-    QTest::newRow("state cut to 2") << "state" << "Michigan" << QVariant("Mi") << "Mi";
-    QTest::newRow("zip cut before trim") << "zip" << "  12345-6789" << QVariant("12345-67") << "12345-67";
+    QTest::newRow("name trimmed") << "first"
+                                  << "  Ann  " << QVariant("Ann") << "Ann";
+    QTest::newRow("state cut to 2") << "state"
+                                    << "Michigan" << QVariant("Mi") << "Mi";
+    QTest::newRow("zip cut before trim") << "zip"
+                                         << "  12345-6789" << QVariant("12345-67") << "12345-67";
     QTest::newRow("property state cut to 20")
-        << "listingstate" << "North Carolina State Line" << QVariant("North Carolina State") << "North Carolina State";
-    QTest::newRow("square feet trimmed then cut")
-        << "squarefeet" << "  2,400 sq ft" << QVariant("2,400 sq f") << "2,400 sq f";
-    QTest::newRow("square feet 0 shows empty") << "squarefeet" << "0" << QVariant("0") << "";
-    QTest::newRow("rooms not a number show empty") << "rooms" << "many" << QVariant("man") << "";
-    QTest::newRow("year built cut to 4") << "yearbuilt" << "19995" << QVariant("1999") << "1999";
-    QTest::newRow("city tax dollar sign") << "citytaxes" << "$1,200" << QVariant("$1,200") << "$1,200";
-    QTest::newRow("price with grouping") << "listingprice" << "250,000" << QVariant(250000.0) << "250000";
-    QTest::newRow("price with dollar") << "listingprice" << "$250" << QVariant(250.0) << "250";
-    QTest::newRow("price fraction dropped") << "listingprice" << "199.99" << QVariant(199.0) << "199";
-    QTest::newRow("price negative floor") << "listingprice" << "-2.5" << QVariant(-3.0) << "";
-    QTest::newRow("price not a number") << "listingprice" << "call" << QVariant(0.0) << "";
-    QTest::newRow("commission keeps fraction") << "commission" << "6.5" << QVariant(6.5) << "6.5";
-    QTest::newRow("commission 0 empty") << "commission" << "0" << QVariant(0.0) << "";
-    QTest::newRow("birthday date") << "birthday" << " 3/7/1960 " << QVariant("1960-03-07") << "3/7/1960";
-    QTest::newRow("birthday blanks no value") << "birthday" << "   " << QVariant() << "";
-    QTest::newRow("co-birthday two-digit year") << "co_birthday" << "12/1/62" << QVariant("1962-12-01")
-                                                << "12/1/1962";
-    QTest::newRow("expiry date") << "dateexpires" << "12/31/2025" << QVariant("2025-12-31") << "12/31/2025";
-    QTest::newRow("mls uncut") << "mls" << QString(60, u'7') + "  " << QVariant(QString(60, u'7'))
-                               << QString(60, u'7');
-    QTest::newRow("legal lines in CR LF") << "legaldescription" << "Lot 4\nBlock 2  " << QVariant("Lot 4\r\nBlock 2")
-                                          << "Lot 4\nBlock 2";
-    QTest::newRow("notes keep inner line breaks") << "notes" << "  first\n\nthird" << QVariant("first\r\n\r\nthird")
-                                                  << "first\n\nthird";
-    QTest::newRow("drop-down takes typed text") << "construction" << "Log cabin " << QVariant("Log cabin")
-                                                << "Log cabin";
+        << "listingstate"
+        << "North Carolina State Line" << QVariant("North Carolina State") << "North Carolina State";
+    QTest::newRow("square feet trimmed then cut") << "squarefeet"
+                                                  << "  2,400 sq ft" << QVariant("2,400 sq f") << "2,400 sq f";
+    QTest::newRow("square feet 0 shows empty") << "squarefeet"
+                                               << "0" << QVariant("0") << "";
+    QTest::newRow("rooms not a number show empty") << "rooms"
+                                                   << "many" << QVariant("man") << "";
+    QTest::newRow("year built cut to 4") << "yearbuilt"
+                                         << "19995" << QVariant("1999") << "1999";
+    QTest::newRow("city tax dollar sign") << "citytaxes"
+                                          << "$1,200" << QVariant("$1,200") << "$1,200";
+    QTest::newRow("price with grouping") << "listingprice"
+                                         << "250,000" << QVariant(250000.0) << "250000";
+    QTest::newRow("price with dollar") << "listingprice"
+                                       << "$250" << QVariant(250.0) << "250";
+    QTest::newRow("price fraction dropped") << "listingprice"
+                                            << "199.99" << QVariant(199.0) << "199";
+    QTest::newRow("price negative floor") << "listingprice"
+                                          << "-2.5" << QVariant(-3.0) << "";
+    QTest::newRow("price not a number") << "listingprice"
+                                        << "call" << QVariant(0.0) << "";
+    QTest::newRow("commission keeps fraction") << "commission"
+                                               << "6.5" << QVariant(6.5) << "6.5";
+    QTest::newRow("commission 0 empty") << "commission"
+                                        << "0" << QVariant(0.0) << "";
+    QTest::newRow("birthday date") << "birthday"
+                                   << " 3/7/1960 " << QVariant("1960-03-07") << "3/7/1960";
+    QTest::newRow("birthday blanks no value") << "birthday"
+                                              << "   " << QVariant() << "";
+    QTest::newRow("co-birthday two-digit year") << "co_birthday"
+                                                << "12/1/62" << QVariant("1962-12-01") << "12/1/1962";
+    QTest::newRow("expiry date") << "dateexpires"
+                                 << "12/31/2025" << QVariant("2025-12-31") << "12/31/2025";
+    QTest::newRow("mls uncut") << "mls" << QString(60, u'7') + "  " << QVariant(QString(60, u'7')) << QString(60, u'7');
+    QTest::newRow("legal lines in CR LF") << "legaldescription"
+                                          << "Lot 4\nBlock 2  " << QVariant("Lot 4\r\nBlock 2") << "Lot 4\nBlock 2";
+    QTest::newRow("notes keep inner line breaks")
+        << "notes"
+        << "  first\n\nthird" << QVariant("first\r\n\r\nthird") << "first\n\nthird";
+    QTest::newRow("drop-down takes typed text") << "construction"
+                                                << "Log cabin " << QVariant("Log cabin") << "Log cabin";
     QTest::newRow("business name trimmed then cut")
-        << "businessname" << "   " + QString(49, u'B') + " Co" << QVariant(QString(49, u'B') + " ")
-        << QString(49, u'B');
-    QTest::newRow("name cut then trimmed") << "first" << QString(49, u'A') + " Z" << QVariant(QString(49, u'A'))
-                                           << QString(49, u'A');
-    QTest::newRow("include in printing off") << "includeinprinting" << "" << QVariant(0) << "";
+        << "businessname"
+        << "   " + QString(49, u'B') + " Co" << QVariant(QString(49, u'B') + " ") << QString(49, u'B');
+    QTest::newRow("name cut then trimmed")
+        << "first" << QString(49, u'A') + " Z" << QVariant(QString(49, u'A')) << QString(49, u'A');
+    QTest::newRow("include in printing off") << "includeinprinting"
+                                             << "" << QVariant(0) << "";
 }
 
 void tst_listings::fieldconversions()
@@ -546,9 +574,8 @@ void tst_listings::validation_data()
     QTest::newRow("expiry") << QStringList{"dateexpires=x", "datelastcontact="} << "Invalid Date Listing Expires";
     QTest::newRow("last contact required") << QStringList{"datelastcontact="} << "Invalid Date Last Contact";
     QTest::newRow("next contact") << QStringList{"datenextcontact=1/32/2025"} << "Invalid Date Next Contact";
-    QTest::newRow("optional dates empty") << QStringList{"birthday=", "co_birthday=", "dateexpires=",
-                                                         "datenextcontact="}
-                                          << "";
+    QTest::newRow("optional dates empty")
+        << QStringList{"birthday=", "co_birthday=", "dateexpires=", "datenextcontact="} << "";
 }
 
 void tst_listings::validation()
@@ -728,12 +755,13 @@ void tst_listings::contactstamp_data()
     QTest::addColumn<QString>("lastcontact");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("empty history") << "" << QVariant(QDate(2025, 6, 12)) << "6/12/2025" << "\r\n6/12/2025: ";
-    QTest::newRow("blanks at the end removed")
-        << "5/1/2025: called   " << QVariant(QDate(2025, 6, 12)) << "6/12/2025" << "5/1/2025: called\r\n6/12/2025: ";
-    QTest::newRow("line break at the end stays")
-        << "5/1/2025: called\r\n" << QVariant(QDate(2025, 6, 12)) << "6/12/2025"
-        << "5/1/2025: called\r\n\r\n6/12/2025: ";
+    QTest::newRow("empty history") << "" << QVariant(QDate(2025, 6, 12)) << "6/12/2025"
+                                   << "\r\n6/12/2025: ";
+    QTest::newRow("blanks at the end removed") << "5/1/2025: called   " << QVariant(QDate(2025, 6, 12)) << "6/12/2025"
+                                               << "5/1/2025: called\r\n6/12/2025: ";
+    QTest::newRow("line break at the end stays") << "5/1/2025: called\r\n"
+                                                 << QVariant(QDate(2025, 6, 12)) << "6/12/2025"
+                                                 << "5/1/2025: called\r\n\r\n6/12/2025: ";
     QTest::newRow("picker left: today, history unchanged")
         << "5/1/2025: called  " << QVariant(QString()) << today() << "5/1/2025: called  ";
 }
@@ -771,9 +799,10 @@ void tst_listings::datebuttons()
     listings &w = form<listings>();
     w.show();
     openlisting(w, 3);
-    const QList<QPair<const char *, const char *>> buttons{
-        {"Command36", "birthday"}, {"Command37", "co_birthday"}, {"Command3", "datelisted"},
-        {"Command4", "dateexpires"}};
+    const QList<QPair<const char *, const char *>> buttons{{"Command36", "birthday"},
+                                                           {"Command37", "co_birthday"},
+                                                           {"Command3", "datelisted"},
+                                                           {"Command4", "dateexpires"}};
     for (const auto &[button, box] : buttons) {
         folder.dialogs().answers.enqueue(QDate(2024, 3, 15));
         click(w, button);
@@ -792,10 +821,14 @@ void tst_listings::expiryfromdatelisted_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expires");
-    QTest::newRow("leap year") << "1/15/2024" << "7/13/2024";
-    QTest::newRow("across the year") << "9/1/2025" << "2/28/2026";
-    QTest::newRow("not a date leaves it") << "someday" << "5/5/2025";
-    QTest::newRow("empty leaves it") << "" << "5/5/2025";
+    QTest::newRow("leap year") << "1/15/2024"
+                               << "7/13/2024";
+    QTest::newRow("across the year") << "9/1/2025"
+                                     << "2/28/2026";
+    QTest::newRow("not a date leaves it") << "someday"
+                                          << "5/5/2025";
+    QTest::newRow("empty leaves it") << ""
+                                     << "5/5/2025";
 }
 
 void tst_listings::expiryfromdatelisted()
@@ -1015,15 +1048,17 @@ void tst_listings::selectingboxes()
     const QStringList ingrid = test::boxesselectingonfocus(&w);
     QVERIFY(!ingrid.contains("sname") && !ingrid.contains("scity"));
     openlisting(w, 7);
-    QStringList expected{"first",       "middle",       "last",         "co_first",         "co_middle",
-                         "co_last",     "businessname", "address",      "city",             "state",
-                         "zip",         "homephone",    "workphone",    "cellphone",        "fax",
-                         "employer",    "birthday",     "co_birthday",  "email",            "listingaddress",
-                         "listingcity", "listingstate", "listingzip",   "legaldescription", "subdivision",
-                         "yearbuilt",   "squarefeet",   "rooms",        "bedrooms",         "bathrooms",
-                         "citytaxes",   "countytaxes",  "lotx",         "loty",             "acres",
-                         "datelisted",  "dateexpires",  "listingprice", "commission",       "datelastcontact",
-                         "construction", "basement",    "garage",       "listingsource"};
+    QStringList expected{"first",        "middle",       "last",         "co_first",
+                         "co_middle",    "co_last",      "businessname", "address",
+                         "city",         "state",        "zip",          "homephone",
+                         "workphone",    "cellphone",    "fax",          "employer",
+                         "birthday",     "co_birthday",  "email",        "listingaddress",
+                         "listingcity",  "listingstate", "listingzip",   "legaldescription",
+                         "subdivision",  "yearbuilt",    "squarefeet",   "rooms",
+                         "bedrooms",     "bathrooms",    "citytaxes",    "countytaxes",
+                         "lotx",         "loty",         "acres",        "datelisted",
+                         "dateexpires",  "listingprice", "commission",   "datelastcontact",
+                         "construction", "basement",     "garage",       "listingsource"};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(test::boxesselectingonfocus(&w), expected);
 }
@@ -1068,16 +1103,26 @@ void tst_listings::taborder_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("seller names") << "last" << "co_first";
-    QTest::newRow("co-names to business") << "co_last" << "businessname";
-    QTest::newRow("email to notes") << "email" << "notes";
-    QTest::newRow("notes to the property") << "notes" << "listingaddress";
-    QTest::newRow("legal to subdivision") << "legaldescription" << "subdivision";
-    QTest::newRow("acres to date listed") << "acres" << "datelisted";
-    QTest::newRow("expiry right after date listed") << "datelisted" << "dateexpires";
-    QTest::newRow("mls to last contact") << "mls" << "datelastcontact";
-    QTest::newRow("hidden next contact skipped") << "datelastcontact" << "contacthistory";
-    QTest::newRow("history to include") << "contacthistory" << "includeinprinting";
+    QTest::newRow("seller names") << "last"
+                                  << "co_first";
+    QTest::newRow("co-names to business") << "co_last"
+                                          << "businessname";
+    QTest::newRow("email to notes") << "email"
+                                    << "notes";
+    QTest::newRow("notes to the property") << "notes"
+                                           << "listingaddress";
+    QTest::newRow("legal to subdivision") << "legaldescription"
+                                          << "subdivision";
+    QTest::newRow("acres to date listed") << "acres"
+                                          << "datelisted";
+    QTest::newRow("expiry right after date listed") << "datelisted"
+                                                    << "dateexpires";
+    QTest::newRow("mls to last contact") << "mls"
+                                         << "datelastcontact";
+    QTest::newRow("hidden next contact skipped") << "datelastcontact"
+                                                 << "contacthistory";
+    QTest::newRow("history to include") << "contacthistory"
+                                        << "includeinprinting";
 }
 
 void tst_listings::taborder()
@@ -1106,8 +1151,12 @@ void tst_listings::renders()
     ProgramFolder folder;
     threelistings(folder);
     addlisting(folder, 8, QStringLiteral("Ann"), QStringLiteral("Smith"), QStringLiteral("2025-04-02"),
-               {{"co_first", "Bob"}, {"co_last", "Jones"}, {"listingaddress", "12 Elm Street"},
-                {"listingcity", "Springfield"}, {"listingprice", 189900.0}, {"dateexpires", "2025-09-29"}});
+               {{"co_first", "Bob"},
+                {"co_last", "Jones"},
+                {"listingaddress", "12 Elm Street"},
+                {"listingcity", "Springfield"},
+                {"listingprice", 189900.0},
+                {"dateexpires", "2025-09-29"}});
     listings &w = form<listings>();
     w.show();
     QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("listings-grid.png"))));

@@ -1,7 +1,7 @@
 // The listing search window: its boxes, Search into the listing window's view, Clear Form, the date
 // buttons and EXIT.
 
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
 #include "support/programfolder.h"
@@ -17,8 +17,7 @@ using keldo::test::ProgramFolder;
 
 namespace {
 
-void addlisting(const ProgramFolder &folder, int id, const QString &last, const QString &datelisted,
-                double price = 0)
+void addlisting(const ProgramFolder &folder, int id, const QString &last, const QString &datelisted, double price = 0)
 {
     folder.sql("listings.mdb",
                "INSERT INTO \"table\" (id, last, first, datelisted, listingprice) VALUES (?, ?, 'A', ?, ?)",
@@ -85,10 +84,9 @@ private slots:
         QStringList labels;
         for (const QLabel *label : search.findChildren<QLabel *>())
             labels << label->text();
-        for (const char *text :
-             {"Last Name:", "First Name:", "Business Name:", "City:", "State:", "Phone:", "Employer:",
-              "Listing Address:", "Listing City:", "Date Listed:", "Date Expires:", "Date Last Cont:",
-              "Date Next Cont:", "Listing Price: $", "MLS #:", "to"})
+        for (const char *text : {"Last Name:", "First Name:", "Business Name:", "City:", "State:", "Phone:",
+                                 "Employer:", "Listing Address:", "Listing City:", "Date Listed:", "Date Expires:",
+                                 "Date Last Cont:", "Date Next Cont:", "Listing Price: $", "MLS #:", "to"})
             QVERIFY2(labels.contains(text), text);
 
         // Tab order follows the frames.

@@ -1,9 +1,9 @@
 // The listing window, its searches and printouts under input an agent can give by accident: stray
 // tabs, letters beyond ASCII, huge prices, very long texts, a listing deleted by another connection.
 
-#include "core/printer.h"
+#include "core/printing/printer.h"
 #include "core/recordwindow/listprintout.h"
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
 #include "recordingprinter.h"
@@ -88,7 +88,9 @@ private slots:
         QFETCH(int, column);
         ProgramFolder folder;
         addlisting(folder, 1,
-                   {{"listingaddress", "9 Elm"}, {"listingcity", "Okemos"}, {"listingprice", 1000},
+                   {{"listingaddress", "9 Elm"},
+                    {"listingcity", "Okemos"},
+                    {"listingprice", 1000},
                     {field, QStringLiteral("a\tb")}});
         listings &window = form<listings>();
         const FlexGrid &grid = window.grid();
@@ -104,12 +106,18 @@ private slots:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("found");
-        QTest::newRow("umlaut upper typed lower") << "MÜLLER" << "müller" << true;
-        QTest::newRow("accent lower typed upper") << "élise" << "ÉLISE" << true;
-        QTest::newRow("accented differs from plain") << "Élise" << "elise" << false;
-        QTest::newRow("emoji as itself") << "Smith 🏠" << "🏠" << true;
-        QTest::newRow("percent literal") << "Müller" << "%" << false;
-        QTest::newRow("quote") << "O'Brien" << "o'b" << true;
+        QTest::newRow("umlaut upper typed lower") << "MÜLLER"
+                                                  << "müller" << true;
+        QTest::newRow("accent lower typed upper") << "élise"
+                                                  << "ÉLISE" << true;
+        QTest::newRow("accented differs from plain") << "Élise"
+                                                     << "elise" << false;
+        QTest::newRow("emoji as itself") << "Smith 🏠"
+                                         << "🏠" << true;
+        QTest::newRow("percent literal") << "Müller"
+                                         << "%" << false;
+        QTest::newRow("quote") << "O'Brien"
+                               << "o'b" << true;
     }
     void caseoflettersbeyondascii()
     {

@@ -2,8 +2,8 @@
 // temporary program folder with a few listings.
 
 #include "core/recordwindow/viewflow.h"
-#include "core/sharedstate.h"
-#include "core/textrules.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
 #include "listings/listingviews.h"
 #include "support/programfolder.h"
 
@@ -27,10 +27,9 @@ void addlisting(const ProgramFolder &folder, int id, QVariantMap values)
         marks << QStringLiteral("?");
         params << it.value();
     }
-    folder.sql(
-        QStringLiteral("listings.mdb"),
-        QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-        params);
+    folder.sql(QStringLiteral("listings.mdb"),
+               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
+               params);
 }
 
 QList<int> idsof(const View &view)
@@ -48,8 +47,7 @@ QList<int> idsof(const View &view)
 int flagof(const ProgramFolder &folder, int id)
 {
     return folder
-        .sqlvalue(QStringLiteral("listings.mdb"), QStringLiteral("SELECT Flag FROM \"table\" WHERE id = ?"),
-                  {id})
+        .sqlvalue(QStringLiteral("listings.mdb"), QStringLiteral("SELECT Flag FROM \"table\" WHERE id = ?"), {id})
         .toInt();
 }
 
@@ -123,9 +121,8 @@ private slots:
         folder.sql("prospect.mdb", "INSERT INTO \"table\" (id, dateacquired) VALUES (1, '2024-02-29 15:30'), "
                                    "(2, '2024-03-01 00:00'), (3, '2024-02-01 00:00')");
         RecordList list;
-        list.open(state().prospect_db,
-                  keldo::dateview(state().prospect_db, "dateacquired", DatePeriod::ThisMonth,
-                                  day("2024-02-10"), {"dateacquired"}));
+        list.open(state().prospect_db, keldo::dateview(state().prospect_db, "dateacquired", DatePeriod::ThisMonth,
+                                                       day("2024-02-10"), {"dateacquired"}));
         QCOMPARE(list.keys(), (QVector<QVariant>{3, 1}));
     }
 
@@ -137,8 +134,8 @@ private slots:
             captions << item.caption;
         }
         QCOMPARE(names, (QStringList{"m_thismonth", "m_lastmonth", "m_yeartodate", "m_alllistings"}));
-        QCOMPARE(captions, (QStringList{"This Month's Listings", "Last Month's Listings",
-                                        "Year-to-Date Listings", "All Listings"}));
+        QCOMPARE(captions, (QStringList{"This Month's Listings", "Last Month's Listings", "Year-to-Date Listings",
+                                        "All Listings"}));
     }
 
     void birthdays_data()
@@ -153,17 +150,13 @@ private slots:
         QTest::newRow("eight days ahead") << day("2025-03-01") << QVariant("1970-03-09") << none << 0;
         QTest::newRow("yesterday") << day("2025-03-01") << QVariant("1970-02-28") << none << 0;
         QTest::newRow("29 Feb after 28 Feb") << day("2025-03-01") << QVariant("1960-02-29") << none << 0;
-        QTest::newRow("29 Feb read as 28 Feb, leap year")
-            << day("2024-02-22") << QVariant("1960-02-29") << none << 1;
+        QTest::newRow("29 Feb read as 28 Feb, leap year") << day("2024-02-22") << QVariant("1960-02-29") << none << 1;
         QTest::newRow("29 Feb on 29 Feb itself") << day("2024-02-29") << QVariant("1960-02-29") << none << 0;
-        QTest::newRow("29 Feb on 28 Feb, plain year")
-            << day("2025-02-28") << QVariant("1960-02-29") << none << 1;
+        QTest::newRow("29 Feb on 28 Feb, plain year") << day("2025-02-28") << QVariant("1960-02-29") << none << 1;
         QTest::newRow("no wrap into January") << day("2025-12-28") << QVariant("1970-01-02") << none << 0;
-        QTest::newRow("31 December from 28 December")
-            << day("2025-12-28") << QVariant("1970-12-31") << none << 1;
+        QTest::newRow("31 December from 28 December") << day("2025-12-28") << QVariant("1970-12-31") << none << 1;
         QTest::newRow("co-birthday only") << day("2025-06-10") << none << QVariant("1972-06-12") << 2;
-        QTest::newRow("co-birthday wins")
-            << day("2025-06-10") << QVariant("1970-06-10") << QVariant("1972-06-17") << 2;
+        QTest::newRow("co-birthday wins") << day("2025-06-10") << QVariant("1970-06-10") << QVariant("1972-06-17") << 2;
         QTest::newRow("birthday hits, co-birthday not")
             << day("2025-06-10") << QVariant("1970-06-10") << QVariant("1972-06-18") << 1;
         QTest::newRow("birthday before 1800 still tested with a co-birthday")
@@ -242,8 +235,7 @@ private slots:
         addlisting(folder, 3, {{"last", "New"}, {"Flag", flag::created}});   // no expiry date
         addlisting(folder, 4, {{"last", "Born"}, {"Flag", flag::birthday}}); // marked earlier
         addlisting(folder, 5, {{"last", "Undated"}, {"datelisted", QVariant()}, {"Flag", flag::contact}});
-        const FlagPassResult result =
-            runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
+        const FlagPassResult result = runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
         QCOMPARE(result.outcome, FlagOutcome::Found);
         QCOMPARE(result.marked, 2);
         QCOMPARE(idsof(result.flagview), (QList<int>{2, 1}));
@@ -253,8 +245,7 @@ private slots:
         // Birthdays and contact order their views by name and next contact.
         addlisting(folder, 6, {{"last", "Ames"}, {"birthday", "1970-06-11"}});
         addlisting(folder, 7, {{"last", "Cole"}, {"co_birthday", "1970-06-12"}});
-        const FlagPassResult bdays =
-            runflagpass(state().listings_db, listingviews::birthdays(), day("2025-06-10"));
+        const FlagPassResult bdays = runflagpass(state().listings_db, listingviews::birthdays(), day("2025-06-10"));
         QCOMPARE(idsof(bdays.flagview), (QList<int>{6, 7}));
         QCOMPARE(flagof(folder, 2), 0);
     }
@@ -264,8 +255,7 @@ private slots:
     {
         ProgramFolder folder;
         addlisting(folder, 1, {{"Flag", flag::created}, {"datenextcontact", "2025-06-10"}});
-        const FlagPassResult result =
-            runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
+        const FlagPassResult result = runflagpass(state().listings_db, listingviews::expiring(), day("2025-06-10"));
         QCOMPARE(result.outcome, FlagOutcome::NothingToReset);
         QCOMPARE(flagof(folder, 1), flag::created);
     }
@@ -273,8 +263,7 @@ private slots:
     // The window's side of a pass: caption, message, which view ends current, and the grid.
     void passonwindow_data()
     {
-        QTest::addColumn<int>(
-            "listings"); // 0: none; 1: one listing without dates; 2: one with a birthday today
+        QTest::addColumn<int>("listings"); // 0: none; 1: one listing without dates; 2: one with a birthday today
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("flagviewcurrent");
         QTest::addColumn<int>("gridbuilds");
@@ -348,15 +337,11 @@ private slots:
         QFETCH(QString, city);
         QFETCH(QList<int>, ids);
         ProgramFolder folder;
-        addlisting(
-            folder, 1,
-            {{"last", "Smith"}, {"first", "Ann"}, {"city", "Springfield"}, {"listingcity", "Lansing"}});
+        addlisting(folder, 1,
+                   {{"last", "Smith"}, {"first", "Ann"}, {"city", "Springfield"}, {"listingcity", "Lansing"}});
         addlisting(folder, 2, {{"last", "Goldsmith"}, {"city", "Fairfield"}});
         addlisting(folder, 3,
-                   {{"last", "Jones"},
-                    {"co_last", "Smithers"},
-                    {"city", "Detroit"},
-                    {"listingcity", "Springfield"}});
+                   {{"last", "Jones"}, {"co_last", "Smithers"}, {"city", "Detroit"}, {"listingcity", "Springfield"}});
         addlisting(folder, 4, {{"last", "O'Brien"}, {"city", "Lansing"}});
         addlisting(folder, 5, {{"last", "Per%son"}});
         addlisting(folder, 6, {{"last", "Leeann"}});
@@ -382,18 +367,15 @@ private slots:
         QTest::newRow("one date alone ignored")
             << QVariantMap{{"datelisted1", "1/1/2024"}} << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("bad date ignored")
-            << QVariantMap{{"datelisted1", "1/1/2024"}, {"datelisted2", "2/30/2024"}}
-            << QList<int>{1, 2, 3, 4, 5};
+            << QVariantMap{{"datelisted1", "1/1/2024"}, {"datelisted2", "2/30/2024"}} << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("date listed, ends included")
             << QVariantMap{{"datelisted1", "1/1/2024"}, {"datelisted2", " 1/31/2024 "}} << QList<int>{1, 2};
-        QTest::newRow("expiry in June")
-            << QVariantMap{{"dateexpires1", "6/1/2024"}, {"dateexpires2", "6/30/2024"}} << QList<int>{3, 4};
-        QTest::newRow("last contact")
-            << QVariantMap{{"datelastcontact1", "3/1/2024"}, {"datelastcontact2", "3/1/2024"}}
-            << QList<int>{5};
-        QTest::newRow("next contact")
-            << QVariantMap{{"datenextcontact1", "7/1/2024"}, {"datenextcontact2", "7/9/2024"}}
-            << QList<int>{2};
+        QTest::newRow("expiry in June") << QVariantMap{{"dateexpires1", "6/1/2024"}, {"dateexpires2", "6/30/2024"}}
+                                        << QList<int>{3, 4};
+        QTest::newRow("last contact") << QVariantMap{{"datelastcontact1", "3/1/2024"}, {"datelastcontact2", "3/1/2024"}}
+                                      << QList<int>{5};
+        QTest::newRow("next contact") << QVariantMap{{"datenextcontact1", "7/1/2024"}, {"datenextcontact2", "7/9/2024"}}
+                                      << QList<int>{2};
         QTest::newRow("price, ends included")
             << QVariantMap{{"listingprice1", "100000"}, {"listingprice2", "200000"}} << QList<int>{1, 3};
         QTest::newRow("price as typed with $ and commas")
@@ -401,8 +383,7 @@ private slots:
         QTest::newRow("price one end blanks ignored")
             << QVariantMap{{"listingprice1", "100000"}, {"listingprice2", "  "}} << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("criteria joined by and")
-            << QVariantMap{{"last", "lee"}, {"listingprice1", "0"}, {"listingprice2", "150000"}}
-            << QList<int>{1, 2};
+            << QVariantMap{{"last", "lee"}, {"listingprice1", "0"}, {"listingprice2", "150000"}} << QList<int>{1, 2};
     }
     void searchcriteria()
     {
@@ -437,18 +418,16 @@ private slots:
                     {"dateexpires", "2024-06-30"},
                     {"datelisted", "2023-12-31"},
                     {"listingprice", 200001}});
-        addlisting(folder, 5,
-                   {{"last", "Other"}, {"datelastcontact", "2024-03-01"}, {"dateexpires", "2024-07-01"}});
+        addlisting(folder, 5, {{"last", "Other"}, {"datelastcontact", "2024-03-01"}, {"dateexpires", "2024-07-01"}});
         addlisting(folder, 6, {{"last", "Lee"}, {"datelisted", QVariant()}});
-        const View view = searchview(
-            state().listings_db, listingviews::searchbase(), listingviews::searchcriteria(),
-            [&](const SearchCriterion &c) {
-                return CriterionValues{boxes.value(c.box).toString(), boxes.value(c.box2).toString(), false};
-            });
+        const View view =
+            searchview(state().listings_db, listingviews::searchbase(), listingviews::searchcriteria(),
+                       [&](const SearchCriterion &c) {
+                           return CriterionValues{boxes.value(c.box).toString(), boxes.value(c.box2).toString(), false};
+                       });
         QCOMPARE(idsof(view), ids);
         for (const QVariant &param : view.params)
-            QVERIFY2(!view.sql.contains(param.toString()) || param.toString().size() < 3,
-                     qPrintable(view.sql));
+            QVERIFY2(!view.sql.contains(param.toString()) || param.toString().size() < 3, qPrintable(view.sql));
     }
 
     // Ranges and ticks over a main field and a second one (the prospects' wanted and current home).
@@ -474,9 +453,8 @@ private slots:
         QFETCH(bool, checked);
         QFETCH(QList<int>, ids);
         ProgramFolder folder;
-        folder.sql("prospect.mdb",
-                   "INSERT INTO \"table\" (id, squarefeet, c_squarefeet, feature0, c_feature0) VALUES "
-                   "(1, 1500, NULL, 0, 0), (2, 900, 2000, 1, 0), (3, 3000, 2001, 0, 1)");
+        folder.sql("prospect.mdb", "INSERT INTO \"table\" (id, squarefeet, c_squarefeet, feature0, c_feature0) VALUES "
+                                   "(1, 1500, NULL, 0, 0), (2, 900, 2000, 1, 0), (3, 3000, 2001, 0, 1)");
         const bool number = kind == SearchCriterion::NumberRange;
         const SearchCriterion criterion{
             SearchCriterion::Kind(kind), number ? "squarefeet1" : "feature0", number ? "squarefeet2" : "",

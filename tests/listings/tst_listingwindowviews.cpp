@@ -1,9 +1,9 @@
 // The listing window's views, flag passes, quick search and city look-up, driven through its menu
 // items, boxes and keys.
 
+#include "core/office/zipcode.h"
 #include "core/recordwindow/flagpass.h"
-#include "core/sharedstate.h"
-#include "core/zipcode.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "support/programfolder.h"
 
@@ -19,8 +19,7 @@ using keldo::test::ProgramFolder;
 namespace {
 
 void addlisting(const ProgramFolder &folder, int id, const QString &last, const QString &city,
-                const QVariant &birthday = QVariant(),
-                const QString &datelisted = QStringLiteral("2025-06-01"))
+                const QVariant &birthday = QVariant(), const QString &datelisted = QStringLiteral("2025-06-01"))
 {
     folder.sql("listings.mdb",
                "INSERT INTO \"table\" (id, first, last, city, birthday, datelisted, datelastcontact) "
@@ -56,10 +55,9 @@ private slots:
         QStringList items;
         for (const QAction *action : menu->actions())
             items << action->objectName() + u'=' + action->text();
-        QCOMPARE(items,
-                 (QStringList{"m_thismonth=This Month", "m_lastmonth=Last Month", "m_yeartodate=Year to Date",
-                              "m_alllistings=All Listings", "m_expiringlistings=&Expiring Listings",
-                              "m_birthdays=&Birthdays", "m_customerstocontact=&Customers to Contact"}));
+        QCOMPARE(items, (QStringList{"m_thismonth=This Month", "m_lastmonth=Last Month", "m_yeartodate=Year to Date",
+                                     "m_alllistings=All Listings", "m_expiringlistings=&Expiring Listings",
+                                     "m_birthdays=&Birthdays", "m_customerstocontact=&Customers to Contact"}));
     }
 
     // A menu item sets the caption and shows its view; the view survives the return to the grid.
@@ -143,8 +141,7 @@ private slots:
         QCOMPARE(gridids(window), (QList<int>{newid, 1})); // no name yet: first by last name
         window.action("m_birthdays")->trigger();
         QCOMPARE(gridids(window), QList<int>{1});
-        QCOMPARE(folder.sqlvalue("listings.mdb", "SELECT Flag FROM \"table\" WHERE id = ?", {newid}).toInt(),
-                 0);
+        QCOMPARE(folder.sqlvalue("listings.mdb", "SELECT Flag FROM \"table\" WHERE id = ?", {newid}).toInt(), 0);
     }
 
     // Enter in either box or the button searches; the search and its texts stay the view, so the

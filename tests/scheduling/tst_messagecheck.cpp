@@ -1,8 +1,8 @@
 // The due check, the message windows it and Show Today's Messages open, their buttons and close
 // rule, and Print Today's Messages.
-#include "core/form1.h"
-#include "core/printer.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/printing/printer.h"
+#include "core/storage/sharedstate.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
@@ -17,8 +17,8 @@
 #include <QtTest>
 
 using namespace keldo;
-using keldo::test::ProgramFolder;
 using keldo::test::addmessage;
+using keldo::test::ProgramFolder;
 using keldo::test::storedmessages;
 
 namespace {
@@ -66,8 +66,10 @@ private slots:
         QTest::newRow("yesterday, late") << 4 << QStringLiteral("2025-06-15") << QStringLiteral("23:59") << 0 << true;
         QTest::newRow("last year") << 1 << QStringLiteral("2024-12-31") << QStringLiteral("08:00") << 0 << true;
         QTest::newRow("today, earlier") << 2 << QStringLiteral("2025-06-16") << QStringLiteral("08:59") << 0 << true;
-        QTest::newRow("today, exactly now") << 3 << QStringLiteral("2025-06-16") << QStringLiteral("09:00") << 0 << true;
-        QTest::newRow("today, a minute later") << 4 << QStringLiteral("2025-06-16") << QStringLiteral("09:01") << 0 << false;
+        QTest::newRow("today, exactly now")
+            << 3 << QStringLiteral("2025-06-16") << QStringLiteral("09:00") << 0 << true;
+        QTest::newRow("today, a minute later")
+            << 4 << QStringLiteral("2025-06-16") << QStringLiteral("09:01") << 0 << false;
         QTest::newRow("today, afternoon") << 4 << QStringLiteral("2025-06-16") << QStringLiteral("13:00") << 0 << false;
         QTest::newRow("tomorrow, early") << 4 << QStringLiteral("2025-06-17") << QStringLiteral("00:00") << 0 << false;
         QTest::newRow("seen already") << 4 << QStringLiteral("2025-06-15") << QStringLiteral("08:00") << 1 << false;
@@ -144,7 +146,7 @@ private slots:
         ProgramFolder folder;
         mainwindow();
         addmessage(folder, {9, type, QStringLiteral("2025-06-03"), QStringLiteral("14:05"), 0,
-                     QStringLiteral("  LISTING EXPIRING NOW!\r\nAnn Lee\r\n"), 57});
+                            QStringLiteral("  LISTING EXPIRING NOW!\r\nAnn Lee\r\n"), 57});
         checkmessages();
         const QList<generalmessage *> windows = openmessagewindows();
         QCOMPARE(windows.size(), 1);
@@ -164,8 +166,9 @@ private slots:
             QCOMPARE(w->Command3->text(), viewcaption);
         // Editing the text stores nothing.
         w->messagetext->setPlainText(QStringLiteral("changed"));
-        QCOMPARE(folder.sqlvalue(QStringLiteral("messagedata.mdb"), QStringLiteral("SELECT messagetext FROM \"table\"")),
-                 QVariant(QStringLiteral("  LISTING EXPIRING NOW!\r\nAnn Lee\r\n")));
+        QCOMPARE(
+            folder.sqlvalue(QStringLiteral("messagedata.mdb"), QStringLiteral("SELECT messagetext FROM \"table\"")),
+            QVariant(QStringLiteral("  LISTING EXPIRING NOW!\r\nAnn Lee\r\n")));
     }
 
     // Closing deletes a reminder only when the due check marked it seen.
@@ -278,7 +281,8 @@ private slots:
         QFETCH(bool, save);
         ProgramFolder folder;
         mainwindow();
-        addmessage(folder, {7, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:15"), 0, QStringLiteral("Call Ann"), 57});
+        addmessage(folder,
+                   {7, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:15"), 0, QStringLiteral("Call Ann"), 57});
         checkmessages();
         generalmessage *w = openmessagewindows().value(0);
         QVERIFY(w);
@@ -333,11 +337,13 @@ private slots:
         auto backend = std::make_unique<RecordingBackend>();
         RecordingBackend *recording = backend.get();
         setprinterbackend(std::move(backend));
-        addmessage(folder, {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00"), 0, QStringLiteral(" Ten o'clock ")});
+        addmessage(folder,
+                   {1, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00"), 0, QStringLiteral(" Ten o'clock ")});
         addmessage(folder, {2, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), 0,
-                     QStringLiteral("LISTING EXPIRING NOW!\r\nAnn Lee\r\n")});
+                            QStringLiteral("LISTING EXPIRING NOW!\r\nAnn Lee\r\n")});
         addmessage(folder, {3, 4, QStringLiteral("2025-06-16"), QStringLiteral("09:00"), 1, QStringLiteral("seen")});
-        addmessage(folder, {4, 6, QStringLiteral("2025-06-16"), QStringLiteral("07:00"), 0, QStringLiteral("Sent Letter")});
+        addmessage(folder,
+                   {4, 6, QStringLiteral("2025-06-16"), QStringLiteral("07:00"), 0, QStringLiteral("Sent Letter")});
         printtodaysmessages();
         QCOMPARE(recording->jobs, 1);
 
@@ -349,7 +355,8 @@ private slots:
             QVERIFY(op.at.y() > lasty);
             lasty = op.at.y();
             QCOMPARE(op.fontname, QStringLiteral("Arial"));
-            texts << QStringLiteral("%1%2%3").arg(op.bold ? "B" : "", op.underline ? "U" : "", op.bold || op.underline ? " " : "")
+            texts << QStringLiteral("%1%2%3").arg(op.bold ? "B" : "", op.underline ? "U" : "",
+                                                  op.bold || op.underline ? " " : "")
                          + op.text;
         }
         QCOMPARE(texts, (QStringList{"BU Messages for 6/16/2025", "B 8:00 AM", "LISTING EXPIRING NOW!", "Ann Lee",

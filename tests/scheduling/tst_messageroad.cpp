@@ -1,7 +1,7 @@
 // The main road through the real windows: a new listing is closed, its reminders are stored, the
 // minute tick pops them up on their day, and View Customer re-opens the listing.
-#include "core/form1.h"
-#include "core/sharedstate.h"
+#include "core/office/form1.h"
+#include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
@@ -26,10 +26,11 @@ QStringList stored()
 {
     QStringList rows;
     QSqlQuery q(state().message_db.handle());
-    q.exec(QStringLiteral("SELECT messagedate, messagetime, messagetype, customerid FROM \"table\" ORDER BY messageid"));
+    q.exec(
+        QStringLiteral("SELECT messagedate, messagetime, messagetype, customerid FROM \"table\" ORDER BY messageid"));
     while (q.next())
-        rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                  q.value(3).toString());
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
     return rows;
 }
 
@@ -117,11 +118,12 @@ private slots:
         main.Command9_Click();
         listings *w = loadedform<listings>();
         QVERIFY(w && w->isVisible());
-        const QString id = newlisting(*w, QStringLiteral("Ann"), QStringLiteral("6/20/1970"), QStringLiteral("6/30/2025"));
+        const QString id =
+            newlisting(*w, QStringLiteral("Ann"), QStringLiteral("6/20/1970"), QStringLiteral("6/30/2025"));
         w->button(QStringLiteral("Command5"))->click(); // Close Listing
         QVERIFY(w->gridmode());
-        const QStringList reminders{"2025-06-20 08:00 1 " + id, "2025-06-30 08:00 1 " + id,
-                                    "2025-06-20 08:30 1 " + id, "2026-06-20 08:30 1 " + id};
+        const QStringList reminders{"2025-06-20 08:00 1 " + id, "2025-06-30 08:00 1 " + id, "2025-06-20 08:30 1 " + id,
+                                    "2026-06-20 08:30 1 " + id};
         QCOMPARE(stored(), reminders);
 
         // Closing it again writes nothing more.
@@ -172,10 +174,11 @@ private slots:
     void viewmissinglisting()
     {
         ProgramFolder folder;
-        folder.sql(QStringLiteral("messagedata.mdb"),
-                   QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, "
-                                  "messagetime, messageflag, letterpath) VALUES (1, 1, 999, 'gone', '2025-06-16', "
-                                  "'08:00', 0, '')"));
+        folder.sql(
+            QStringLiteral("messagedata.mdb"),
+            QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, "
+                           "messagetime, messageflag, letterpath) VALUES (1, 1, 999, 'gone', '2025-06-16', "
+                           "'08:00', 0, '')"));
         mainwindow().checkmessages();
         generalmessage *message = openmessagewindows().value(0);
         QVERIFY(message);
@@ -247,7 +250,8 @@ private slots:
         w.action(QStringLiteral("m_schmess"))->trigger();
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         QVERIFY(scheduler && scheduler->isVisible());
-        QVERIFY(scheduler->messagetext().startsWith(QStringLiteral("Ann Lee\r\n \r\nListing Address:\r\n40 Oak Ave\r\n")));
+        QVERIFY(
+            scheduler->messagetext().startsWith(QStringLiteral("Ann Lee\r\n \r\nListing Address:\r\n40 Oak Ave\r\n")));
         scheduler->time1->setText(QStringLiteral("8:45 AM"));
         scheduler->savemessage();
         QCOMPARE(stored(), QStringList{"2025-06-16 08:45 1 " + id});

@@ -1,8 +1,8 @@
 // Hostile and unlucky use of the messages: odd birthday years, many reminders due at once, two
 // windows for one message, odd texts and dates, and a tick that comes while a question is open.
-#include "core/form1.h"
-#include "core/sharedstate.h"
-#include "core/textrules.h"
+#include "core/office/form1.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
 #include "listings/listings.h"
 #include "listings/newrecordreminders.h"
 #include "scheduling/generalmessage.h"
@@ -110,7 +110,8 @@ private slots:
         Preferences &p = state().prefs;
         p.p_bday = years;
         p.p_bdayschedule = 2;
-        schedulebirthdays(soldreminder, customerboxes(Boxes({{"id", "5"}, {"first", "Ann"}, {"birthday", "9/1/1970"}})));
+        schedulebirthdays(soldreminder,
+                          customerboxes(Boxes({{"id", "5"}, {"first", "Ann"}, {"birthday", "9/1/1970"}})));
         const QStringList dates = storeddates();
         QCOMPARE(dates.size(), count);
         if (count > 0) {
@@ -150,9 +151,12 @@ private slots:
         QTest::addColumn<QString>("steps"); // window A (due check) and B (Show Today's) in order
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("text");
-        QTest::newRow("A re-schedules, B closes, saved") << "A:reschedule B:close save" << QStringList{"8:0"} << "edited";
-        QTest::newRow("B deletes, A re-schedules, saved") << "B:delete A:reschedule save" << QStringList{"8:0"} << "edited";
-        QTest::newRow("both re-schedule, saved") << "A:reschedule B:reschedule save" << QStringList{"8:0"} << "Call Ann";
+        QTest::newRow("A re-schedules, B closes, saved")
+            << "A:reschedule B:close save" << QStringList{"8:0"} << "edited";
+        QTest::newRow("B deletes, A re-schedules, saved")
+            << "B:delete A:reschedule save" << QStringList{"8:0"} << "edited";
+        QTest::newRow("both re-schedule, saved")
+            << "A:reschedule B:reschedule save" << QStringList{"8:0"} << "Call Ann";
         QTest::newRow("A re-schedules, B deletes, EXIT") << "A:reschedule B:delete exit" << QStringList{} << QString();
         QTest::newRow("A deletes, B closes") << "A:delete B:close" << QStringList{} << QString();
     }
@@ -183,16 +187,16 @@ private slots:
             else if (step == QLatin1String("save")) {
                 loadedform<generalmessagecreate>()->Month1->setSelectedDate(today.addDays(1));
                 loadedform<generalmessagecreate>()->savemessage();
-            }
-            else if (step == QLatin1String("exit"))
+            } else if (step == QLatin1String("exit"))
                 QTest::mouseClick(loadedform<generalmessagecreate>()->Command2, Qt::LeftButton);
             flushdeletes();
         }
         QVERIFY(folder.dialogs().calls.isEmpty());
         QCOMPARE(keldo::test::storedmessages(), after);
         if (!text.isEmpty())
-            QCOMPARE(folder.sqlvalue(QStringLiteral("messagedata.mdb"), QStringLiteral("SELECT messagetext FROM \"table\"")),
-                     QVariant(text));
+            QCOMPARE(
+                folder.sqlvalue(QStringLiteral("messagedata.mdb"), QStringLiteral("SELECT messagetext FROM \"table\"")),
+                QVariant(text));
         // Nothing pops up again for what was dealt with.
         checkmessages();
         QVERIFY(openids().isEmpty());
@@ -238,8 +242,10 @@ private slots:
         w->button(QStringLiteral("Command5"))->click();
         QVERIFY(w->gridmode());
         folder.dialogs().reset(); // the birthday question of Close Listing
-        add(folder, 1, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), QStringLiteral("one"), id.toLongLong());
-        add(folder, 2, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:05"), QStringLiteral("two"), id.toLongLong());
+        add(folder, 1, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:00"), QStringLiteral("one"),
+            id.toLongLong());
+        add(folder, 2, 1, QStringLiteral("2025-06-16"), QStringLiteral("08:05"), QStringLiteral("two"),
+            id.toLongLong());
         checkmessages();
         const QList<generalmessage *> windows = openmessagewindows();
         QCOMPARE(windows.size(), 2);
@@ -252,8 +258,8 @@ private slots:
         QCOMPARE(w->list().count(), 1);
         QCOMPARE(w->text(QStringLiteral("id")), id);
         QCOMPARE(w->text(QStringLiteral("first")), QStringLiteral("Ann"));
-        QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"), QStringLiteral("SELECT first FROM \"table\" WHERE id = ?"),
-                                 {id.toLongLong()}),
+        QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"),
+                                 QStringLiteral("SELECT first FROM \"table\" WHERE id = ?"), {id.toLongLong()}),
                  QVariant(QStringLiteral("Ann")));
         QCOMPARE(openmessagewindows().size(), 2);
         QVERIFY(folder.dialogs().calls.isEmpty());
@@ -274,7 +280,8 @@ private slots:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("blanks only") << QStringLiteral("     ") << QString();
         QTest::newRow("blank lines kept inside") << QStringLiteral("  a\n\n  b  ") << QStringLiteral("a\r\n\r\n  b");
-        QTest::newRow("quotes and SQL") << QStringLiteral("'); DROP TABLE \"table\"; --") << QStringLiteral("'); DROP TABLE \"table\"; --");
+        QTest::newRow("quotes and SQL") << QStringLiteral("'); DROP TABLE \"table\"; --")
+                                        << QStringLiteral("'); DROP TABLE \"table\"; --");
     }
 
     void texts()

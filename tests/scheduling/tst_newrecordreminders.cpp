@@ -1,6 +1,6 @@
 // The reminders a record window writes by itself when the record its New made is closed (expiry
 // warnings, birthdays with the birthday preference), and the listing's reminder summary.
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
 #include "listings/newrecordreminders.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
@@ -101,7 +101,8 @@ private slots:
     void newlisting()
     {
         ProgramFolder folder;
-        folder.sql(QStringLiteral("database.mdb"), QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
+        folder.sql(QStringLiteral("database.mdb"),
+                   QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
         setprefs(QStringLiteral("30"), QStringLiteral("1"), 2);
         const Boxes window(annlee());
         schedulenewlistingreminders(window);
@@ -127,8 +128,9 @@ private slots:
             QCOMPARE(rows[i].time, expected[i].time);
             QCOMPARE(rows[i].text, expected[i].text);
         }
-        QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table")),
-                 QVariant(QStringLiteral("2025-06-16")));
+        QCOMPARE(
+            folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table")),
+            QVariant(QStringLiteral("2025-06-16")));
         QVERIFY(folder.dialogs().calls.isEmpty());
         QVERIFY(!loadedform<generalmessagecreate>());
     }
@@ -139,16 +141,22 @@ private slots:
         QTest::addColumn<QString>("dateexpires");
         QTest::addColumn<QStringList>("dates");
         QTest::addColumn<QString>("firstline");
-        QTest::newRow("thirty days") << "30" << "8/15/2025" << QStringList{"2025-07-16", "2025-08-15"}
+        QTest::newRow("thirty days") << "30"
+                                     << "8/15/2025" << QStringList{"2025-07-16", "2025-08-15"}
                                      << "LISTING EXPIRING IN 30 DAYS!";
-        QTest::newRow("no advance") << "" << "8/15/2025" << QStringList{"2025-08-15", "2025-08-15"}
+        QTest::newRow("no advance") << ""
+                                    << "8/15/2025" << QStringList{"2025-08-15", "2025-08-15"}
                                     << "LISTING EXPIRING IN  DAYS!";
-        QTest::newRow("nearer than the advance") << "30" << "6/20/2025" << QStringList{"2025-05-21", "2025-06-20"}
-                                                 << "LISTING EXPIRING IN 30 DAYS!";
-        QTest::newRow("across a leap day") << "1" << "3/1/2028" << QStringList{"2028-02-29", "2028-03-01"}
-                                           << "LISTING EXPIRING IN 1 DAYS!";
-        QTest::newRow("no expiry date") << "30" << "" << QStringList{} << "";
-        QTest::newRow("impossible expiry date") << "30" << "2/30/2025" << QStringList{} << "";
+        QTest::newRow("nearer than the advance")
+            << "30"
+            << "6/20/2025" << QStringList{"2025-05-21", "2025-06-20"} << "LISTING EXPIRING IN 30 DAYS!";
+        QTest::newRow("across a leap day")
+            << "1"
+            << "3/1/2028" << QStringList{"2028-02-29", "2028-03-01"} << "LISTING EXPIRING IN 1 DAYS!";
+        QTest::newRow("no expiry date") << "30"
+                                        << "" << QStringList{} << "";
+        QTest::newRow("impossible expiry date") << "30"
+                                                << "2/30/2025" << QStringList{} << "";
     }
 
     void expiry()
@@ -173,20 +181,29 @@ private slots:
         QTest::addColumn<QString>("years");
         QTest::addColumn<QString>("birthday");
         QTest::addColumn<QStringList>("dates");
-        QTest::newRow("later this year, 3 years") << "3" << "9/1/1970"
-                                                  << QStringList{"2025-09-01", "2026-09-01", "2027-09-01", "2028-09-01"};
-        QTest::newRow("past this year, 3 years") << "3" << "3/1/1970"
-                                                 << QStringList{"2026-03-01", "2027-03-01", "2028-03-01"};
-        QTest::newRow("today") << "1" << "6/16/1980" << QStringList{"2025-06-16", "2026-06-16"};
-        QTest::newRow("yesterday") << "1" << "6/15/1980" << QStringList{"2026-06-15"};
-        QTest::newRow("29 February") << "4" << "2/29/1980"
+        QTest::newRow("later this year, 3 years")
+            << "3"
+            << "9/1/1970" << QStringList{"2025-09-01", "2026-09-01", "2027-09-01", "2028-09-01"};
+        QTest::newRow("past this year, 3 years") << "3"
+                                                 << "3/1/1970" << QStringList{"2026-03-01", "2027-03-01", "2028-03-01"};
+        QTest::newRow("today") << "1"
+                               << "6/16/1980" << QStringList{"2025-06-16", "2026-06-16"};
+        QTest::newRow("yesterday") << "1"
+                                   << "6/15/1980" << QStringList{"2026-06-15"};
+        QTest::newRow("29 February") << "4"
+                                     << "2/29/1980"
                                      << QStringList{"2026-02-28", "2027-02-28", "2028-02-29", "2029-02-28"};
-        QTest::newRow("no following years") << "0" << "9/1/1970" << QStringList{};
-        QTest::newRow("years read as a number") << "2 years" << "12/31/1999"
-                                                << QStringList{"2025-12-31", "2026-12-31", "2027-12-31"};
-        QTest::newRow("years not a number") << "some" << "9/1/1970" << QStringList{};
-        QTest::newRow("no birthday") << "3" << "" << QStringList{};
-        QTest::newRow("not a date") << "3" << "13/1/1970" << QStringList{};
+        QTest::newRow("no following years") << "0"
+                                            << "9/1/1970" << QStringList{};
+        QTest::newRow("years read as a number")
+            << "2 years"
+            << "12/31/1999" << QStringList{"2025-12-31", "2026-12-31", "2027-12-31"};
+        QTest::newRow("years not a number") << "some"
+                                            << "9/1/1970" << QStringList{};
+        QTest::newRow("no birthday") << "3"
+                                     << "" << QStringList{};
+        QTest::newRow("not a date") << "3"
+                                    << "13/1/1970" << QStringList{};
     }
 
     void birthdays()

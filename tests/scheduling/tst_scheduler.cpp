@@ -1,6 +1,6 @@
 // The message scheduler and the message store behind it: what a saved message holds, the id rule,
 // rejected entries, EXIT, and the record windows' silent saves next to an open scheduler.
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
 #include "support/programfolder.h"
@@ -70,7 +70,8 @@ private slots:
     void generalreminder()
     {
         ProgramFolder folder;
-        folder.sql(QStringLiteral("database.mdb"), QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
+        folder.sql(QStringLiteral("database.mdb"),
+                   QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
         schedulegeneralmessage();
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         QVERIFY(scheduler && scheduler->isVisible());
@@ -155,7 +156,8 @@ private slots:
         SharedState &s = state();
         s.message_rs.clear();
         s.message_db.close();
-        QVERIFY(s.message_db.open(folder.datapath(QStringLiteral("messagedata.mdb")), QStringLiteral("table"), nullptr));
+        QVERIFY(
+            s.message_db.open(folder.datapath(QStringLiteral("messagedata.mdb")), QStringLiteral("table"), nullptr));
         QCOMPARE(storemessage(reminder(QStringLiteral("d"))), std::optional<qint64>(41));
         QCOMPARE(storemessage(reminder(QStringLiteral("e"))), std::optional<qint64>(42));
     }
@@ -181,7 +183,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         ProgramFolder folder;
-        folder.sql(QStringLiteral("database.mdb"), QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
+        folder.sql(QStringLiteral("database.mdb"),
+                   QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
         schedulegeneralmessage();
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         scheduler->time1->setText(typed);
@@ -217,7 +220,8 @@ private slots:
     {
         QFETCH(bool, closebox);
         ProgramFolder folder;
-        folder.sql(QStringLiteral("database.mdb"), QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
+        folder.sql(QStringLiteral("database.mdb"),
+                   QStringLiteral("UPDATE preference_table SET lastdate = '2025-06-01'"));
         schedulegeneralmessage();
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         scheduler->message1->setPlainText(QStringLiteral("never mind"));

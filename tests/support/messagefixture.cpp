@@ -1,6 +1,6 @@
 #include "messagefixture.h"
 
-#include "core/sharedstate.h"
+#include "core/storage/sharedstate.h"
 
 #include <QSqlQuery>
 

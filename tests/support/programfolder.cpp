@@ -1,9 +1,9 @@
 #include "programfolder.h"
 
-#include "core/clock.h"
-#include "core/controlhost.h"
-#include "core/security.h"
-#include "core/sharedstate.h"
+#include "core/office/controlhost.h"
+#include "core/office/security.h"
+#include "core/storage/clock.h"
+#include "core/storage/sharedstate.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/printer.h"
+#include "core/printing/printer.h"
 
 #include <vector>
 

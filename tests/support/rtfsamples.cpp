@@ -2,7 +2,8 @@
 
 namespace keldo::test {
 
-QList<RtfSample> rtfsamples() {
+QList<RtfSample> rtfsamples()
+{
     QList<RtfSample> samples;
 
     // A small editor's output: font and colour tables, a generator stamp, spacing and alignment.

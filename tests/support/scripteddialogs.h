@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "core/ui/dialogs.h"
 
 #include <QList>
 #include <QQueue>

@@ -3,7 +3,7 @@
 // The built control library, copied into a temporary program folder with a registry of its own, and the
 // hand-driven clocks the controls accept in place of the real ones.
 
-#include "core/controlhost.h"
+#include "core/office/controlhost.h"
 #include "timers/component.h"
 
 #include <QFile>
@@ -15,20 +15,18 @@ namespace keldo::test {
 
 class TimerLibrary {
 public:
-    TimerLibrary() {
+    TimerLibrary()
+    {
         const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/Quorinpack.ocx");
         if (!QFile::copy(built, path()))
             qFatal("cannot copy %s", qPrintable(built));
         library.setFileName(path());
         if (!library.load())
             qFatal("%s", qPrintable(library.errorString()));
-        getclassobject =
-            reinterpret_cast<com::DllGetClassObjectFunction>(library.resolve("DllGetClassObject"));
+        getclassobject = reinterpret_cast<com::DllGetClassObjectFunction>(library.resolve("DllGetClassObject"));
         canunloadnow = reinterpret_cast<com::DllCanUnloadNowFunction>(library.resolve("DllCanUnloadNow"));
-        registerserver =
-            reinterpret_cast<com::DllRegisterServerFunction>(library.resolve("DllRegisterServer"));
-        unregisterserver =
-            reinterpret_cast<com::DllUnregisterServerFunction>(library.resolve("DllUnregisterServer"));
+        registerserver = reinterpret_cast<com::DllRegisterServerFunction>(library.resolve("DllRegisterServer"));
+        unregisterserver = reinterpret_cast<com::DllUnregisterServerFunction>(library.resolve("DllUnregisterServer"));
         if (!getclassobject || !canunloadnow || !registerserver || !unregisterserver)
             qFatal("an entry point is missing");
     }
@@ -37,7 +35,8 @@ public:
     QString path() const { return dir.filePath(QStringLiteral("Quorinpack.ocx")); }
     QString registry() const { return dir.filePath(QStringLiteral("components.reg")); }
 
-    std::unique_ptr<ControlHost> create(const QString &progid, com::PropertyBag *saved = nullptr) {
+    std::unique_ptr<ControlHost> create(const QString &progid, com::PropertyBag *saved = nullptr)
+    {
         QString error;
         auto host = ControlHost::create(progid, saved, &error, folder());
         if (!host)
@@ -56,7 +55,8 @@ public:
 // An inner clock that ticks only when told, and only while the control has it running.
 class HandTicks : public com::TickSource {
 public:
-    void start(int periodms) override {
+    void start(int periodms) override
+    {
         running = periodms;
         ++starts;
     }
@@ -65,7 +65,8 @@ public:
     void ontick(std::function<void()> h) override { handler = std::move(h); }
 
     // Delivers n ticks, as many as the clock would give while it runs.
-    void tick(int n = 1) {
+    void tick(int n = 1)
+    {
         for (int i = 0; i < n && running > 0; ++i)
             if (handler) {
                 const std::function<void()> h = handler; // the control may go inside its tick
@@ -81,7 +82,8 @@ public:
 // A wall clock that stands still until moved, or moves on by a step at every reading.
 class HandClock : public com::Clock {
 public:
-    double now() const override {
+    double now() const override
+    {
         const qint64 t = seconds;
         seconds += step;
         ++readings;
@@ -96,7 +98,8 @@ public:
 };
 
 // Puts the hand-driven clocks into a control.
-inline void usehandclocks(ControlHost &host, com::TickSource *ticks, com::Clock *clock = nullptr) {
+inline void usehandclocks(ControlHost &host, com::TickSource *ticks, com::Clock *clock = nullptr)
+{
     com::Ref<com::TimeHooks> hooks;
     QVERIFY(com::succeeded(host.dispatch()->queryInterface(com::IID_TimeHooks, hooks.out())));
     if (ticks)

@@ -49,7 +49,8 @@ private Q_SLOTS:
 
 private:
     // A control on hand ticks, counting its Timer events.
-    std::unique_ptr<Counted> make(const QString &name, PropertyBag *saved = nullptr) {
+    std::unique_ptr<Counted> make(const QString &name, PropertyBag *saved = nullptr)
+    {
         auto c = std::make_unique<Counted>();
         c->host = lib->create("Quorin_Timers." + name, saved);
         if (!c->host)
@@ -63,16 +64,19 @@ private:
     test::TimerLibrary *lib = nullptr;
 };
 
-void TestCountingTimers::initTestCase() {
+void TestCountingTimers::initTestCase()
+{
     lib = new test::TimerLibrary;
     QCOMPARE(lib->registerserver(), S_OK);
 }
 
-void TestCountingTimers::cleanupTestCase() {
+void TestCountingTimers::cleanupTestCase()
+{
     delete lib;
 }
 
-void TestCountingTimers::counting_data() {
+void TestCountingTimers::counting_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("interval");
     QTest::addColumn<bool>("loop");
@@ -81,20 +85,18 @@ void TestCountingTimers::counting_data() {
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("timing");
-    QTest::newRow("MTimer one-shot: one event, then spent")
-        << "MTimer" << 1 << false << 5 << 1 << 0 << false << false;
+    QTest::newRow("MTimer one-shot: one event, then spent") << "MTimer" << 1 << false << 5 << 1 << 0 << false << false;
     QTest::newRow("MTimer looping: every tick") << "MTimer" << 1 << true << 5 << 5 << 0 << true << true;
     QTest::newRow("STimer looping every 3") << "STimer" << 3 << true << 10 << 3 << 1 << true << true;
-    QTest::newRow("STimer one-shot before the interval")
-        << "STimer" << 3 << false << 2 << 0 << 2 << true << true;
-    QTest::newRow("interval 0: the clock never runs")
-        << "MTimer" << 0 << true << 5 << 0 << 0 << true << false;
+    QTest::newRow("STimer one-shot before the interval") << "STimer" << 3 << false << 2 << 0 << 2 << true << true;
+    QTest::newRow("interval 0: the clock never runs") << "MTimer" << 0 << true << 5 << 0 << 0 << true << false;
     QTest::newRow("negative interval does not start the clock")
         << "MTimer" << -1 << true << 5 << 0 << 0 << true << false;
     QTest::newRow("HTimer looping every hour") << "HTimer" << 1 << true << 150 << 2 << 0 << true << true;
 }
 
-void TestCountingTimers::counting() {
+void TestCountingTimers::counting()
+{
     QFETCH(QString, name);
     QFETCH(int, interval);
     QFETCH(bool, loop);
@@ -116,7 +118,8 @@ void TestCountingTimers::counting() {
     QCOMPARE(c->flag("Timing"), timing);
 }
 
-void TestCountingTimers::clockperiod_data() {
+void TestCountingTimers::clockperiod_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("period");
     QTest::newRow("STimer ticks every second") << "STimer" << 1000;
@@ -124,7 +127,8 @@ void TestCountingTimers::clockperiod_data() {
     QTest::newRow("HTimer every minute too") << "HTimer" << 60000;
 }
 
-void TestCountingTimers::clockperiod() {
+void TestCountingTimers::clockperiod()
+{
     QFETCH(QString, name);
     QFETCH(int, period);
     auto c = make(name);
@@ -137,7 +141,8 @@ void TestCountingTimers::clockperiod() {
     QCOMPARE(c->ticks.period(), 0);
 }
 
-void TestCountingTimers::oneshotrearms() {
+void TestCountingTimers::oneshotrearms()
+{
     auto c = make("MTimer");
     QVERIFY(c);
     c->set("Interval", std::int16_t(1));
@@ -154,7 +159,8 @@ void TestCountingTimers::oneshotrearms() {
     QCOMPARE(c->events, 2);
 }
 
-void TestCountingTimers::handlerseesresetstate() {
+void TestCountingTimers::handlerseesresetstate()
+{
     auto c = make("MTimer");
     QVERIFY(c);
     QStringList seen;
@@ -172,7 +178,8 @@ void TestCountingTimers::handlerseesresetstate() {
     QCOMPARE(seen, QStringList(3, "Enabled=0 Value=0 Timing=0"));
 }
 
-void TestCountingTimers::negativeintervalwhilerunning() {
+void TestCountingTimers::negativeintervalwhilerunning()
+{
     auto c = make("STimer");
     QVERIFY(c);
     c->set("TimerLoop", true);
@@ -184,7 +191,8 @@ void TestCountingTimers::negativeintervalwhilerunning() {
     QCOMPARE(c->events, 4);
 }
 
-void TestCountingTimers::disablingclearsthecount() {
+void TestCountingTimers::disablingclearsthecount()
+{
     auto c = make("MTimer");
     QVERIFY(c);
     c->set("Interval", std::int16_t(10));
@@ -199,7 +207,8 @@ void TestCountingTimers::disablingclearsthecount() {
     QCOMPARE(c->events, 0);
 }
 
-void TestCountingTimers::valuewrites() {
+void TestCountingTimers::valuewrites()
+{
     auto c = make("STimer");
     QVERIFY(c);
     c->set("Enabled", false);
@@ -219,7 +228,8 @@ void TestCountingTimers::valuewrites() {
     QCOMPARE(c->events, 1);
 }
 
-void TestCountingTimers::intervalchangekeepscount() {
+void TestCountingTimers::intervalchangekeepscount()
+{
     auto c = make("MTimer");
     QVERIFY(c);
     c->set("Enabled", true);
@@ -231,7 +241,8 @@ void TestCountingTimers::intervalchangekeepscount() {
     QCOMPARE(c->events, 1);
 }
 
-void TestCountingTimers::sixteenbitcountsaturates() {
+void TestCountingTimers::sixteenbitcountsaturates()
+{
     auto c = make("STimer");
     QVERIFY(c);
     c->set("TimerLoop", true);
@@ -243,7 +254,8 @@ void TestCountingTimers::sixteenbitcountsaturates() {
     QCOMPARE(c->i2("Value"), std::int16_t(0));
 }
 
-void TestCountingTimers::htimerlimits_data() {
+void TestCountingTimers::htimerlimits_data()
+{
     QTest::addColumn<QString>("property");
     QTest::addColumn<int>("hours");
     QTest::addColumn<bool>("accepted");
@@ -256,7 +268,8 @@ void TestCountingTimers::htimerlimits_data() {
     }
 }
 
-void TestCountingTimers::htimerlimits() {
+void TestCountingTimers::htimerlimits()
+{
     QFETCH(QString, property);
     QFETCH(int, hours);
     QFETCH(bool, accepted);
@@ -266,14 +279,15 @@ void TestCountingTimers::htimerlimits() {
     QStringList changed;
     c->host->onpropertychanged([&](const QString &p) { changed << p; });
     Variant v = Variant::int16(std::int16_t(hours));
-    const Result r = c->host->dispatch()->invoke(property == "Interval" ? 0x68030006 : 0x68030005,
-                                                 invokepropertyput, std::span<const Variant>(&v, 1), nullptr);
+    const Result r = c->host->dispatch()->invoke(property == "Interval" ? 0x68030006 : 0x68030005, invokepropertyput,
+                                                 std::span<const Variant>(&v, 1), nullptr);
     QCOMPARE(r, accepted ? S_OK : CTL_E_OVERFLOW);
     QCOMPARE(c->host->property(property).i2, std::int16_t(accepted ? hours : 7));
     QCOMPARE(changed.size(), accepted ? 1 : 0);
 }
 
-void TestCountingTimers::htimercountsminutes() {
+void TestCountingTimers::htimercountsminutes()
+{
     auto c = make("HTimer");
     QVERIFY(c);
     c->set("Interval", std::int16_t(3));
@@ -291,10 +305,10 @@ void TestCountingTimers::htimercountsminutes() {
     QCOMPARE(c->i2("Value"), std::int16_t(0));
 }
 
-void TestCountingTimers::savedmainwindowtimer() {
-    MemoryPropertyBag saved{{"interval", Variant::int16(1)},
-                            {"enabled", Variant::boolean(false)},
-                            {"timerloop", Variant::boolean(false)}};
+void TestCountingTimers::savedmainwindowtimer()
+{
+    MemoryPropertyBag saved{
+        {"interval", Variant::int16(1)}, {"enabled", Variant::boolean(false)}, {"timerloop", Variant::boolean(false)}};
     auto c = make("MTimer", &saved);
     QVERIFY(c);
     QCOMPARE(c->ticks.period(), 0); // comes up stopped
@@ -305,7 +319,8 @@ void TestCountingTimers::savedmainwindowtimer() {
     QCOMPARE(c->events, 1); // and one-shot
 }
 
-void TestCountingTimers::showstopstheclock() {
+void TestCountingTimers::showstopstheclock()
+{
     auto c = make("STimer");
     QVERIFY(c);
     c->set("Interval", std::int16_t(5));
@@ -319,7 +334,8 @@ void TestCountingTimers::showstopstheclock() {
     QVERIFY(c->flag("Enabled"));
 }
 
-void TestCountingTimers::releasedinsideitsevent() {
+void TestCountingTimers::releasedinsideitsevent()
+{
     // A window that closes from its own tick handler drops the control while the tick is delivered.
     auto c = make("MTimer");
     QVERIFY(c);
@@ -336,7 +352,8 @@ void TestCountingTimers::releasedinsideitsevent() {
     QCOMPARE(lib->canunloadnow(), S_OK);
 }
 
-void TestCountingTimers::realtimestimer() {
+void TestCountingTimers::realtimestimer()
+{
     auto host = lib->create("Quorin_Timers.STimer");
     QVERIFY(host);
     int events = 0;

@@ -1,10 +1,10 @@
 // The main window's minute timer: made from its saved design by ProgID, armed by the load, one tick per
 // enabling, re-armed by the due-message check; without the control the program says so and ends.
 
-#include "core/form1.h"
-#include "core/security.h"
-#include "core/sharedstate.h"
-#include "core/startup.h"
+#include "core/office/form1.h"
+#include "core/office/security.h"
+#include "core/office/startup.h"
+#include "core/storage/sharedstate.h"
 #include "programfolder.h"
 #include "timerlibrary.h"
 
@@ -25,7 +25,8 @@ private Q_SLOTS:
     void nocontrolendsstartup();
 
 private:
-    static int confirms(test::ProgramFolder &folder) {
+    static int confirms(test::ProgramFolder &folder)
+    {
         int n = 0;
         for (const auto &call : folder.dialogs().calls)
             n += call.kind == "confirm";
@@ -33,7 +34,8 @@ private:
     }
 };
 
-void TestMinuteTick::startuparmsthetimer() {
+void TestMinuteTick::startuparmsthetimer()
+{
     test::ProgramFolder folder(false);
     QVERIFY(startup(folder.path()));
     Form1 *main = loadedform<Form1>();
@@ -46,7 +48,8 @@ void TestMinuteTick::startuparmsthetimer() {
     QCOMPARE(main->MTimer1->property("Value").i2, std::int16_t(0));
 }
 
-void TestMinuteTick::onetickperenabling() {
+void TestMinuteTick::onetickperenabling()
+{
     test::HandTicks ticks; // outlives the window's control
     test::ProgramFolder folder;
     Form1 &main = form<Form1>();
@@ -71,7 +74,8 @@ void TestMinuteTick::onetickperenabling() {
     QCOMPARE(checks, 4);
 }
 
-void TestMinuteTick::duecheckrearms() {
+void TestMinuteTick::duecheckrearms()
+{
     test::HandTicks ticks;
     test::ProgramFolder folder;
     Form1 &main = form<Form1>();
@@ -89,7 +93,8 @@ void TestMinuteTick::duecheckrearms() {
     QVERIFY(!main.MTimer1->property("TimerLoop").b);
 }
 
-void TestMinuteTick::dailyquestionaskedonce() {
+void TestMinuteTick::dailyquestionaskedonce()
+{
     test::HandTicks ticks;
     test::ProgramFolder folder;
     state().prefs.lastdate = QDate(2025, 6, 15); // the day before the fixed today
@@ -103,7 +108,8 @@ void TestMinuteTick::dailyquestionaskedonce() {
     QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 16));
 }
 
-void TestMinuteTick::nocontrolendsstartup_data() {
+void TestMinuteTick::nocontrolendsstartup_data()
+{
     QTest::addColumn<QString>("registry"); // empty: no registry at all
     QTest::newRow("no registry") << QString();
     QTest::newRow("library registered elsewhere")
@@ -112,7 +118,8 @@ void TestMinuteTick::nocontrolendsstartup_data() {
            "/Quorinpack.ocx\"\n\n";
 }
 
-void TestMinuteTick::nocontrolendsstartup() {
+void TestMinuteTick::nocontrolendsstartup()
+{
     QFETCH(QString, registry);
     test::ProgramFolder folder(false);
     QTemporaryDir empty;

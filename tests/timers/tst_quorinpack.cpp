@@ -14,7 +14,8 @@ using namespace keldo::com;
 namespace {
 
 // "name=i2:1", "name=r4:120", "name=bool:false", "name=date:10" (seconds).
-MemoryPropertyBag makebag(const QStringList &entries) {
+MemoryPropertyBag makebag(const QStringList &entries)
+{
     MemoryPropertyBag bag;
     for (const QString &e : entries) {
         const QString name = e.section('=', 0, 0);
@@ -34,7 +35,8 @@ MemoryPropertyBag makebag(const QStringList &entries) {
     return bag;
 }
 
-QString show(const Variant &v) {
+QString show(const Variant &v)
+{
     switch (v.type) {
     case VarType::int16:
         return QString("i2:%1").arg(v.i2);
@@ -50,19 +52,22 @@ QString show(const Variant &v) {
     return "empty";
 }
 
-QStringList contents(const MemoryPropertyBag &bag) {
+QStringList contents(const MemoryPropertyBag &bag)
+{
     QStringList list;
     for (const QString &name : bag.names())
         list << name + "=" + show(bag.value(name));
     return list;
 }
 
-QByteArray readfile(const QString &path) {
+QByteArray readfile(const QString &path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writefile(const QString &path, const QByteArray &bytes) {
+void writefile(const QString &path, const QByteArray &bytes)
+{
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -106,21 +111,25 @@ private:
     test::TimerLibrary *lib = nullptr;
 };
 
-void TestQuorinpack::initTestCase() {
+void TestQuorinpack::initTestCase()
+{
     lib = new test::TimerLibrary;
     QCOMPARE(lib->registerserver(), S_OK);
 }
 
-void TestQuorinpack::init() {
+void TestQuorinpack::init()
+{
     // Every test starts registered, whatever the previous one did to the registry.
     QCOMPARE(lib->registerserver(), S_OK);
 }
 
-void TestQuorinpack::cleanupTestCase() {
+void TestQuorinpack::cleanupTestCase()
+{
     delete lib;
 }
 
-void TestQuorinpack::registrationentries_data() {
+void TestQuorinpack::registrationentries_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("clsid");
     QTest::addColumn<QString>("defaultiid");
@@ -148,7 +157,8 @@ void TestQuorinpack::registrationentries_data() {
                             << "{908A3B8B-5CE1-4F45-AE02-582778FA9492}" << 30000;
 }
 
-void TestQuorinpack::registrationentries() {
+void TestQuorinpack::registrationentries()
+{
     QFETCH(QString, name);
     QFETCH(QString, clsid);
     QFETCH(QString, defaultiid);
@@ -175,7 +185,8 @@ void TestQuorinpack::registrationentries() {
     QCOMPARE(reg.value("TypeLib\\" + libid + "\\7.0\\FLAGS"), QString("2"));
 }
 
-void TestQuorinpack::registerroundtrip_data() {
+void TestQuorinpack::registerroundtrip_data()
+{
     QTest::addColumn<QByteArray>("before"); // null: no file
     QTest::newRow("no registry file") << QByteArray();
     QTest::newRow("other entries, one under the same type library")
@@ -185,7 +196,8 @@ void TestQuorinpack::registerroundtrip_data() {
                       "\"Note\"=\"quote \\\" and backslash \\\\\"\n\n");
 }
 
-void TestQuorinpack::registerroundtrip() {
+void TestQuorinpack::registerroundtrip()
+{
     QFETCH(QByteArray, before);
     QCOMPARE(lib->unregisterserver(), S_OK);
     QFile::remove(lib->registry());
@@ -208,7 +220,8 @@ void TestQuorinpack::registerroundtrip() {
     QVERIFY(error.contains("not registered"));
 }
 
-void TestQuorinpack::unreadableregistrykept() {
+void TestQuorinpack::unreadableregistrykept()
+{
     // A registry the library cannot read is left as it is, and the registration says it failed.
     const QByteArray damaged("[Other.Thing]\n@=\"Thing\"\nnot an entry\n");
     writefile(lib->registry(), damaged);
@@ -219,7 +232,8 @@ void TestQuorinpack::unreadableregistrykept() {
     QFile::remove(lib->registry());
 }
 
-void TestQuorinpack::createbyprogid_data() {
+void TestQuorinpack::createbyprogid_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("clsid");
     QTest::addColumn<QString>("defaultiid");
@@ -240,7 +254,8 @@ void TestQuorinpack::createbyprogid_data() {
                             << "{C8293582-59A5-4C10-8105-9968E13C4EDB}";
 }
 
-void TestQuorinpack::createbyprogid() {
+void TestQuorinpack::createbyprogid()
+{
     QFETCH(QString, name);
     QFETCH(QString, clsid);
     QFETCH(QString, defaultiid);
@@ -258,7 +273,8 @@ void TestQuorinpack::createbyprogid() {
     QVERIFY(!other);
 }
 
-void TestQuorinpack::dispatchids_data() {
+void TestQuorinpack::dispatchids_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("member");
     QTest::addColumn<int>("id");
@@ -286,7 +302,8 @@ void TestQuorinpack::dispatchids_data() {
         QTest::addRow("%s.%s", r.name, r.member) << r.name << r.member << int(r.id) << r.access;
 }
 
-void TestQuorinpack::dispatchids() {
+void TestQuorinpack::dispatchids()
+{
     QFETCH(QString, name);
     QFETCH(QString, member);
     QFETCH(int, id);
@@ -313,7 +330,8 @@ void TestQuorinpack::dispatchids() {
     QCOMPARE(put, access == "rw" ? S_OK : DISP_E_MEMBERNOTFOUND);
 }
 
-void TestQuorinpack::memberorder_data() {
+void TestQuorinpack::memberorder_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("members");
     QTest::addColumn<QStringList>("events");
@@ -330,7 +348,8 @@ void TestQuorinpack::memberorder_data() {
                             << QStringList{};
 }
 
-void TestQuorinpack::memberorder() {
+void TestQuorinpack::memberorder()
+{
     QFETCH(QString, name);
     QFETCH(QStringList, members);
     QFETCH(QStringList, events);
@@ -349,7 +368,8 @@ void TestQuorinpack::memberorder() {
     QCOMPARE(host->onevent("timer", [] {}), !events.isEmpty());
 }
 
-void TestQuorinpack::badcalls() {
+void TestQuorinpack::badcalls()
+{
     auto wait = lib->create("Quorin_Timers.Wait");
     auto mtimer = lib->create("Quorin_Timers.MTimer");
     QVERIFY(wait && mtimer);
@@ -367,7 +387,8 @@ void TestQuorinpack::badcalls() {
     QVERIFY(error.contains("Timing"));
 }
 
-void TestQuorinpack::classfactory() {
+void TestQuorinpack::classfactory()
+{
     const Guid mtimer = Guid::parse("{8C21BD3D-15E6-4801-886D-8023AC1F02A8}");
     const Guid unknown = Guid::parse("{8C21BD3D-15E6-4801-886D-8023AC1F02A9}");
     void *out = reinterpret_cast<void *>(1);
@@ -388,7 +409,8 @@ void TestQuorinpack::classfactory() {
     QCOMPARE(QString(control->typeInfo()->name), QString("MTimer"));
 }
 
-void TestQuorinpack::canunloadnow() {
+void TestQuorinpack::canunloadnow()
+{
     QCOMPARE(lib->canunloadnow(), S_OK);
     {
         auto host = lib->create("Quorin_Timers.SWatch");
@@ -410,7 +432,8 @@ void TestQuorinpack::canunloadnow() {
     QCOMPARE(lib->canunloadnow(), S_OK);
 }
 
-void TestQuorinpack::newcontrolsaves_data() {
+void TestQuorinpack::newcontrolsaves_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("saved");
     // Interval and Value equal their bag defaults of 0; Enabled and TimerLoop differ from theirs of true.
@@ -421,7 +444,8 @@ void TestQuorinpack::newcontrolsaves_data() {
     QTest::newRow("SWatch") << "SWatch" << QStringList{};
 }
 
-void TestQuorinpack::newcontrolsaves() {
+void TestQuorinpack::newcontrolsaves()
+{
     QFETCH(QString, name);
     QFETCH(QStringList, saved);
     auto host = lib->create("Quorin_Timers." + name);
@@ -433,7 +457,8 @@ void TestQuorinpack::newcontrolsaves() {
     QCOMPARE(contents(bag), saved);
 }
 
-void TestQuorinpack::bagrestores_data() {
+void TestQuorinpack::bagrestores_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("bag");
     QTest::addColumn<QStringList>("expected"); // property=value as read through dispatch
@@ -441,34 +466,29 @@ void TestQuorinpack::bagrestores_data() {
     const QStringList mainwindow{"Interval=i2:1", "Value=i2:0", "Enabled=bool:false", "TimerLoop=bool:false",
                                  "Timing=bool:false"};
     QTest::newRow("MTimer, the main window's lower-case names")
-        << "MTimer" << QStringList{"interval=i2:1", "enabled=bool:false", "timerloop=bool:false"}
-        << mainwindow;
+        << "MTimer" << QStringList{"interval=i2:1", "enabled=bool:false", "timerloop=bool:false"} << mainwindow;
     QTest::newRow("MTimer, capitalised names")
-        << "MTimer" << QStringList{"Interval=i2:1", "Enabled=bool:false", "TimerLoop=bool:false"}
-        << mainwindow;
+        << "MTimer" << QStringList{"Interval=i2:1", "Enabled=bool:false", "TimerLoop=bool:false"} << mainwindow;
     QTest::newRow("MTimer, empty bag comes up enabled and repeating")
         << "MTimer" << QStringList{}
-        << QStringList{"Interval=i2:0", "Value=i2:0", "Enabled=bool:true", "TimerLoop=bool:true",
-                       "Timing=bool:false"};
+        << QStringList{"Interval=i2:0", "Value=i2:0", "Enabled=bool:true", "TimerLoop=bool:true", "Timing=bool:false"};
     QTest::newRow("STimer, value kept while enabled")
         << "STimer" << QStringList{"INTERVAL=i2:10", "value=i2:4"}
-        << QStringList{"Interval=i2:10", "Value=i2:4", "Enabled=bool:true", "TimerLoop=bool:true",
-                       "Timing=bool:false"};
+        << QStringList{"Interval=i2:10", "Value=i2:4", "Enabled=bool:true", "TimerLoop=bool:true", "Timing=bool:false"};
     QTest::newRow("STimer, value cleared when disabled")
         << "STimer" << QStringList{"Interval=i2:10", "Value=i2:4", "Enabled=bool:false"}
         << QStringList{"Interval=i2:10", "Value=i2:0", "Enabled=bool:false", "TimerLoop=bool:true",
                        "Timing=bool:false"};
     QTest::newRow("HTimer, minutes read back as hours")
         << "HTimer" << QStringList{"interval=r4:150", "value=r4:60"}
-        << QStringList{"Interval=i2:2", "Value=i2:1", "Enabled=bool:true", "TimerLoop=bool:true",
-                       "Timing=bool:false"};
-    QTest::newRow("Wait, 10 seconds")
-        << "Wait" << QStringList{"waittime=date:10"} << QStringList{"WaitTime=date:10", "Waiting=bool:false"};
-    QTest::newRow("Wait, absent") << "Wait" << QStringList{}
-                                  << QStringList{"WaitTime=date:0", "Waiting=bool:false"};
+        << QStringList{"Interval=i2:2", "Value=i2:1", "Enabled=bool:true", "TimerLoop=bool:true", "Timing=bool:false"};
+    QTest::newRow("Wait, 10 seconds") << "Wait" << QStringList{"waittime=date:10"}
+                                      << QStringList{"WaitTime=date:10", "Waiting=bool:false"};
+    QTest::newRow("Wait, absent") << "Wait" << QStringList{} << QStringList{"WaitTime=date:0", "Waiting=bool:false"};
 }
 
-void TestQuorinpack::bagrestores() {
+void TestQuorinpack::bagrestores()
+{
     QFETCH(QString, name);
     QFETCH(QStringList, bag);
     QFETCH(QStringList, expected);
@@ -483,7 +503,8 @@ void TestQuorinpack::bagrestores() {
     QCOMPARE(read, expected);
 }
 
-void TestQuorinpack::bagroundtrip() {
+void TestQuorinpack::bagroundtrip()
+{
     auto htimer = lib->create("Quorin_Timers.HTimer");
     QVERIFY(htimer);
     QVERIFY(htimer->setproperty("Interval", Variant::int16(2)));
@@ -502,7 +523,8 @@ void TestQuorinpack::bagroundtrip() {
     QCOMPARE(again->property("Enabled").b, false);
 }
 
-void TestQuorinpack::changesreported_data() {
+void TestQuorinpack::changesreported_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("property"); // empty: Show
     QTest::addColumn<QString>("value");    // as in a bag entry, without the name
@@ -526,7 +548,8 @@ void TestQuorinpack::changesreported_data() {
                                         << "";
 }
 
-void TestQuorinpack::changesreported() {
+void TestQuorinpack::changesreported()
+{
     QFETCH(QString, name);
     QFETCH(QString, property);
     QFETCH(QString, value);
@@ -554,7 +577,8 @@ void TestQuorinpack::changesreported() {
     QCOMPARE(changed.size(), 1);
 }
 
-void TestQuorinpack::fixedsize() {
+void TestQuorinpack::fixedsize()
+{
     auto host = lib->create("Quorin_Timers.Wait");
     QVERIFY(host);
     Ref<Control> control;
@@ -566,30 +590,28 @@ void TestQuorinpack::fixedsize() {
     QCOMPARE(h, 420);
 }
 
-void TestQuorinpack::hostrefuses_data() {
+void TestQuorinpack::hostrefuses_data()
+{
     QTest::addColumn<QString>("registry"); // %1: the library copy, %2: a library outside the folder
     QTest::addColumn<QString>("link");     // a link made inside the folder to the outside library, or empty
     QTest::addColumn<QString>("reason");
     const QString entry = "[Quorin_Timers.MTimer\\CLSID]\n@=\"{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\"\n\n"
                           "[CLSID\\{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\\InprocServer32]\n@=\"%1\"\n\n";
     QTest::newRow("no registry") << QString() << QString() << "not registered";
-    QTest::newRow("unreadable registry") << "[Quorin_Timers.MTimer\\CLSID]\ngarbage\n"
-                                         << QString() << "line 2";
-    QTest::newRow("other class only")
-        << "[Quorin_Timers.STimer\\CLSID]\n@=\"{819C6B05-2E70-43FB-8B49-50F26DF3986B}\"\n"
-        << QString() << "not registered";
-    QTest::newRow("no server path")
-        << "[Quorin_Timers.MTimer\\CLSID]\n@=\"{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\"\n"
-        << QString() << "No library";
+    QTest::newRow("unreadable registry") << "[Quorin_Timers.MTimer\\CLSID]\ngarbage\n" << QString() << "line 2";
+    QTest::newRow("other class only") << "[Quorin_Timers.STimer\\CLSID]\n@=\"{819C6B05-2E70-43FB-8B49-50F26DF3986B}\"\n"
+                                      << QString() << "not registered";
+    QTest::newRow("no server path") << "[Quorin_Timers.MTimer\\CLSID]\n@=\"{8C21BD3D-15E6-4801-886D-8023AC1F02A8}\"\n"
+                                    << QString() << "No library";
     QTest::newRow("library outside the folder") << entry.arg("%2") << QString() << "not inside";
     QTest::newRow("link inside to a library outside") << entry.arg("%1/elsewhere.ocx") << "elsewhere.ocx"
                                                       << "not inside";
-    QTest::newRow("climbing out of the folder")
-        << entry.arg("%1/../Quorinpack.ocx") << QString() << "not inside";
+    QTest::newRow("climbing out of the folder") << entry.arg("%1/../Quorinpack.ocx") << QString() << "not inside";
     QTest::newRow("missing library") << entry.arg("%1/gone.ocx") << QString() << "does not exist";
 }
 
-void TestQuorinpack::hostrefuses() {
+void TestQuorinpack::hostrefuses()
+{
     QFETCH(QString, registry);
     QFETCH(QString, link);
     QFETCH(QString, reason);
@@ -602,8 +624,7 @@ void TestQuorinpack::hostrefuses() {
     if (!link.isEmpty())
         QVERIFY(QFile::link(outside, folder + "/" + link));
     if (!registry.isNull())
-        writefile(folder + "/components.reg",
-                  QString(registry).replace("%1", folder).replace("%2", outside).toUtf8());
+        writefile(folder + "/components.reg", QString(registry).replace("%1", folder).replace("%2", outside).toUtf8());
     QString error;
     QVERIFY(!ControlHost::create("Quorin_Timers.MTimer", nullptr, &error, folder));
     QVERIFY2(error.contains(reason), qPrintable(error));

@@ -10,7 +10,8 @@ using namespace keldo;
 using namespace keldo::com;
 
 namespace {
-qint64 seconds(const Variant &date) {
+qint64 seconds(const Variant &date)
+{
     return std::llround(date.dt * 86400);
 }
 const QDateTime start(QDate(2025, 6, 16), QTime(9, 0, 0));
@@ -36,16 +37,19 @@ private:
     test::TimerLibrary *lib = nullptr;
 };
 
-void TestStopWatch::initTestCase() {
+void TestStopWatch::initTestCase()
+{
     lib = new test::TimerLibrary;
     QCOMPARE(lib->registerserver(), S_OK);
 }
 
-void TestStopWatch::cleanupTestCase() {
+void TestStopWatch::cleanupTestCase()
+{
     delete lib;
 }
 
-void TestStopWatch::newstopwatch() {
+void TestStopWatch::newstopwatch()
+{
     auto watch = lib->create("Quorin_Timers.SWatch");
     QVERIFY(watch);
     // The zero date: 30 December 1899, midnight.
@@ -55,7 +59,8 @@ void TestStopWatch::newstopwatch() {
     QCOMPARE(watch->property("Timing").b, false);
 }
 
-void TestStopWatch::ninetyseconds() {
+void TestStopWatch::ninetyseconds()
+{
     test::HandClock clock;
     clock.set(start);
     auto watch = lib->create("Quorin_Timers.SWatch");
@@ -78,7 +83,8 @@ void TestStopWatch::ninetyseconds() {
     QVERIFY(!watch->property("Timing").b);
 }
 
-void TestStopWatch::stopwithouttiming() {
+void TestStopWatch::stopwithouttiming()
+{
     test::HandClock clock;
     clock.set(start);
     auto watch = lib->create("Quorin_Timers.SWatch");
@@ -92,7 +98,8 @@ void TestStopWatch::stopwithouttiming() {
     QCOMPARE(seconds(watch->property("TimeDiff")), -40);
 }
 
-void TestStopWatch::restart() {
+void TestStopWatch::restart()
+{
     test::HandClock clock;
     clock.set(start);
     auto watch = lib->create("Quorin_Timers.SWatch");
@@ -105,7 +112,8 @@ void TestStopWatch::restart() {
     QCOMPARE(seconds(watch->property("TimeDiff")), 0);
 }
 
-void TestStopWatch::waits_data() {
+void TestStopWatch::waits_data()
+{
     QTest::addColumn<int>("waittime");   // seconds
     QTest::addColumn<bool>("stopfirst"); // WaitStop called before the wait
     QTest::addColumn<int>("passes");     // of the wait loop, each one a second on the clock
@@ -115,7 +123,8 @@ void TestStopWatch::waits_data() {
     QTest::newRow("negative span: returns at once") << -5 << false << 0;
 }
 
-void TestStopWatch::waits() {
+void TestStopWatch::waits()
+{
     QFETCH(int, waittime);
     QFETCH(bool, stopfirst);
     QFETCH(int, passes);
@@ -145,7 +154,8 @@ void TestStopWatch::waits() {
     QVERIFY(!wait->property("Waiting").b);
 }
 
-void TestStopWatch::waitstopfromahandler() {
+void TestStopWatch::waitstopfromahandler()
+{
     test::HandClock clock; // stands still: only WaitStop can end this wait
     clock.set(start);
     auto wait = lib->create("Quorin_Timers.Wait");
@@ -162,7 +172,8 @@ void TestStopWatch::waitstopfromahandler() {
     QVERIFY(!wait->property("Waiting").b);
 }
 
-void TestStopWatch::nestedwait() {
+void TestStopWatch::nestedwait()
+{
     test::HandClock clock;
     clock.set(start);
     clock.step = 1;
@@ -185,7 +196,8 @@ void TestStopWatch::nestedwait() {
     QVERIFY(clock.seconds - before >= 10);
 }
 
-void TestStopWatch::realshortwait() {
+void TestStopWatch::realshortwait()
+{
     auto wait = lib->create("Quorin_Timers.Wait");
     QVERIFY(wait);
     bool handled = false;

@@ -1,0 +1,28 @@
+#include "core/office/startup.h"
+
+#include "core/office/form1.h"
+#include "core/office/security.h"
+#include "core/storage/sharedstate.h"
+
+#include <QApplication>
+
+namespace keldo {
+
+void showmainwindow()
+{
+    showform1();
+}
+
+int startprogram(const QString &programFolder)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!startup(programFolder))
+        return 1;
+    // The main window's load may already have ended the program.
+    if (state().programended)
+        return state().exitcode;
+    const int status = QApplication::exec();
+    return state().programended ? state().exitcode : status;
+}
+
+} // namespace keldo

@@ -1,0 +1,150 @@
+#include "core/office/zipcode.h"
+
+#include "core/storage/database.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace keldo {
+
+namespace {
+
+bool openzipview(const QString &typed)
+{
+    SharedState &s = state();
+    View view;
+    view.sql = QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE z_city%2 ORDER BY rowid")
+                   .arg(s.zipcode_db.quotedtable(), QLatin1String(likeescape));
+    view.params = {likeprefix(trimblanks(typed))};
+    QString error;
+    if (s.zipcode_rs.open(s.zipcode_db, view, QStringLiteral("rowid"), &error))
+        return true;
+    errorbox(error);
+    return false;
+}
+
+} // namespace
+
+std::optional<ZipCodeRow> lookupcity(const QString &typed)
+{
+    if (!openzipview(typed))
+        return std::nullopt;
+    const RecordList &list = state().zipcode_rs;
+    if (list.count() == 0)
+        return std::nullopt;
+    return ZipCodeRow{trimblanks(list.value(QStringLiteral("z_city")).toString()),
+                      trimblanks(list.value(QStringLiteral("z_state")).toString()),
+                      trimblanks(list.value(QStringLiteral("z_zip")).toString())};
+}
+
+bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *next)
+{
+    const std::optional<ZipCodeRow> row = lookupcity(city->text());
+    if (row) {
+        city->setText(row->city);
+        statebox->setText(row->state);
+        zip->setText(row->zip);
+        if (next)
+            next->setFocus();
+        return true;
+    }
+    if (confirmbox(QStringLiteral("Enter New Zip Code?"), city->window()))
+        showzipcode();
+    return false;
+}
+
+zipcode::zipcode()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setObjectName(QStringLiteral("zipcode"));
+    setWindowTitle(QStringLiteral("Add City, State, Zip Code"));
+
+    zcity = new QLineEdit(this);
+    zcity->setObjectName(QStringLiteral("zcity"));
+    zcity->setFixedWidth(pixelsfromtwips(2415));
+    zstate = new QLineEdit(this);
+    zstate->setObjectName(QStringLiteral("zstate"));
+    zstate->setFixedWidth(pixelsfromtwips(615));
+    zzip = new QLineEdit(this);
+    zzip->setObjectName(QStringLiteral("zzip"));
+    zzip->setFixedWidth(pixelsfromtwips(1335));
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    for (const auto &[caption, box] :
+         {std::pair{"City:", zcity}, std::pair{"State:", zstate}, std::pair{"Zip Code:", zzip}}) {
+        auto *label = new QLabel(QLatin1String(caption), this);
+        label->setObjectName(QStringLiteral("Label1"));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMinimumWidth(pixelsfromtwips(1695));
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1, Qt::AlignLeft);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+
+    Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("Add"));
+    Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("Clear"));
+    Command3 = namedbutton(this, QStringLiteral("Command3"), QStringLiteral("EXIT"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttonrow({Command1, Command2, Command3}, 1455, 495));
+    settaborder({zcity, zstate, zzip, Command1, Command2, Command3});
+    resize(pixelsfromtwips(4740), pixelsfromtwips(1770));
+
+    connect(Command1, &QPushButton::clicked, this, &zipcode::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &zipcode::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &zipcode::Command3_Click);
+    // Enter in the zip box adds the row, which closes the window.
+    connect(zzip, &QLineEdit::returnPressed, this, &zipcode::Command1_Click);
+}
+
+void zipcode::Command1_Click()
+{
+    SharedState &s = state();
+    if (!s.zipcode_rs.isopen() && !openzipview(QString()))
+        return;
+    QString error;
+    const QVariantMap row{{QStringLiteral("z_city"), trimblanks(zcity->text())},
+                          {QStringLiteral("z_state"), trimblanks(zstate->text())},
+                          {QStringLiteral("z_zip"), trimblanks(zzip->text())}};
+    if (!s.zipcode_rs.addnew(row, &error)) {
+        // Nothing typed is lost: the window stays open for another try.
+        errorbox(QStringLiteral("The zip code could not be added. %1").arg(error), this);
+        return;
+    }
+    messagebox(QStringLiteral("Zip Code Added"), this);
+    close();
+}
+
+void zipcode::Command2_Click()
+{
+    zcity->clear();
+    zstate->clear();
+    zzip->clear();
+}
+
+void zipcode::Command3_Click()
+{
+    close();
+}
+
+zipcode &showzipcode()
+{
+    zipcode &window = form<zipcode>();
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return window;
+}
+
+} // namespace keldo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QLabel;
+
+namespace keldo {
+
+struct ZipCodeRow {
+    QString city;
+    QString state;
+    QString zip;
+};
+
+// Opens state().zipcode_rs on the zip rows whose city begins with the typed text (blanks around it
+// ignored, letter case ignored, the text taken literally), in the table's own order, and gives the
+// first one, trimmed. Nothing when no row matches (or the table cannot be read).
+std::optional<ZipCodeRow> lookupcity(const QString &typed);
+
+// The city look-up of the record windows, for Enter in their city box: fills city, state and zip
+// from the first match and moves to next; when nothing matches, asks "Enter New Zip Code?" and on
+// OK shows the zip-code window. True when a row was found.
+bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *next);
+
+// The window "Add City, State, Zip Code": adds one row through the list of the latest look-up.
+class zipcode : public QWidget {
+    Q_OBJECT
+public:
+    zipcode();
+
+    QLineEdit *zcity = nullptr;
+    QLineEdit *zstate = nullptr;
+    QLineEdit *zzip = nullptr;
+    QPushButton *Command1 = nullptr; // "Add"
+    QPushButton *Command2 = nullptr; // "Clear"
+    QPushButton *Command3 = nullptr; // "EXIT"
+
+public Q_SLOTS:
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+};
+
+// Shows the zip-code window (created on first use), bringing an open one forward as it is.
+zipcode &showzipcode();
+
+} // namespace keldo

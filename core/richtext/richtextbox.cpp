@@ -1,0 +1,324 @@
+#include "core/richtext/richtextbox.h"
+
+#include "core/richtext/rtfreader.h"
+#include "core/richtext/rtfwriter.h"
+
+#include <QFile>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFragment>
+
+namespace keldo {
+
+namespace {
+
+// Larger files are not letters or manuals; refusing them keeps a wrong choice from eating memory.
+constexpr qint64 maxfilesize = 64 << 20;
+
+const QString rtfmime = QStringLiteral("text/rtf");
+const QString rtfmimealt = QStringLiteral("application/rtf");
+
+// Paragraph and line marks as CR LF.
+QString withcrlf(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+QString withlf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(12);
+    setFont(font);
+    document()->setDefaultFont(font);
+    setTabStopDistance(720 / 15.0); // half an inch, as rich text has it
+    setAcceptRichText(true);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selchange);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selchange);
+}
+
+bool RichTextBox::loadfile(const QString &path, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    if (file.size() > maxfilesize)
+        return fail(QStringLiteral("The file is too large."));
+    const QByteArray bytes = file.read(maxfilesize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    const QString source = rtffrombytes(bytes);
+    if (!isrtf(source))
+        return fail(QStringLiteral("The file is not a rich-text (RTF) file."));
+    readrtf(source, *document());
+    moveCursor(QTextCursor::Start);
+    return true;
+}
+
+bool RichTextBox::savefile(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    // The writer's output is ASCII.
+    ok = ok && file.write(textrtf().toLatin1()) >= 0;
+    ok = ok && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+QString RichTextBox::textrtf() const
+{
+    return writertf(*document());
+}
+
+void RichTextBox::settextrtf(const QString &source)
+{
+    if (!readrtf(source, *document())) {
+        document()->clear();
+        QTextCursor cursor(document());
+        insertplain(cursor, source);
+    }
+    moveCursor(QTextCursor::Start);
+}
+
+QString RichTextBox::text() const
+{
+    return withcrlf(document()->toRawText());
+}
+
+void RichTextBox::settext(const QString &text)
+{
+    document()->clear();
+    QTextCursor cursor(document());
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.insertText(withlf(text), QTextCharFormat());
+    cursor.movePosition(QTextCursor::Start);
+    setTextCursor(cursor);
+}
+
+int RichTextBox::selstart() const
+{
+    return textCursor().selectionStart();
+}
+
+void RichTextBox::setselstart(int position)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    setTextCursor(cursor);
+}
+
+int RichTextBox::sellength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void RichTextBox::setsellength(int length)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + std::max(length, 0), 0, document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString RichTextBox::seltext() const
+{
+    return withcrlf(textCursor().selectedText());
+}
+
+void RichTextBox::setseltext(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(withlf(text));
+    setTextCursor(cursor);
+}
+
+QString RichTextBox::selrtf() const
+{
+    return writertf(textCursor());
+}
+
+void RichTextBox::setselrtf(const QString &source)
+{
+    QTextCursor cursor = textCursor();
+    if (!insertrtf(source, cursor))
+        insertplain(cursor, source);
+    setTextCursor(cursor);
+}
+
+void RichTextBox::insertplain(QTextCursor &cursor, const QString &text)
+{
+    cursor.insertText(withlf(text));
+}
+
+std::optional<bool> RichTextBox::selformat(const std::function<bool(const QTextCharFormat &)> &test) const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return test(cursor.charFormat());
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    std::optional<bool> found;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= start || fragment.position() >= end)
+                continue;
+            const bool value = test(fragment.charFormat());
+            if (found && *found != value)
+                return std::nullopt;
+            found = value;
+        }
+    }
+    return found ? found : test(cursor.charFormat());
+}
+
+std::optional<bool> RichTextBox::selbold() const
+{
+    const QFont base = document()->defaultFont();
+    return selformat([base](const QTextCharFormat &f) { return f.font().resolve(base).bold(); });
+}
+
+std::optional<bool> RichTextBox::selitalic() const
+{
+    const QFont base = document()->defaultFont();
+    return selformat([base](const QTextCharFormat &f) { return f.font().resolve(base).italic(); });
+}
+
+std::optional<bool> RichTextBox::selunderline() const
+{
+    const QFont base = document()->defaultFont();
+    return selformat([base](const QTextCharFormat &f) { return f.font().resolve(base).underline(); });
+}
+
+void RichTextBox::setselformat(const QTextCharFormat &format)
+{
+    QTextCursor cursor = textCursor();
+    cursor.mergeCharFormat(format);
+    mergeCurrentCharFormat(format);
+}
+
+void RichTextBox::setselbold(bool on)
+{
+    QTextCharFormat format;
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    setselformat(format);
+}
+
+void RichTextBox::setselitalic(bool on)
+{
+    QTextCharFormat format;
+    format.setFontItalic(on);
+    setselformat(format);
+}
+
+void RichTextBox::setselunderline(bool on)
+{
+    QTextCharFormat format;
+    format.setFontUnderline(on);
+    setselformat(format);
+}
+
+std::optional<Qt::Alignment> RichTextBox::selalignment() const
+{
+    const QTextCursor cursor = textCursor();
+    const auto of = [](const QTextBlock &block) -> Qt::Alignment {
+        const Qt::Alignment align = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        if (align & Qt::AlignHCenter)
+            return Qt::AlignHCenter;
+        if (align & (Qt::AlignRight | Qt::AlignTrailing))
+            return Qt::AlignRight;
+        return Qt::AlignLeft;
+    };
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    const Qt::Alignment alignment = of(first);
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        if (of(block) != alignment)
+            return std::nullopt;
+        if (block == last)
+            break;
+    }
+    return alignment;
+}
+
+void RichTextBox::setselalignment(Qt::Alignment alignment)
+{
+    QTextCursor cursor = textCursor();
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    cursor.mergeBlockFormat(format);
+}
+
+void RichTextBox::setrightmargin(int twips)
+{
+    m_rightmargin = std::max(twips, 0);
+    if (m_rightmargin == 0) {
+        setLineWrapMode(QTextEdit::WidgetWidth);
+    } else {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(std::max(1, qRound(m_rightmargin * logicalDpiX() / 1440.0)));
+    }
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasFormat(rtfmime) || source->hasFormat(rtfmimealt) || source->hasText() || source->hasHtml();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    // Rich text comes in through our own reader; anything else (HTML included) as its plain text.
+    QTextCursor cursor = textCursor();
+    QString rtf;
+    if (source->hasFormat(rtfmime))
+        rtf = rtffrombytes(source->data(rtfmime));
+    else if (source->hasFormat(rtfmimealt))
+        rtf = rtffrombytes(source->data(rtfmimealt));
+    else if (source->hasText() && isrtf(source->text()))
+        rtf = source->text();
+    if (rtf.isEmpty() || !insertrtf(rtf, cursor)) {
+        // HTML is taken for its text only; nothing it refers to is loaded.
+        const QString text = source->hasText() || !source->hasHtml()
+                                 ? source->text()
+                                 : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+        insertplain(cursor, text);
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(withcrlf(textCursor().selectedText()));
+    data->setData(rtfmime, selrtf().toLatin1());
+    return data;
+}
+
+} // namespace keldo

@@ -1,0 +1,423 @@
+#include "core/storage/database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace keldo {
+
+namespace {
+
+QString nextconnectionname()
+{
+    static int counter = 0;
+    return QStringLiteral("keldo-db-%1").arg(++counter);
+}
+
+bool prepareandrun(QSqlQuery &query, const QString &sql, const QVariantList &params, QString *error)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant &value : params)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// A null text would be stored as NULL; only an invalid QVariant means "no value".
+QVariant storable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
+QString quoted(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+// SQLite's own LIKE ignores the case of ASCII letters only; names like Müller or Élise must match
+// whatever case is typed, so every connection gets a LIKE that folds the case of any letter. Its
+// wildcards, escape and NULL rules are SQLite's.
+QList<uint> foldedtext(sqlite3_value *value)
+{
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(value));
+    const int bytes = sqlite3_value_bytes16(value);
+    return QStringView(text, bytes / 2).toString().toCaseFolded().toUcs4();
+}
+
+bool likematch(const QList<uint> &pattern, const QList<uint> &text, std::optional<uint> escape)
+{
+    qsizetype p = 0, t = 0;
+    qsizetype starp = -1, start = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern.at(p) == uint(u'%') && !(escape && *escape == uint(u'%'))) {
+            starp = ++p;
+            start = t;
+            continue;
+        }
+        if (p < pattern.size()) {
+            uint c = pattern.at(p);
+            qsizetype step = 1;
+            bool literal = false;
+            if (escape && c == *escape && p + 1 < pattern.size()) {
+                c = pattern.at(p + 1);
+                step = 2;
+                literal = true;
+            }
+            if ((!literal && c == uint(u'_')) || c == text.at(t)) {
+                p += step;
+                ++t;
+                continue;
+            }
+        }
+        if (starp < 0)
+            return false;
+        p = starp;
+        t = ++start;
+    }
+    while (p < pattern.size() && pattern.at(p) == uint(u'%'))
+        ++p;
+    return p == pattern.size();
+}
+
+void likefunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return; // NULL: no match, as SQLite's own LIKE
+    }
+    std::optional<uint> escape;
+    if (argc == 3) {
+        const QList<uint> e = foldedtext(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.first();
+    }
+    sqlite3_result_int(context, likematch(foldedtext(argv[0]), foldedtext(argv[1]), escape) ? 1 : 0);
+}
+
+void installlike(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return;
+    for (int args : {2, 3})
+        sqlite3_create_function_v2(connection, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, likefunction,
+                                   nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+bool Database::open(const QString &path, const QString &table, QString *error)
+{
+    close();
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("the file does not exist."));
+
+    const QString name = nextconnectionname();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // mode=rw: SQLite never creates the file in place of a missing one.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=rw"));
+        QString reason;
+        if (!db.open()) {
+            reason = db.lastError().text();
+        } else {
+            installlike(db);
+            QSqlQuery probe(db);
+            if (!prepareandrun(probe, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoted(table)), {}, &reason))
+                reason = reason.isEmpty() ? QStringLiteral("the table is missing.") : reason;
+            else
+                reason.clear();
+        }
+        if (!reason.isEmpty()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return fail(reason);
+        }
+    }
+    connection_ = name;
+    table_ = table;
+    path_ = path;
+    return true;
+}
+
+void Database::close()
+{
+    if (connection_.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
+    connection_.clear();
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(connection_, false);
+}
+
+QString Database::quotedtable() const
+{
+    return quoted(table_);
+}
+
+bool execute(const Database &db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery query(db.handle());
+    return prepareandrun(query, sql, params, error);
+}
+
+QVariant scalar(const Database &db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery query(db.handle());
+    if (!prepareandrun(query, sql, params, error) || !query.next())
+        return {};
+    return query.value(0);
+}
+
+bool insertrecord(const Database &db, const QVariantMap &values, QString *error)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        names << quoted(it.key());
+        marks << QStringLiteral("?");
+        params << storable(it.value());
+    }
+    return execute(
+        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(db.quotedtable(), names.join(u','), marks.join(u',')),
+        params, error);
+}
+
+bool updaterecord(const Database &db, const QString &keyfield, const QVariant &key, const QVariantMap &values,
+                  QString *error)
+{
+    if (values.isEmpty())
+        return true;
+    QStringList assignments;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        assignments << quoted(it.key()) + QStringLiteral("=?");
+        params << storable(it.value());
+    }
+    params << key;
+    return execute(
+        db,
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(db.quotedtable(), assignments.join(u','), quoted(keyfield)),
+        params, error);
+}
+
+bool deleterecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error)
+{
+    return execute(db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(db.quotedtable(), quoted(keyfield)), {key},
+                   error);
+}
+
+std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key)
+{
+    QSqlQuery query(db.handle());
+    if (!prepareandrun(query, QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(db.quotedtable(), quoted(keyfield)),
+                       {key}, nullptr)
+        || !query.next())
+        return std::nullopt;
+    return query.record();
+}
+
+namespace {
+QString likeliteral(const QString &typed)
+{
+    QString escaped;
+    escaped.reserve(typed.size());
+    for (const QChar c : typed) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+} // namespace
+
+QString likecontains(const QString &typed)
+{
+    return u'%' + likeliteral(typed) + u'%';
+}
+
+QString likeprefix(const QString &typed)
+{
+    return likeliteral(typed) + u'%';
+}
+
+Transaction::Transaction(const Database &db) : db_(db.handle())
+{
+    open_ = db_.transaction();
+}
+
+Transaction::~Transaction()
+{
+    if (open_)
+        db_.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    return db_.commit();
+}
+
+bool RecordList::open(const Database &db, const View &view, const QString &keyfield, QString *error,
+                      const RowVisitor &visit)
+{
+    db_ = db;
+    view_ = view;
+    keyfield_ = keyfield;
+    keys_.clear();
+    position_ = -1;
+    cached_.reset();
+
+    QSqlQuery query(db.handle());
+    // Without a visitor only the keys are kept, so only the keys are read: the driver would
+    // otherwise convert every column of every row. SQLite keeps the inner query's order.
+    const QString sql = visit ? view.sql : QStringLiteral("SELECT %1 FROM (%2)").arg(quoted(keyfield), view.sql);
+    if (!prepareandrun(query, sql, view.params, error))
+        return false;
+    const int keycolumn = query.record().indexOf(keyfield);
+    if (keycolumn < 0) {
+        if (error)
+            *error = QStringLiteral("The list has no %1 field.").arg(keyfield);
+        return false;
+    }
+    while (query.next()) {
+        keys_.append(query.value(keycolumn));
+        if (visit)
+            visit(query.record());
+    }
+    position_ = keys_.isEmpty() ? -1 : 0;
+    return true;
+}
+
+bool RecordList::requery(QString *error, const RowVisitor &visit)
+{
+    const QVariant current = key();
+    const int oldposition = position_;
+    if (!open(db_, view_, keyfield_, error, visit))
+        return false;
+    if (current.isValid() && !findkey(current) && !keys_.isEmpty())
+        moveto(std::min(oldposition, count() - 1));
+    return true;
+}
+
+void RecordList::clear()
+{
+    *this = RecordList();
+}
+
+void RecordList::moveto(int row)
+{
+    position_ = std::clamp(row, -1, static_cast<int>(keys_.size()));
+    cached_.reset();
+}
+
+bool RecordList::findkey(const QVariant &key)
+{
+    for (int row = 0; row < keys_.size(); ++row) {
+        if (keys_.at(row) == key) {
+            moveto(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant RecordList::key() const
+{
+    return bof() || eof() ? QVariant() : keys_.at(position_);
+}
+
+QSqlRecord RecordList::record() const
+{
+    if (bof() || eof())
+        return {};
+    if (!cached_)
+        cached_ = readrecord(db_, keyfield_, keys_.at(position_)).value_or(QSqlRecord());
+    return *cached_;
+}
+
+QVariant RecordList::value(const QString &field) const
+{
+    return record().value(field);
+}
+
+bool RecordList::update(const QVariantMap &values, QString *error)
+{
+    if (bof() || eof()) {
+        if (error)
+            *error = QStringLiteral("There is no current record.");
+        return false;
+    }
+    cached_.reset();
+    return updaterecord(db_, keyfield_, keys_.at(position_), values, error);
+}
+
+bool RecordList::remove(QString *error)
+{
+    if (bof() || eof()) {
+        if (error)
+            *error = QStringLiteral("There is no current record.");
+        return false;
+    }
+    if (!deleterecord(db_, keyfield_, keys_.at(position_), error))
+        return false;
+    keys_.removeAt(position_);
+    moveto(position_);
+    return true;
+}
+
+bool RecordList::addnew(const QVariantMap &values, QString *error)
+{
+    if (!insertrecord(db_, values, error))
+        return false;
+    QVariant newkey = values.value(keyfield_);
+    if (!newkey.isValid())
+        newkey = scalar(db_, QStringLiteral("SELECT last_insert_rowid()"));
+    keys_.append(newkey);
+    moveto(count() - 1);
+    return true;
+}
+
+} // namespace keldo

@@ -1,0 +1,313 @@
+#include "core/storage/preferences.h"
+
+#include "core/storage/clock.h"
+#include "core/storage/password.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlField>
+#include <QStringDecoder>
+
+#include <cmath>
+#include <limits>
+
+namespace keldo {
+
+namespace {
+
+const View preferenceview{QStringLiteral("SELECT rowid, * FROM preference_table ORDER BY rowid"), {}};
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool openpreferences(QString *error)
+{
+    RecordList &rs = state().pref_rs;
+    if (!rs.open(state().pref_db, preferenceview, QStringLiteral("rowid"), error))
+        return false;
+    if (rs.count() == 0)
+        return fail(error, QStringLiteral("The preferences table holds no row."));
+    rs.movefirst();
+    return true;
+}
+
+// Text files are 8-bit in the older installations; UTF-8 is read too.
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QByteArray encode(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff)
+            return text.toUtf8();
+    }
+    return text.toLatin1();
+}
+
+bool readfile(const QString &path, QByteArray *content, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error,
+                    QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    *content = file.readAll();
+    return true;
+}
+
+bool writefile(const QString &path, const QByteArray &content, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return fail(error,
+                    QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return true;
+}
+
+// A counter as stored: a whole number within 32 bits, or nothing. Read any other way it would
+// become some other number, and ids already given would be given again.
+std::optional<qint32> wholecounter(const QVariant &value)
+{
+    bool ok = false;
+    qint64 whole = 0;
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (d != std::floor(d) || std::fabs(d) > 4e9)
+            return std::nullopt;
+        whole = static_cast<qint64>(d);
+        ok = true;
+        break;
+    }
+    default:
+        whole = trimblanks(value.toString()).toLongLong(&ok);
+        break;
+    }
+    if (!ok || whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(whole);
+}
+
+} // namespace
+
+QString datafile(const QString &name)
+{
+    return QDir(state().programfolder).filePath(QStringLiteral("data/") + name);
+}
+
+bool loadpreferences(QString *error)
+{
+    if (!openpreferences(error))
+        return false;
+    const QSqlRecord row = state().pref_rs.record();
+    static const char *const required[] = {"address_counter",   "listing_counter", "prospect_counter", "sold_counter",
+                                           "tmargin",           "bmargin",         "lmargin",          "rmargin",
+                                           "p_bdayschedule",    "labeladjust",     "p_expire",         "p_bday",
+                                           "p_customer",        "p_prospect",      "p_inmarket",       "p_password",
+                                           "p_passwordprotect", "salespersonname", "lastdate"};
+    for (const char *name : required) {
+        if (row.indexOf(QLatin1String(name)) < 0 || row.isNull(QLatin1String(name)))
+            return fail(error, QStringLiteral("The preferences field %1 has no value.").arg(QLatin1String(name)));
+    }
+    qint32 counters[4] = {};
+    static const char *const counternames[] = {"address_counter", "listing_counter", "prospect_counter",
+                                               "sold_counter"};
+    for (int k = 0; k < 4; ++k) {
+        const std::optional<qint32> counter = wholecounter(row.value(QLatin1String(counternames[k])));
+        if (!counter)
+            return fail(
+                error,
+                QStringLiteral("The preferences field %1 is not a whole number.").arg(QLatin1String(counternames[k])));
+        counters[k] = *counter;
+    }
+    const QDate lastdate = fromisodate(row.value("lastdate").toString());
+    if (!lastdate.isValid())
+        return fail(error, QStringLiteral("The preferences field lastdate is not a date."));
+
+    QStringList features;
+    if (!readfeatures(datafile(featuresfile), &features, error))
+        return false;
+
+    Preferences &p = state().prefs;
+    auto text = [&](const char *name) { return trimblanks(row.value(QLatin1String(name)).toString()); };
+    p.address_counter = counters[0];
+    p.listing_counter = counters[1];
+    p.prospect_counter = counters[2];
+    p.sold_counter = counters[3];
+    p.lastdate = lastdate;
+    p.tmargin = text("tmargin");
+    p.bmargin = text("bmargin");
+    p.lmargin = text("lmargin");
+    p.rmargin = text("rmargin");
+    p.p_expire = text("p_expire");
+    p.p_bday = text("p_bday");
+    p.p_customer = text("p_customer");
+    p.p_prospect = text("p_prospect");
+    p.p_bdayschedule = row.value("p_bdayschedule").toInt();
+    p.p_inmarket = text("p_inmarket");
+    p.p_password = text("p_password");
+    if (!ishashedpassword(p.p_password))
+        p.p_password = hashpassword(p.p_password);
+    p.p_passwordprotect = row.value("p_passwordprotect").toInt() != 0;
+    p.labeladjust = text("labeladjust");
+    p.salespersonname = text("salespersonname");
+    state().features = features;
+    return true;
+}
+
+bool savepreferences(QString *error)
+{
+    if (!openpreferences(error))
+        return false;
+    Preferences &p = state().prefs;
+    p.lastdate = clock::today();
+    const QVariantMap row{
+        {QStringLiteral("address_counter"), p.address_counter},
+        {QStringLiteral("listing_counter"), p.listing_counter},
+        {QStringLiteral("prospect_counter"), p.prospect_counter},
+        {QStringLiteral("sold_counter"), p.sold_counter},
+        {QStringLiteral("tmargin"), trimblanks(p.tmargin)},
+        {QStringLiteral("bmargin"), trimblanks(p.bmargin)},
+        {QStringLiteral("lmargin"), trimblanks(p.lmargin)},
+        {QStringLiteral("rmargin"), trimblanks(p.rmargin)},
+        {QStringLiteral("p_bdayschedule"), p.p_bdayschedule},
+        {QStringLiteral("labeladjust"), trimblanks(p.labeladjust)},
+        {QStringLiteral("p_expire"), trimblanks(p.p_expire)},
+        {QStringLiteral("p_bday"), trimblanks(p.p_bday)},
+        {QStringLiteral("p_customer"), trimblanks(p.p_customer)},
+        {QStringLiteral("p_prospect"), trimblanks(p.p_prospect)},
+        {QStringLiteral("p_inmarket"), trimblanks(p.p_inmarket)},
+        {QStringLiteral("p_sold"), QString()},
+        {QStringLiteral("p_password"), trimblanks(p.p_password)},
+        {QStringLiteral("p_passwordprotect"), p.p_passwordprotect ? 1 : 0},
+        {QStringLiteral("salespersonname"), trimblanks(p.salespersonname)},
+        {QStringLiteral("lastdate"), isodate(p.lastdate)},
+    };
+    return state().pref_rs.update(row, error);
+}
+
+std::optional<qint32> takenewid(qint32 Preferences::*counter, QString *error)
+{
+    if (!loadpreferences(error))
+        return std::nullopt;
+    Preferences &p = state().prefs;
+    if (p.*counter == std::numeric_limits<qint32>::max()) {
+        fail(error, QStringLiteral("No more record numbers are available."));
+        return std::nullopt;
+    }
+    p.*counter += 1;
+    if (!savepreferences(error)) {
+        p.*counter -= 1;
+        return std::nullopt;
+    }
+    return p.*counter;
+}
+
+QStringList readitems(const QByteArray &content)
+{
+    const QString text = decode(content);
+    QStringList items;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto atlineend = [&](qsizetype k) { return text.at(k) == u'\r' || text.at(k) == u'\n'; };
+    while (i < n) {
+        while (i < n && text.at(i) == u' ')
+            ++i;
+        if (i >= n)
+            break;
+        QString item;
+        if (text.at(i) == u'"') {
+            qsizetype lineend = i + 1;
+            while (lineend < n && !atlineend(lineend))
+                ++lineend;
+            const qsizetype close = text.indexOf(u'"', i + 1);
+            if (close < 0 || close > lineend) {
+                // A quote never closed on its line ends there, so it cannot swallow the lines after it.
+                item = text.mid(i + 1, lineend - i - 1);
+                i = lineend;
+            } else {
+                item = text.mid(i + 1, close - i - 1);
+                i = close + 1;
+                while (i < n && text.at(i) != u',' && !atlineend(i))
+                    ++i;
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && text.at(i) != u',' && !atlineend(i))
+                ++i;
+            item = text.mid(start, i - start);
+            while (item.endsWith(u' '))
+                item.chop(1);
+        }
+        items << item;
+        // One separator ends the item: a comma, or a line end (CR LF counted once).
+        if (i < n && text.at(i) == u',') {
+            ++i;
+        } else if (i < n && text.at(i) == u'\r') {
+            ++i;
+            if (i < n && text.at(i) == u'\n')
+                ++i;
+        } else if (i < n && text.at(i) == u'\n') {
+            ++i;
+        }
+    }
+    return items;
+}
+
+QStringList readpicklist(const QString &path, QString *error)
+{
+    QByteArray content;
+    if (!readfile(path, &content, error))
+        return {};
+    QStringList items;
+    for (const QString &item : readitems(content)) {
+        if (!item.isEmpty())
+            items << item;
+    }
+    return items;
+}
+
+bool writepicklist(const QString &path, const QString &boxtext, QString *error)
+{
+    return writefile(path, encode(tocrlf(trimblanks(boxtext)) + QStringLiteral("\r\n")), error);
+}
+
+bool readfeatures(const QString &path, QStringList *features, QString *error)
+{
+    QByteArray content;
+    if (!readfile(path, &content, error))
+        return false;
+    const QStringList items = readitems(content);
+    if (items.size() < featurecount)
+        return fail(error, QStringLiteral("%1 holds fewer than %2 feature names.")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(featurecount));
+    features->clear();
+    for (int i = 0; i < featurecount; ++i)
+        features->append(trimblanks(items.at(i)));
+    return true;
+}
+
+bool writefeatures(const QString &path, const QStringList &features, QString *error)
+{
+    QString text;
+    for (int i = 0; i < featurecount; ++i) {
+        QString caption = trimblanks(features.value(i));
+        // A quote inside would end the caption early and shift every later one.
+        caption.remove(u'"');
+        text += u'"' + caption + QStringLiteral("\"\r\n");
+    }
+    return writefile(path, encode(text), error);
+}
+
+} // namespace keldo

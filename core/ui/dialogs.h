@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QWidget;
+class QPrinter;
+
+namespace keldo {
+
+// Every modal question the program asks goes through here, so tests can answer them.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // A box with OK only.
+    virtual void message(QWidget *parent, const QString &title, const QString &text) = 0;
+    // OK / Cancel: true on OK.
+    virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Yes / No: true on Yes.
+    virtual bool askyesno(QWidget *parent, const QString &title, const QString &text) = 0;
+    // File dialogs: the chosen path, or empty text when cancelled.
+    virtual QString openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
+    // The print dialog on the given printer: true when the user chose to print. When offerselection
+    // is set the dialog offers "Selection"; selectiononly then tells whether it was chosen.
+    virtual bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) = 0;
+    // The date picker: the clicked date (a QDate), or empty text when it was left without one.
+    // The real one shows the choosedate window.
+    virtual QVariant pickdate(QWidget *parent);
+};
+
+DialogService &dialogs();
+// Replaces the service (tests install a scripted one); null restores the real boxes.
+void setdialogs(std::unique_ptr<DialogService> service);
+
+// The real boxes, shown modally on screen.
+class ScreenDialogs : public DialogService {
+public:
+    void message(QWidget *parent, const QString &title, const QString &text) override;
+    bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    bool askyesno(QWidget *parent, const QString &title, const QString &text) override;
+    QString openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) override;
+    QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) override;
+    bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) override;
+};
+
+// Shorthands for the program's fixed box titles.
+void messagebox(const QString &text, QWidget *parent = nullptr); // title "Message"
+void errorbox(const QString &text, QWidget *parent = nullptr);   // title "Error"
+bool confirmbox(const QString &text, QWidget *parent = nullptr); // title "Are You Sure?"
+
+} // namespace keldo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QWidget;
+
+// Services the windows reach without knowing the window that provides them: the main window fills
+// them in at start-up, so no lower layer includes the main window or a record window.
+namespace keldo {
+
+// Brings the main window to the front; does nothing before a main window exists.
+void bringmainwindowforward();
+void setmainwindowforwarder(std::function<void()> forwarder);
+
+// Opens the record of this customer kind (1 listing, 2 prospect, 3 sold) by its id in its record
+// window, or says that it does not exist. Returns false when no window is known for the kind.
+using RecordOpener = std::function<void(qint64 id, QWidget *parent)>;
+void setrecordopener(int kind, RecordOpener opener);
+bool hasrecordopener(int kind);
+bool openrecord(int kind, qint64 id, QWidget *parent = nullptr);
+
+} // namespace keldo
