@@ -7,7 +7,7 @@
 
 namespace keldo {
 
-void showrecordbyid(RecordWindow &window, const QString &order, const QString &notfound, qint64 id, QWidget *parent)
+bool showrecordbyid(RecordWindow &window, const QString &order, const QString &notfound, qint64 id, QWidget *parent)
 {
     window.cleargrid();
     const Database &db = window.database();
@@ -16,24 +16,24 @@ void showrecordbyid(RecordWindow &window, const QString &order, const QString &n
     window.list().open(db, window.view());
     if (window.list().count() == 0) {
         messagebox(notfound, parent);
-        return;
+        return false;
     }
     window.creategrid(QStringLiteral("normal"));
     window.show();
     window.raise();
     window.activateWindow();
     window.clickgrid();
+    return true;
 }
 
-void viewcustomer(int kind, qint64 id, QWidget *parent)
+bool viewcustomer(int kind, qint64 id, QWidget *parent)
 {
     switch (kind) {
     case 1:
-        showrecordbyid(form<listings>(), QStringLiteral("datelisted, last, first"),
-                       QStringLiteral("That Listing Does Not Exist"), id, parent);
-        break;
+        return showrecordbyid(form<listings>(), QStringLiteral("datelisted, last, first"),
+                              QStringLiteral("That Listing Does Not Exist"), id, parent);
     default: // the prospect and sold windows add theirs here
-        break;
+        return false;
     }
 }
 

@@ -46,8 +46,7 @@ bool openrecord(int kind, qint64 id, QWidget *parent)
     const auto it = openers().constFind(kind);
     if (it == openers().cend() || !*it)
         return false;
-    (*it)(id, parent);
-    return true;
+    return (*it)(id, parent);
 }
 
 } // namespace keldo
