@@ -47,14 +47,7 @@ View listings::defaultview()
 RecordSetup listings::listingsetup()
 {
     RecordSetup s;
-    s.kind = 1;
-    s.noun = QStringLiteral("Listing");
-    s.database = &SharedState::listings_db;
-    s.list = &SharedState::listings_rs;
-    s.view = &SharedState::listings_sql;
-    s.firstload = &SharedState::listings_firstload;
-    s.newrecord = &SharedState::listings_newrecord;
-    s.counter = &Preferences::listing_counter;
+    s.kind = customerkind::listing;
     s.designcaption = QStringLiteral("Current Listings");
     s.defaultcaption = QStringLiteral("Current Listings: Quick Search for Others");
     s.defaultview = defaultview();

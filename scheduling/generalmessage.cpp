@@ -3,8 +3,8 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/routines.h"
+#include "core/ui/windowservices.h"
 #include "scheduling/generalmessagecreate.h"
-#include "scheduling/recordviewer.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -151,7 +151,7 @@ void generalmessage::Command2_Click()
 
 void generalmessage::Command3_Click()
 {
-    viewcustomer(static_cast<int>(readwholenumber(messagetype->text())), readwholenumber(customerid->text()), this);
+    openrecord(static_cast<int>(readwholenumber(messagetype->text())), readwholenumber(customerid->text()), this);
 }
 
 void generalmessage::closeEvent(QCloseEvent *event)

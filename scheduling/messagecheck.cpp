@@ -1,6 +1,5 @@
 #include "scheduling/messagecheck.h"
 
-#include "core/office/form1.h"
 #include "core/storage/clock.h"
 #include "core/storage/sharedstate.h"
 #include "scheduling/generalmessage.h"
@@ -10,9 +9,6 @@ namespace keldo {
 
 void checkmessages()
 {
-    // Re-armed first, so the next check follows a minute later whatever this one does.
-    if (Form1 *main = loadedform<Form1>())
-        main->armMTimer1();
     SharedState &s = state();
     const QDateTime now = clock::now();
     if (!s.message_rs.open(s.message_db, duemessagesview(now.date(), now.time()), QStringLiteral("messageid")))

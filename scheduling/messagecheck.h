@@ -2,8 +2,8 @@
 
 namespace keldo {
 
-// The due check run by the main window's load and by every minute tick: re-arms the minute timer,
-// then marks each due, unseen reminder seen and opens a message window for it, oldest first.
+// The due check run by the main window's load and by every minute tick: marks each due, unseen
+// reminder seen and opens a message window for it, oldest first.
 void checkmessages();
 
 } // namespace keldo

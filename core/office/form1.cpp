@@ -7,10 +7,12 @@
 #include "core/storage/clock.h"
 #include "core/storage/database.h"
 #include "core/storage/preferences.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/windowservices.h"
 #include "listings/listings.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
@@ -100,6 +102,23 @@ QPushButton *newbutton(QWidget *parent, const char *name, const char *caption)
     return button;
 }
 
+void bringform1forward()
+{
+    if (Form1 *window = loadedform<Form1>()) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+// The services through which other windows reach the main window and the record windows.
+void installwindowservices()
+{
+    setmainwindowforwarder(bringform1forward);
+    setrecordopener(customerkind::listing,
+                    [](qint64 id, QWidget *parent) { return form<listings>().showrecordbyid(id, parent); });
+}
+
 QAction *newaction(QMenu *menu, const char *name, const char *caption)
 {
     QAction *action = menu->addAction(QLatin1String(caption));
@@ -114,6 +133,7 @@ Form1::Form1()
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELDO: Brovik"));
+    installwindowservices();
 
     // Other parts of the program, wired as they arrive (one line each).
     armMTimer1 = [this] {
@@ -458,6 +478,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::MTimer1_Timer()
 {
+    // Re-armed first, so the next tick follows a minute later whatever the check and the question do.
+    armMTimer1();
     checkmessages();
     SharedState &s = state();
     if (s.prefs.lastdate < clock::today()) {
@@ -469,15 +491,6 @@ void Form1::MTimer1_Timer()
         }
         if (confirmbox(QStringLiteral("Print Follow Up Letters?"), this))
             printfollowupletters();
-    }
-}
-
-void bringmainwindowtofront()
-{
-    if (Form1 *window = loadedform<Form1>()) {
-        window->show();
-        window->raise();
-        window->activateWindow();
     }
 }
 

@@ -54,7 +54,7 @@ public:
     // Form1's constructor (form1.cpp) once its part exists; until then it does nothing. Tests may
     // replace any of them.
     std::function<void()> armMTimer1;           // MTimer1: Enabled = True, Interval = 1
-    std::function<void()> checkmessages;        // the due-message check (it re-arms MTimer1)
+    std::function<void()> checkmessages;        // the due-message check
     std::function<void()> printfollowupletters; // the daily follow-up letter batch
     std::function<void(const QVariant &messageid)> openmessagewindow;
     std::function<void(const QString &path)> viewdocument; // the documentation viewer
@@ -100,9 +100,6 @@ private:
     bool m_loaded = false;
     QString m_timererror;
 };
-
-// Brings the main window to the front, for the windows that return to it when they close.
-void bringmainwindowtofront();
 
 // Creates the main window, runs its load once and shows it (start-up).
 Form1 &showform1();

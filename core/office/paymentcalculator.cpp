@@ -1,9 +1,9 @@
 #include "core/office/paymentcalculator.h"
 
-#include "core/office/form1.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/windowservices.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -150,7 +150,7 @@ void paymentcalculator::Command3_Click()
 void paymentcalculator::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    bringmainwindowtofront();
+    bringmainwindowforward();
 }
 
 } // namespace keldo

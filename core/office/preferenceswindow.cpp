@@ -1,12 +1,12 @@
 #include "core/office/preferenceswindow.h"
 
-#include "core/office/form1.h"
 #include "core/storage/password.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/windowservices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -298,7 +298,7 @@ void preferences::Command2_Click()
 void preferences::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    bringmainwindowtofront();
+    bringmainwindowforward();
 }
 
 void showpreferences()

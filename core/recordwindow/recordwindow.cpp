@@ -1,11 +1,11 @@
 #include "core/recordwindow/recordwindow.h"
 
 #include "core/office/choosedate.h"
-#include "core/office/form1.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/windowservices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,8 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace keldo {
 
@@ -288,7 +286,7 @@ void RecordWindow::load()
 {
     showgridbuttons();
     createlists();
-    bool &firstload = state().*(setup_.firstload);
+    bool &firstload = state().*(kind().firstload);
     if (firstload) {
         if (!setup_.defaultcaption.isEmpty())
             setWindowTitle(setup_.defaultcaption);
@@ -303,7 +301,7 @@ void RecordWindow::load()
 
 void RecordWindow::showmainwindow()
 {
-    bringmainwindowtofront();
+    bringmainwindowforward();
 }
 
 void RecordWindow::exitbutton()
@@ -553,15 +551,13 @@ bool RecordWindow::saverecord()
     if (!validate())
         return false;
     // Written by the id on screen, never by the list's current row, which other windows move.
-    const qlonglong id = shownid();
-    const Database &db = database();
     if (!shownrecordexists()) {
-        errorbox(QStringLiteral("That %1 Does Not Exist").arg(setup_.noun), this);
+        errorbox(kind().notfound, this);
         return false;
     }
     QString error;
-    if (!updaterecord(db, QStringLiteral("id"), id, formtorec(), &error)) {
-        errorbox(QStringLiteral("The %1 could not be saved.\n%2").arg(setup_.noun.toLower(), error), this);
+    if (!store().write(shownid(), formtorec(), &error)) {
+        errorbox(QStringLiteral("The %1 could not be saved.\n%2").arg(kind().noun.toLower(), error), this);
         return false;
     }
     list().refresh();
@@ -576,34 +572,22 @@ void RecordWindow::saverecordmenu()
 
 bool RecordWindow::isnewrecordshown() const
 {
-    return setup_.newrecord && state().*(setup_.newrecord) && newrecordid_.isValid()
-           && newrecordid_.toLongLong() == shownid();
+    const bool *flag = kind().newrecord ? &(state().*(kind().newrecord)) : nullptr;
+    return flag && *flag && newrecordid_.isValid() && newrecordid_.toLongLong() == shownid();
 }
 
 void RecordWindow::forgetnewrecord()
 {
-    if (setup_.newrecord && newrecordid_.isValid())
-        state().*(setup_.newrecord) = false;
+    if (kind().newrecord && newrecordid_.isValid())
+        state().*(kind().newrecord) = false;
     newrecordid_ = QVariant();
 }
 
 void RecordWindow::newrecord()
 {
     QString error;
-    const Database &db = database();
-    std::optional<qint32> id = takenewid(setup_.counter, &error);
-    const QString table = db.quotedtable();
-    if (id && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(table), {*id}).toInt() > 0) {
-        // The counter fell behind the table (a copied or restored file): go on above its last id.
-        const qint64 top = scalar(db, QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).toLongLong();
-        if (top < std::numeric_limits<qint32>::max()) {
-            state().prefs.*(setup_.counter) = static_cast<qint32>(top);
-            id = savepreferences(&error) ? takenewid(setup_.counter, &error) : std::nullopt;
-        } else {
-            id.reset();
-            error = QStringLiteral("No more record numbers are available.");
-        }
-    }
+    const RecordStore records = store();
+    const std::optional<qint32> id = records.takeid(&error);
     if (!id) {
         errorbox(error, this);
         return;
@@ -611,8 +595,8 @@ void RecordWindow::newrecord()
     showformbuttons();
     for (const QString &name : setup_.navbuttons)
         button(name)->hide();
-    if (setup_.newrecord) {
-        state().*(setup_.newrecord) = true;
+    if (kind().newrecord) {
+        state().*(kind().newrecord) = true;
         newrecordid_ = static_cast<qlonglong>(*id);
     }
     clearform();
@@ -627,16 +611,15 @@ void RecordWindow::newrecord()
     QVariantMap values = formtorec();
     if (setup_.newflag >= 0)
         values.insert(QStringLiteral("Flag"), setup_.newflag);
-    if (!insertrecord(db, values, &error)) {
+    if (!records.create(values, &error)) {
         forgetnewrecord();
-        errorbox(QStringLiteral("The new %1 could not be stored.\n%2").arg(setup_.noun.toLower(), error), this);
+        errorbox(QStringLiteral("The new %1 could not be stored.\n%2").arg(kind().noun.toLower(), error), this);
         showgridbuttons();
         gobacktogrid();
         return;
     }
     // The list holds the new record alone; the view stays, for the return to the grid.
-    list().open(
-        db, View{QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(db.quotedtable()), {static_cast<qlonglong>(*id)}});
+    list().open(database(), records.newrecordview(*id));
 }
 
 void RecordWindow::deleterecord()
@@ -645,8 +628,8 @@ void RecordWindow::deleterecord()
         return;
     const qlonglong id = shownid();
     QString error;
-    if (id != 0 && !keldo::deleterecord(database(), QStringLiteral("id"), id, &error)) {
-        errorbox(QStringLiteral("The %1 could not be deleted.\n%2").arg(setup_.noun.toLower(), error), this);
+    if (id != 0 && !store().remove(id, &error)) {
+        errorbox(QStringLiteral("The %1 could not be deleted.\n%2").arg(kind().noun.toLower(), error), this);
         return;
     }
     if (newrecordid_.isValid() && newrecordid_.toLongLong() == id)
@@ -657,11 +640,22 @@ void RecordWindow::deleterecord()
 
 bool RecordWindow::shownrecordexists() const
 {
-    const qlonglong id = shownid();
-    const Database &db = database();
-    return id != 0
-           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt()
-                  > 0;
+    return store().exists(shownid());
+}
+
+bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)
+{
+    cleargrid();
+    if (!store().openonerecord(id)) {
+        messagebox(kind().notfound, parent);
+        return false;
+    }
+    creategrid(QStringLiteral("normal"));
+    show();
+    raise();
+    activateWindow();
+    clickgrid();
+    return true;
 }
 
 void RecordWindow::closerecord()

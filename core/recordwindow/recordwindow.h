@@ -4,6 +4,7 @@
 #include "core/recordwindow/flexgrid.h"
 #include "core/storage/database.h"
 #include "core/storage/preferences.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 
 #include <QHash>
@@ -85,16 +86,7 @@ struct DateButton {
 
 // Everything that makes a record window one of the listing, prospect, sold or address windows.
 struct RecordSetup {
-    int kind = 0; // customerkind; 0 for the address book
-    QString noun; // "Listing": used in messages about a record that is gone
-
-    // Shared state the window works on.
-    Database SharedState::*database = nullptr;
-    RecordList SharedState::*list = nullptr;
-    View SharedState::*view = nullptr;
-    bool SharedState::*firstload = nullptr;
-    bool SharedState::*newrecord = nullptr; // null when the window has no new-record reminders
-    qint32 Preferences::*counter = nullptr;
+    int kind = customerkind::listing; // the table, shared list and view, counter and messages: recordkind(kind)
 
     QString designcaption;
     QString defaultcaption; // set by the first load; empty keeps the design caption
@@ -219,9 +211,17 @@ public:
     QGroupBox *recordframe() const { return f_customerinfo_; }
     QGroupBox *quicksearchframe() const { return Frame10_; }
 
-    RecordList &list() const { return state().*(setup_.list); }
-    View &view() const { return state().*(setup_.view); }
-    Database &database() const { return state().*(setup_.database); }
+    // The records of the window's kind, and its shared list, view and database.
+    RecordStore store() const { return RecordStore(setup_.kind); }
+    const RecordKind &kind() const { return recordkind(setup_.kind); }
+    RecordList &list() const { return store().list(); }
+    View &view() const { return store().view(); }
+    Database &database() const { return store().database(); }
+
+    // Opening a record by id from outside (message windows, the planner): the grid emptied, the view
+    // made the record alone, and the window shown on it in record mode; the kind's "does not exist"
+    // message when there is no such record (false).
+    bool showrecordbyid(qint64 id, QWidget *parent = nullptr);
 
 protected:
     // Window load: grid mode, pick lists, the default view on the first load of the run, the grid.

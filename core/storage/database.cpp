@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -281,23 +282,59 @@ QString likeprefix(const QString &typed)
     return likeliteral(typed) + u'%';
 }
 
+namespace {
+// Open transactions per connection: an inner one is a savepoint, so it commits with the outer one.
+QHash<QString, int> &transactiondepths()
+{
+    static QHash<QString, int> depths;
+    return depths;
+}
+} // namespace
+
 Transaction::Transaction(const Database &db) : db_(db.handle())
 {
-    open_ = db_.transaction();
+    int &depth = transactiondepths()[db_.connectionName()];
+    if (depth == 0) {
+        open_ = db_.transaction();
+    } else {
+        savepoint_ = QStringLiteral("nested%1").arg(depth);
+        open_ = QSqlQuery(db_).exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+    }
+    if (open_)
+        ++depth;
 }
 
 Transaction::~Transaction()
 {
-    if (open_)
+    if (!open_)
+        return;
+    if (savepoint_.isEmpty()) {
         db_.rollback();
+    } else {
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
+        QSqlQuery(db_).exec(QStringLiteral("RELEASE ") + savepoint_);
+    }
+    leave();
+}
+
+void Transaction::leave()
+{
+    open_ = false;
+    auto it = transactiondepths().find(db_.connectionName());
+    if (it != transactiondepths().end() && --*it <= 0)
+        transactiondepths().erase(it);
 }
 
 bool Transaction::commit()
 {
     if (!open_)
         return false;
-    open_ = false;
-    return db_.commit();
+    const bool done =
+        savepoint_.isEmpty() ? db_.commit() : QSqlQuery(db_).exec(QStringLiteral("RELEASE ") + savepoint_);
+    if (!done)
+        return false; // the destructor rolls back
+    leave();
+    return true;
 }
 
 bool RecordList::open(const Database &db, const View &view, const QString &keyfield, QString *error,

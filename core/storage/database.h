@@ -63,7 +63,8 @@ QString likeprefix(const QString &typed);
 // The clause to use with those values.
 inline constexpr const char *likeescape = " LIKE ? ESCAPE '\\'";
 
-// All-or-nothing changes: rolls back unless committed.
+// All-or-nothing changes: rolls back unless committed. Transactions nest: one opened inside another on
+// the same database is a savepoint, so its changes commit or roll back with the outer one.
 class Transaction {
 public:
     explicit Transaction(const Database &db);
@@ -73,7 +74,10 @@ public:
     bool commit();
 
 private:
+    void leave();
+
     QSqlDatabase db_;
+    QString savepoint_; // empty for the outermost
     bool open_ = false;
 };
 

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void likeescaping_data();
     void likeescaping();
     void transactionrollsbackunlesscommitted();
+    void nestedtransactions_data();
+    void nestedtransactions();
 
 private:
     static void addlisting(test::ProgramFolder &folder, int id, const QString &last, const QString &city = {})
@@ -193,6 +195,49 @@ void TestDatabase::transactionrollsbackunlesscommitted()
         QVERIFY(t.commit());
     }
     QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
+}
+
+void TestDatabase::nestedtransactions_data()
+{
+    QTest::addColumn<bool>("innercommits");
+    QTest::addColumn<bool>("outercommits");
+    QTest::addColumn<QString>("kept"); // the last names stored afterwards
+    QTest::newRow("both commit") << true << true << "Inner,Outer";
+    QTest::newRow("inner rolls back") << false << true << "Outer";
+    QTest::newRow("outer rolls back") << true << false << "";
+    QTest::newRow("neither commits") << false << false << "";
+}
+
+// A save that runs its own transaction inside an outer one commits or rolls back with the outer one,
+// and the outer one goes on after the inner one ended either way.
+void TestDatabase::nestedtransactions()
+{
+    QFETCH(bool, innercommits);
+    QFETCH(bool, outercommits);
+    QFETCH(QString, kept);
+    test::ProgramFolder folder;
+    const Database &db = state().listings_db;
+    {
+        Transaction outer(db);
+        QVERIFY(insertrecord(db, {{"id", 1}, {"last", "Outer"}}));
+        {
+            Transaction inner(db);
+            QVERIFY(insertrecord(db, {{"id", 2}, {"last", "Inner"}}));
+            if (innercommits)
+                QVERIFY(inner.commit());
+        }
+        // Still inside the outer transaction: nothing is on the file yet.
+        QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 0);
+        if (outercommits)
+            QVERIFY(outer.commit());
+    }
+    QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COALESCE(group_concat(last), '') FROM "table")").toString(),
+             kept);
+    // A later transaction starts afresh, as the outermost one.
+    Transaction after(db);
+    QVERIFY(insertrecord(db, {{"id", 3}, {"last", "After"}}));
+    QVERIFY(after.commit());
+    QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table" WHERE id = 3)").toInt(), 1);
 }
 
 QTEST_MAIN(TestDatabase)

@@ -286,19 +286,19 @@ private slots:
 
         dialogs.answers.enqueue(false);
         window.MTimer1_Timer();
-        QCOMPARE(calls.log, QStringList{"check"});
+        QCOMPARE(calls.log, (QStringList{"arm", "check"}));
         QCOMPARE(dialogs.texts(), QStringList{"Are You Sure?: Print Follow Up Letters?"});
         QCOMPARE(dialogs.lastdateatquestion, QStringList{"2025-06-16"});
 
         window.MTimer1_Timer();
         window.MTimer1_Timer();
-        QCOMPARE(calls.log, (QStringList{"check", "check", "check"}));
+        QCOMPARE(calls.log, (QStringList{"arm", "check", "arm", "check", "arm", "check"}));
         QCOMPARE(dialogs.calls.size(), 1);
 
         test::ProgramFolder::setnow(QDateTime(QDate(2025, 6, 17), QTime(0, 1)));
         dialogs.answers.enqueue(true);
         window.MTimer1_Timer();
-        QCOMPARE(calls.log, (QStringList{"check", "check", "check", "check", "letters"}));
+        QCOMPARE(calls.log.mid(6), (QStringList{"arm", "check", "letters"}));
         QCOMPARE(dialogs.lastdateatquestion, (QStringList{"2025-06-16", "2025-06-17"}));
         window.MTimer1_Timer();
         QCOMPARE(dialogs.calls.size(), 2);
@@ -313,7 +313,7 @@ private slots:
         Calls calls;
         watch(window, calls);
         window.MTimer1_Timer();
-        QCOMPARE(calls.log, QStringList{"check"});
+        QCOMPARE(calls.log, (QStringList{"arm", "check"}));
         QVERIFY(folder.dialogs().calls.isEmpty());
     }
 

@@ -88,12 +88,11 @@ private slots:
         mainwindow();
         addmessage(folder, {5, type, date, time, flag});
         checkmessages();
-        QCOMPARE(arms, 1);
+        QCOMPARE(arms, 0); // the tick arms the timer, not the check
         QCOMPARE(openids(), due ? QStringList{QStringLiteral("5")} : QStringList{});
         QCOMPARE(storedmessages(), QStringList{QStringLiteral("5:") + QString::number(due ? 1 : flag)});
         // Once seen, a later check does not open it again.
         checkmessages();
-        QCOMPARE(arms, 2);
         QCOMPARE(openids().size(), due ? 1 : 0);
     }
 
@@ -124,7 +123,6 @@ private slots:
         ProgramFolder folder;
         mainwindow();
         checkmessages();
-        QCOMPARE(arms, 1);
         QVERIFY(openids().isEmpty());
         QVERIFY(folder.dialogs().calls.isEmpty());
     }

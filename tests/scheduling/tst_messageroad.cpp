@@ -112,7 +112,7 @@ private slots:
         setpreferences(folder, QStringLiteral("10"), QStringLiteral("1"), 2);
         Form1 &main = mainwindow();
         main.load();
-        QCOMPARE(arms, 2); // the load, then its first check
+        QCOMPARE(arms, 1); // the load, before its first check
         QVERIFY(openmessagewindows().isEmpty());
 
         main.Command9_Click();

@@ -137,7 +137,6 @@ private slots:
         QCOMPARE(keldo::test::storedmessages().filter(QStringLiteral(":1")).size(), 50);
         checkmessages();
         QCOMPARE(openids().size(), 50);
-        QCOMPARE(arms, 2);
         for (generalmessage *w : openmessagewindows())
             w->close();
         flushdeletes();

@@ -1,5 +1,5 @@
 // The main window's minute timer: made from its saved design by ProgID, armed by the load, one tick per
-// enabling, re-armed by the due-message check; without the control the program says so and ends.
+// enabling, re-armed by the tick itself before its check; without the control the program says so and ends.
 
 #include "core/office/form1.h"
 #include "core/office/security.h"
@@ -18,8 +18,8 @@ class TestMinuteTick : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void startuparmsthetimer();
-    void onetickperenabling();
-    void duecheckrearms();
+    void loadarmsandchecks();
+    void tickrearmsfirst();
     void dailyquestionaskedonce();
     void nocontrolendsstartup_data();
     void nocontrolendsstartup();
@@ -48,7 +48,7 @@ void TestMinuteTick::startuparmsthetimer()
     QCOMPARE(main->MTimer1->property("Value").i2, std::int16_t(0));
 }
 
-void TestMinuteTick::onetickperenabling()
+void TestMinuteTick::loadarmsandchecks()
 {
     test::HandTicks ticks; // outlives the window's control
     test::ProgramFolder folder;
@@ -56,40 +56,37 @@ void TestMinuteTick::onetickperenabling()
     QVERIFY(main.MTimer1);
     test::usehandclocks(*main.MTimer1, &ticks);
     QCOMPARE(ticks.period(), 0); // the saved design keeps it stopped until the load
-    // Every tick begins with the due-message check; this one does not re-arm, so only the enablings
-    // below do.
+    // The load arms the timer and runs the first due-message check; each tick then runs one check.
     int checks = 0;
     main.checkmessages = [&] { ++checks; };
     main.load();
     QCOMPARE(checks, 1);
     QCOMPARE(ticks.period(), 60000);
-    ticks.tick(5);
-    QCOMPARE(checks, 2);
-    main.armMTimer1();
-    ticks.tick(5);
-    QCOMPARE(checks, 3);
-    // "Show Today's Messages" enables the timer too.
-    main.Command12_Click();
-    ticks.tick(5);
-    QCOMPARE(checks, 4);
 }
 
-void TestMinuteTick::duecheckrearms()
+void TestMinuteTick::tickrearmsfirst()
 {
     test::HandTicks ticks;
     test::ProgramFolder folder;
     Form1 &main = form<Form1>();
     test::usehandclocks(*main.MTimer1, &ticks);
-    // The due-message check's first step: enabling the timer again from inside the tick.
+    // The tick enables the timer again before its check, so a check that fails or blocks cannot stop
+    // the ticks; the one-shot timer keeps coming, one tick a minute.
     int checks = 0;
+    QStringList order;
     main.checkmessages = [&] {
         ++checks;
-        main.armMTimer1();
+        order << QStringLiteral("check");
+    };
+    const auto arm = main.armMTimer1;
+    main.armMTimer1 = [&] {
+        order << QStringLiteral("arm");
+        arm();
     };
     main.load();
-    // So the ticks keep coming, one each.
     ticks.tick(4);
     QCOMPARE(checks, 1 + 4);
+    QCOMPARE(order.mid(2, 4), (QStringList{"arm", "check", "arm", "check"}));
     QVERIFY(!main.MTimer1->property("TimerLoop").b);
 }
 

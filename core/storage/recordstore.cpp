@@ -1,0 +1,191 @@
+#include "core/storage/recordstore.h"
+
+#include "core/storage/textrules.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <limits>
+
+namespace keldo {
+
+namespace {
+
+RecordKind kind(int number, const char *noun, Database SharedState::*database, RecordList SharedState::*list,
+                View SharedState::*view, bool SharedState::*firstload, bool SharedState::*newrecord,
+                qint32 Preferences::*counter, const char *maindate)
+{
+    RecordKind k;
+    k.kind = number;
+    k.noun = QString::fromLatin1(noun);
+    k.database = database;
+    k.list = list;
+    k.view = view;
+    k.firstload = firstload;
+    k.newrecord = newrecord;
+    k.counter = counter;
+    k.maindate = QString::fromLatin1(maindate);
+    k.order = k.maindate.isEmpty() ? QStringLiteral("last, first") : k.maindate + QStringLiteral(", last, first");
+    k.notfound = QStringLiteral("That %1 Does Not Exist").arg(k.noun);
+    return k;
+}
+
+const std::array<RecordKind, 4> &kinds()
+{
+    using S = SharedState;
+    static const std::array<RecordKind, 4> table{
+        kind(customerkind::address, "Address", &S::address_db, &S::address_rs, &S::address_sql, &S::address_firstload,
+             nullptr, &Preferences::address_counter, ""),
+        kind(customerkind::listing, "Listing", &S::listings_db, &S::listings_rs, &S::listings_sql,
+             &S::listings_firstload, &S::listings_newrecord, &Preferences::listing_counter, "datelisted"),
+        kind(customerkind::prospect, "Prospect", &S::prospect_db, &S::prospect_rs, &S::prospect_sql,
+             &S::prospect_firstload, &S::prospect_newrecord, &Preferences::prospect_counter, "dateacquired"),
+        kind(customerkind::sold, "Customer", &S::sold_db, &S::sold_rs, &S::sold_sql, &S::sold_firstload,
+             &S::sold_newrecord, &Preferences::sold_counter, "datesold"),
+    };
+    return table;
+}
+
+const QString idfield = QStringLiteral("id");
+
+} // namespace
+
+const RecordKind *findrecordkind(int number)
+{
+    for (const RecordKind &k : kinds()) {
+        if (k.kind == number)
+            return &k;
+    }
+    return nullptr;
+}
+
+const RecordKind &recordkind(int number)
+{
+    const RecordKind *k = findrecordkind(number);
+    Q_ASSERT_X(k, "recordkind", "no such kind of record");
+    return k ? *k : kinds()[customerkind::listing];
+}
+
+Database &RecordStore::database() const
+{
+    return state().*(kind_->database);
+}
+
+RecordList &RecordStore::list() const
+{
+    return state().*(kind_->list);
+}
+
+View &RecordStore::view() const
+{
+    return state().*(kind_->view);
+}
+
+std::optional<QSqlRecord> RecordStore::read(qint64 id) const
+{
+    std::optional<QSqlRecord> record = readrecord(database(), idfield, id);
+    if (record && record->isEmpty())
+        return std::nullopt;
+    return record;
+}
+
+bool RecordStore::exists(qint64 id) const
+{
+    const Database &db = database();
+    return id != 0
+           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt()
+                  > 0;
+}
+
+bool RecordStore::write(qint64 id, const QVariantMap &values, QString *error) const
+{
+    if (!exists(id)) {
+        if (error)
+            *error = kind_->notfound;
+        return false;
+    }
+    return updaterecord(database(), idfield, id, values, error);
+}
+
+bool RecordStore::remove(qint64 id, QString *error) const
+{
+    return deleterecord(database(), idfield, id, error);
+}
+
+std::optional<qint32> RecordStore::takeid(QString *error) const
+{
+    QString reason;
+    std::optional<qint32> id = takenewid(kind_->counter, &reason);
+    if (id && exists(*id)) {
+        const Database &db = database();
+        const qint64 top = scalar(db, QStringLiteral("SELECT MAX(id) FROM %1").arg(db.quotedtable())).toLongLong();
+        if (top < std::numeric_limits<qint32>::max()) {
+            state().prefs.*(kind_->counter) = static_cast<qint32>(top);
+            id = savepreferences(&reason) ? takenewid(kind_->counter, &reason) : std::nullopt;
+        } else {
+            id.reset();
+            reason = QStringLiteral("No more record numbers are available.");
+        }
+    }
+    if (!id && error)
+        *error = reason;
+    return id;
+}
+
+bool RecordStore::create(const QVariantMap &values, QString *error) const
+{
+    return insertrecord(database(), values, error);
+}
+
+std::optional<qint32> RecordStore::createwithnewid(QVariantMap values, QString *error) const
+{
+    const std::optional<qint32> id = takeid(error);
+    if (!id)
+        return std::nullopt;
+    values.insert(idfield, *id);
+    if (!create(values, error))
+        return std::nullopt;
+    return id;
+}
+
+bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text, QString *error) const
+{
+    Transaction transaction(database());
+    const std::optional<QSqlRecord> record = read(id);
+    if (!record) {
+        if (error)
+            *error = kind_->notfound;
+        return false;
+    }
+    const QString old = trimblanks(record->value(QStringLiteral("contacthistory")).toString());
+    const QString entry = datetext(day) + QStringLiteral(": ") + trimblanks(text) + QStringLiteral("\r\n");
+    const QVariantMap values{{QStringLiteral("datelastcontact"), isodate(day)},
+                             {QStringLiteral("contacthistory"), entry + old}};
+    if (!updaterecord(database(), idfield, id, values, error))
+        return false;
+    if (!transaction.commit()) {
+        if (error)
+            *error = QStringLiteral("The contact could not be written.");
+        return false;
+    }
+    return true;
+}
+
+View RecordStore::onerecordview(qint64 id) const
+{
+    return View{QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY %2").arg(database().quotedtable(), kind_->order),
+                {id}};
+}
+
+View RecordStore::newrecordview(qint64 id) const
+{
+    return View{QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(database().quotedtable()), {id}};
+}
+
+bool RecordStore::openonerecord(qint64 id) const
+{
+    view() = onerecordview(id);
+    return list().open(database(), view()) && list().count() > 0;
+}
+
+} // namespace keldo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/storage/database.h"
+#include "core/storage/preferences.h"
+#include "core/storage/sharedstate.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The record tables of the record windows, by kind, and the one place that changes their records.
+// Windows copy between their boxes and values; reading, writing, creating, deleting and the
+// one-record views go through here, so the letter batch and the planner change records the same way.
+namespace keldo {
+
+// The kinds of record. The customer kinds carry the numbers that messages, planner links, label
+// and letter modes store.
+namespace customerkind {
+inline constexpr int address = 0; // the address book: not a customer kind, no messages refer to it
+inline constexpr int listing = 1;
+inline constexpr int prospect = 2;
+inline constexpr int sold = 3;
+} // namespace customerkind
+
+// Everything about one kind of record that is not a widget.
+struct RecordKind {
+    int kind = customerkind::listing;
+    QString noun; // "Listing": in the messages about one record
+
+    Database SharedState::*database = nullptr;
+    RecordList SharedState::*list = nullptr;
+    View SharedState::*view = nullptr;
+    bool SharedState::*firstload = nullptr;
+    bool SharedState::*newrecord = nullptr; // null when the kind has no new-record reminders
+    qint32 Preferences::*counter = nullptr;
+
+    QString maindate; // the date the views sort by first; empty when the kind has none
+    QString order;    // the one-record view's order: "datelisted, last, first"
+    QString notfound; // "That Listing Does Not Exist"
+};
+
+// The descriptor of a kind; null for a number that is no kind.
+const RecordKind *findrecordkind(int kind);
+// The descriptor of a kind that exists (a programming error otherwise).
+const RecordKind &recordkind(int kind);
+
+// The records of one kind in the current shared state.
+class RecordStore {
+public:
+    explicit RecordStore(const RecordKind &kind) : kind_(&kind) {}
+    explicit RecordStore(int kind) : kind_(&recordkind(kind)) {}
+
+    const RecordKind &kind() const { return *kind_; }
+    Database &database() const;
+    RecordList &list() const;
+    View &view() const;
+
+    std::optional<QSqlRecord> read(qint64 id) const;
+    bool exists(qint64 id) const;
+    // Writes these fields into the record with this id; a record that is gone is an error.
+    bool write(qint64 id, const QVariantMap &values, QString *error = nullptr) const;
+    bool remove(qint64 id, QString *error = nullptr) const;
+
+    // New's id: the kind's counter reloaded, counted up and saved at once. When the counter fell
+    // behind the table (a copied or restored file), it goes on above the table's last id. Empty, with
+    // the reason, when no id can be given.
+    std::optional<qint32> takeid(QString *error = nullptr) const;
+    // Stores a new record; its values hold the id takeid gave.
+    bool create(const QVariantMap &values, QString *error = nullptr) const;
+    // takeid and create in one, for callers that have the values without boxes.
+    std::optional<qint32> createwithnewid(QVariantMap values, QString *error = nullptr) const;
+
+    // The contact stamp of a letter sent: datelastcontact becomes the day, and "M/d/yyyy: text" with
+    // CR LF goes before the trimmed old history (newest first).
+    bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr) const;
+
+    // The record alone, in the kind's order: the view that opening a record by id installs.
+    View onerecordview(qint64 id) const;
+    // The record New created alone, the list New leaves.
+    View newrecordview(qint64 id) const;
+    // Makes the one-record view the kind's view and opens it into its list; true when the record exists.
+    bool openonerecord(qint64 id) const;
+
+private:
+    const RecordKind *kind_;
+};
+
+} // namespace keldo
