@@ -1,6 +1,7 @@
 #include "core/office/zipcode.h"
 
 #include "core/storage/database.h"
+#include "core/storage/patternmatch.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
@@ -20,9 +21,9 @@ bool openzipview(const QString &typed)
 {
     SharedState &s = state();
     View view;
-    view.sql = QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE z_city%2 ORDER BY rowid")
-                   .arg(s.zipcode_db.quotedtable(), QLatin1String(likeescape));
-    view.params = {likeprefix(trimblanks(typed))};
+    view.sql = QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE %2 ORDER BY rowid")
+                   .arg(s.zipcode_db.quotedtable(), matchclause(QStringLiteral("z_city")));
+    view.params = {beginning(trimblanks(typed))};
     QString error;
     if (s.zipcode_rs.open(s.zipcode_db, view, QStringLiteral("rowid"), &error))
         return true;

@@ -6,11 +6,24 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 #include <cmath>
 
 namespace keldo {
+
+namespace {
+
+// A number box shows nothing for zero; any other text, negative or not a number at all, is shown as
+// stored, so that the save that follows showing it writes it back unchanged.
+bool iszerotext(const QString &text)
+{
+    static const QRegularExpression zero(QStringLiteral(R"(^[+-]?\$?0*(\.0*)?$)"));
+    return zero.match(text).hasMatch() && readnumber(text) == 0;
+}
+
+} // namespace
 
 QVariant takevalue(const FieldBinding &binding, const QString &boxtext)
 {
@@ -48,13 +61,13 @@ QString showvalue(const FieldBinding &binding, const QVariant &stored)
         const QString text = trimblanks(stored.toString());
         return binding.multiline ? fromcrlf(text) : text;
     }
-    case ShowRule::PositiveText: {
+    case ShowRule::NumberText: {
         const QString text = trimblanks(stored.toString());
-        return readnumber(text) > 0 ? text : QString();
+        return iszerotext(text) ? QString() : text;
     }
-    case ShowRule::PositiveNumber: {
+    case ShowRule::Number: {
         const double value = stored.toDouble();
-        return value > 0 ? numbertext(value) : QString();
+        return value != 0 ? numbertext(value) : QString();
     }
     case ShowRule::Date:
         return datetext(fromisodate(stored.toString()));

@@ -21,12 +21,12 @@ enum class TakeRule {
 
 // How a stored value is shown in its box.
 enum class ShowRule {
-    Text,           // blanks removed
-    PositiveText,   // the same, only when the text reads as a number above 0
-    PositiveNumber, // plain decimal notation, only above 0
-    Date,           // short date text, empty without a value
-    Key,            // the id as digits
-    YesNo,          // checked only when true
+    Text,       // blanks removed
+    NumberText, // blanks removed; empty only for a zero ("0", "0.00", "$0"), never hiding what is stored
+    Number,     // plain decimal notation with its sign; empty only for 0
+    Date,       // short date text, empty without a value
+    Key,        // the id as digits
+    YesNo,      // checked only when true
 };
 
 // One field of a record and the box of the same name that edits it.

@@ -1,6 +1,7 @@
 #include "core/recordwindow/quicksearch.h"
 
 #include "core/recordwindow/dateviews.h"
+#include "core/storage/patternmatch.h"
 #include "core/storage/textrules.h"
 
 namespace keldo {
@@ -8,10 +9,10 @@ namespace keldo {
 Condition containscondition(const QStringList &fields, const QString &typed)
 {
     Condition condition;
-    const QString pattern = likecontains(trimblanks(typed));
+    const QString pattern = containing(trimblanks(typed));
     QStringList parts;
     for (const QString &field : fields) {
-        parts << sqlname(field) + QLatin1String(likeescape);
+        parts << matchclause(field);
         condition.params << pattern;
     }
     condition.sql = u'(' + parts.join(QStringLiteral(" OR ")) + u')';

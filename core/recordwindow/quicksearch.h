@@ -1,8 +1,8 @@
 #pragma once
 
 // The Quick Search frame of the record windows: records whose name fields contain the typed name
-// and whose city field contains the typed city. The typed texts are bound values taken literally
-// ("%", "_" and quotes are characters like any other); letter case is ignored.
+// and whose city field contains the typed city. The typed texts are bound values in the pattern
+// language of core/storage/patternmatch.h ("Sm*th", "[!a]*"); letter case is ignored.
 
 #include "core/recordwindow/dateviews.h"
 #include "core/storage/database.h"
@@ -22,7 +22,7 @@ struct QuickSearchFields {
 // record whose field holds text.
 View quicksearchview(const Database &db, const QuickSearchFields &fields, const QString &name, const QString &city);
 
-// Field contains the typed text, for any of the fields: "(a LIKE ? ESCAPE '\' OR b LIKE ? ...)".
+// Field contains the typed pattern, for any of the fields: "(typedlike("a", ?) OR typedlike("b", ?) ...)".
 Condition containscondition(const QStringList &fields, const QString &typed);
 
 } // namespace keldo

@@ -1,5 +1,7 @@
 #include "core/storage/database.h"
 
+#include "core/storage/patternmatch.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -53,80 +55,12 @@ QString quoted(const QString &name)
     return u'"' + escaped + u'"';
 }
 
-// SQLite's own LIKE ignores the case of ASCII letters only; names like Müller or Élise must match
-// whatever case is typed, so every connection gets a LIKE that folds the case of any letter. Its
-// wildcards, escape and NULL rules are SQLite's.
-QList<uint> foldedtext(sqlite3_value *value)
-{
-    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(value));
-    const int bytes = sqlite3_value_bytes16(value);
-    return QStringView(text, bytes / 2).toString().toCaseFolded().toUcs4();
-}
-
-bool likematch(const QList<uint> &pattern, const QList<uint> &text, std::optional<uint> escape)
-{
-    qsizetype p = 0, t = 0;
-    qsizetype starp = -1, start = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern.at(p) == uint(u'%') && !(escape && *escape == uint(u'%'))) {
-            starp = ++p;
-            start = t;
-            continue;
-        }
-        if (p < pattern.size()) {
-            uint c = pattern.at(p);
-            qsizetype step = 1;
-            bool literal = false;
-            if (escape && c == *escape && p + 1 < pattern.size()) {
-                c = pattern.at(p + 1);
-                step = 2;
-                literal = true;
-            }
-            if ((!literal && c == uint(u'_')) || c == text.at(t)) {
-                p += step;
-                ++t;
-                continue;
-            }
-        }
-        if (starp < 0)
-            return false;
-        p = starp;
-        t = ++start;
-    }
-    while (p < pattern.size() && pattern.at(p) == uint(u'%'))
-        ++p;
-    return p == pattern.size();
-}
-
-void likefunction(sqlite3_context *context, int argc, sqlite3_value **argv)
-{
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return; // NULL: no match, as SQLite's own LIKE
-    }
-    std::optional<uint> escape;
-    if (argc == 3) {
-        const QList<uint> e = foldedtext(argv[2]);
-        if (e.size() != 1) {
-            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
-            return;
-        }
-        escape = e.first();
-    }
-    sqlite3_result_int(context, likematch(foldedtext(argv[0]), foldedtext(argv[1]), escape) ? 1 : 0);
-}
-
-void installlike(const QSqlDatabase &db)
+// Registers the search boxes' pattern matcher on the connection behind a Qt handle.
+void installmatcher(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!connection)
-        return;
-    for (int args : {2, 3})
-        sqlite3_create_function_v2(connection, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, likefunction,
-                                   nullptr, nullptr, nullptr);
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        installtypedlike(*static_cast<sqlite3 *const *>(handle.constData()));
 }
 
 } // namespace
@@ -153,7 +87,7 @@ bool Database::open(const QString &path, const QString &table, QString *error)
         if (!db.open()) {
             reason = db.lastError().text();
         } else {
-            installlike(db);
+            installmatcher(db);
             QSqlQuery probe(db);
             if (!prepareandrun(probe, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoted(table)), {}, &reason))
                 reason = reason.isEmpty() ? QStringLiteral("the table is missing.") : reason;
@@ -256,30 +190,6 @@ std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield
         || !query.next())
         return std::nullopt;
     return query.record();
-}
-
-namespace {
-QString likeliteral(const QString &typed)
-{
-    QString escaped;
-    escaped.reserve(typed.size());
-    for (const QChar c : typed) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return escaped;
-}
-} // namespace
-
-QString likecontains(const QString &typed)
-{
-    return u'%' + likeliteral(typed) + u'%';
-}
-
-QString likeprefix(const QString &typed)
-{
-    return likeliteral(typed) + u'%';
 }
 
 namespace {

@@ -57,12 +57,6 @@ bool updaterecord(const Database &db, const QString &keyfield, const QVariant &k
 bool deleterecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error = nullptr);
 std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key);
 
-// Text the user typed, made literal for "LIKE ? ESCAPE '\'": contains, and begins with.
-QString likecontains(const QString &typed);
-QString likeprefix(const QString &typed);
-// The clause to use with those values.
-inline constexpr const char *likeescape = " LIKE ? ESCAPE '\\'";
-
 // All-or-nothing changes: rolls back unless committed. Transactions nest: one opened inside another on
 // the same database is a savepoint, so its changes commit or roll back with the outer one.
 class Transaction {

@@ -1,4 +1,5 @@
 #include "core/storage/database.h"
+#include "core/storage/patternmatch.h"
 #include "core/storage/sharedstate.h"
 #include "programfolder.h"
 
@@ -16,8 +17,7 @@ private Q_SLOTS:
     void cursorclampsatbothends();
     void changesbykey();
     void requerykeepsthecurrentrecord();
-    void likeescaping_data();
-    void likeescaping();
+    void typedlikeoneveryconnection();
     void transactionrollsbackunlesscommitted();
     void nestedtransactions_data();
     void nestedtransactions();
@@ -150,35 +150,25 @@ void TestDatabase::requerykeepsthecurrentrecord()
     QVERIFY(!list.eof());
 }
 
-void TestDatabase::likeescaping_data()
+// The search pattern function is there on every database the program opens; a field without a value
+// never matches, not even "*". (What the patterns mean is tested through the windows' searches.)
+void TestDatabase::typedlikeoneveryconnection()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("found");
-    QTest::newRow("substring, any case") << "MIT" << QStringList{"Smith"};
-    QTest::newRow("percent typed literally") << "%" << QStringList{"100% Realty"};
-    QTest::newRow("underscore typed literally") << "a_b" << QStringList{"a_b"};
-    QTest::newRow("backslash typed literally") << "\\" << QStringList{"back\\slash"};
-    QTest::newRow("quote in the name") << "O'B" << QStringList{"O'Brien"};
-    QTest::newRow("empty finds all") << ""
-                                     << QStringList{"Smith", "100% Realty", "a_b", "axb", "back\\slash", "O'Brien"};
-}
-
-void TestDatabase::likeescaping()
-{
-    QFETCH(QString, typed);
-    QFETCH(QStringList, found);
     test::ProgramFolder folder;
-    const QStringList names{"Smith", "100% Realty", "a_b", "axb", "back\\slash", "O'Brien"};
-    for (int i = 0; i < names.size(); ++i)
-        addlisting(folder, i + 1, names.at(i));
-    RecordList list;
-    QVERIFY(list.open(
-        state().listings_db,
-        {QString(R"(SELECT id, last FROM "table" WHERE last%1 ORDER BY id)").arg(likeescape), {likecontains(typed)}}));
-    QStringList got;
-    for (list.movefirst(); !list.eof(); list.movenext())
-        got << list.value("last").toString();
-    QCOMPARE(got, found);
+    SharedState &s = state();
+    for (const Database *db :
+         {&s.pref_db, &s.listings_db, &s.address_db, &s.prospect_db, &s.sold_db, &s.zipcode_db, &s.message_db}) {
+        QString error;
+        QCOMPARE(scalar(*db, "SELECT typedlike('Smith', ?)", {containing("MIT")}, &error).toInt(), 1);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(scalar(*db, "SELECT typedlike(NULL, '*')").isNull());
+        QVERIFY(scalar(*db, "SELECT typedlike('x', NULL)").isNull());
+    }
+    addlisting(folder, 1, "Smith");
+    addlisting(folder, 2, "Jones");
+    QVERIFY(execute(s.listings_db, R"(UPDATE "table" SET birthday = '1960-01-01' WHERE id = 2)"));
+    const QString sql = QString(R"(SELECT group_concat(id) FROM "table" WHERE %1)").arg(matchclause("birthday"));
+    QCOMPARE(scalar(s.listings_db, sql, {containing("")}).toString(), QString("2"));
 }
 
 void TestDatabase::transactionrollsbackunlesscommitted()

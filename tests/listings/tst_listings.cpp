@@ -127,6 +127,8 @@ private slots:
     void failedcheckkeepsedits_data();
     void failedcheckkeepsedits();
     void savewritesshownlistingafterlistmoved();
+    void storednumberssurvive_data();
+    void storednumberssurvive();
     void navigation_data();
     void navigation();
     void deletelisting();
@@ -440,8 +442,10 @@ void tst_listings::fieldconversions_data()
                                                   << "  2,400 sq ft" << QVariant("2,400 sq f") << "2,400 sq f";
     QTest::newRow("square feet 0 shows empty") << "squarefeet"
                                                << "0" << QVariant("0") << "";
-    QTest::newRow("rooms not a number show empty") << "rooms"
-                                                   << "many" << QVariant("man") << "";
+    QTest::newRow("rooms not a number shown as stored") << "rooms"
+                                                        << "many" << QVariant("man") << "man";
+    QTest::newRow("zero with decimals shows empty") << "acres"
+                                                    << "0.00" << QVariant("0.00") << "";
     QTest::newRow("year built cut to 4") << "yearbuilt"
                                          << "19995" << QVariant("1999") << "1999";
     QTest::newRow("city tax dollar sign") << "citytaxes"
@@ -453,7 +457,7 @@ void tst_listings::fieldconversions_data()
     QTest::newRow("price fraction dropped") << "listingprice"
                                             << "199.99" << QVariant(199.0) << "199";
     QTest::newRow("price negative floor") << "listingprice"
-                                          << "-2.5" << QVariant(-3.0) << "";
+                                          << "-2.5" << QVariant(-3.0) << "-3";
     QTest::newRow("price not a number") << "listingprice"
                                         << "call" << QVariant(0.0) << "";
     QTest::newRow("commission keeps fraction") << "commission"
@@ -687,6 +691,40 @@ void tst_listings::savewritesshownlistingafterlistmoved()
     state().listings_rs.movelast();
     click(w, "Command8");
     QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("5"));
+}
+
+// A number stored by another program or an earlier version, negative or not a number, is shown as
+// stored, so the save that the arrows run by themselves writes it back unchanged.
+void tst_listings::storednumberssurvive_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("negative commission") << "commission" << QVariant(-1.5) << "-1.5";
+    QTest::newRow("negative price") << "listingprice" << QVariant(-250000.0) << "-250000";
+    QTest::newRow("refund in city taxes") << "citytaxes" << QVariant("-120.50") << "-120.50";
+    QTest::newRow("text in square feet") << "squarefeet" << QVariant("approx") << "approx";
+    QTest::newRow("zero price stays zero") << "listingprice" << QVariant(0.0) << "";
+}
+
+void tst_listings::storednumberssurvive()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    ProgramFolder folder;
+    threelistings(folder);
+    folder.sql(listingsdb, QStringLiteral("UPDATE \"table\" SET \"%1\" = ? WHERE id = 7").arg(field), {value});
+    listings &w = form<listings>();
+    w.show();
+    openlisting(w, 7);
+    QCOMPARE(w.text(field), shown);
+    w.button(QStringLiteral("Command8"))->click(); // next: saves the shown listing
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
+    if (value.typeId() == QMetaType::Double)
+        QCOMPARE(stored(folder, 7, field).toDouble(), value.toDouble());
+    else
+        QCOMPARE(stored(folder, 7, field).toString(), value.toString());
 }
 
 void tst_listings::navigation_data()

@@ -5,6 +5,7 @@
 #include "core/recordwindow/flagpass.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
+#include "listings/listingsearch.h"
 #include "support/programfolder.h"
 
 #include <QAction>
@@ -181,26 +182,100 @@ private slots:
         QCOMPARE(gridids(window), (QList<int>{5, 2, 1}));
     }
 
-    void quicksearchliteral_data()
+    // Typed text is a pattern: "*" any run, "?" one character, "#" one digit, "[...]" one character of
+    // (or, with "!", not of) a list or range; "%" and "_" are plain characters, and so is a "[" left
+    // open. Letter case is ignored for every letter. The text is a bound value: quotes are characters.
+    void quicksearchpatterns_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("ids"); // in the view's order (last name); {0}: the one blank row
+        QTest::newRow("star") << "Sm*h" << QList<int>{1, 2};
+        QTest::newRow("star alone: every listing") << "*" << QList<int>{4, 9, 5, 6, 8, 7, 3, 1, 2};
+        QTest::newRow("empty: every listing") << "" << QList<int>{4, 9, 5, 6, 8, 7, 3, 1, 2};
+        QTest::newRow("question mark") << "sm?th" << QList<int>{1, 2};
+        QTest::newRow("question mark needs a character") << "smith?" << QList<int>{0};
+        QTest::newRow("digit") << "#" << QList<int>{4, 8};
+        QTest::newRow("digit is not a letter") << "Jone#" << QList<int>{0};
+        QTest::newRow("list") << "SM[iy]TH" << QList<int>{1, 2};
+        QTest::newRow("range") << "sm[a-j]th" << QList<int>{1};
+        QTest::newRow("range typed in capitals") << "sm[A-J]th" << QList<int>{1};
+        QTest::newRow("not in list") << "sm[!i]th" << QList<int>{2};
+        QTest::newRow("star inside a list is a character") << "[*]" << QList<int>{0};
+        QTest::newRow("percent is a character") << "%" << QList<int>{4};
+        QTest::newRow("underscore is a character") << "a_b" << QList<int>{5};
         QTest::newRow("apostrophe") << "O'Brien" << QList<int>{3};
-        QTest::newRow("percent typed") << "%" << QList<int>{6};
-        QTest::newRow("empty: every listing") << "" << QList<int>{6, 3, 1};
+        QTest::newRow("quote and semicolon change nothing") << "x'); DROP TABLE \"table\"; --" << QList<int>{0};
+        QTest::newRow("unclosed bracket is a character") << "[br" << QList<int>{9};
+        QTest::newRow("case beyond ASCII") << "müller" << QList<int>{7};
+        QTest::newRow("case beyond ASCII in a list") << "m[ü]LLER" << QList<int>{7};
+        QTest::newRow("nothing matches") << "Zz" << QList<int>{0};
     }
-    void quicksearchliteral()
+    void quicksearchpatterns()
     {
         QFETCH(QString, name);
         QFETCH(QList<int>, ids);
         ProgramFolder folder;
         addlisting(folder, 1, "Smith", "Springfield");
+        addlisting(folder, 2, "Smyth", "Fairfield");
         addlisting(folder, 3, "O'Brien", "Springfield");
-        addlisting(folder, 6, "100%", "");
+        addlisting(folder, 4, "100% Realty", "");
+        addlisting(folder, 5, "a_b", "");
+        addlisting(folder, 6, "axb", "");
+        addlisting(folder, 7, "MÜLLER", "");
+        addlisting(folder, 8, "Jones3", "");
+        addlisting(folder, 9, "[Bracket", "");
         listings &window = form<listings>();
         lineedit(window, "sname")->setText(name);
         window.button("Command11")->click();
         QCOMPARE(gridids(window), ids);
+        QVERIFY(folder.dialogs().calls.isEmpty());
+
+        // The search window matches its text boxes the same way.
+        listingsearch &search = form<listingsearch>();
+        search.findChild<QLineEdit *>("last")->setText(name);
+        search.button("Command9")->click();
+        const int found = ids == QList<int>{0} ? 0 : int(ids.size());
+        QCOMPARE(folder.dialogs().texts(), QStringList{found ? QString("Search Results: %1 Records Found").arg(found)
+                                                             : QString("Search Results: No Listings Found")});
+    }
+
+    // The city look-up matches the typed pattern at the start of the city.
+    void citylookuppatterns_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("city"); // empty: not found, the new zip code is offered
+        QTest::newRow("prefix") << "SPRING"
+                                << "Springfield";
+        QTest::newRow("star inside") << "spr*dale"
+                                     << "Springdale";
+        QTest::newRow("question mark") << "?est"
+                                       << "West Spring";
+        QTest::newRow("only at the start") << "field"
+                                           << "";
+        QTest::newRow("list") << "[uvw]"
+                              << "West Spring";
+        QTest::newRow("percent is a character") << "%"
+                                                << "";
+        QTest::newRow("underscore is a character") << "_"
+                                                   << "";
+    }
+    void citylookuppatterns()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, city);
+        ProgramFolder folder;
+        folder.sql("zipcodes.mdb", "DELETE FROM \"table\"");
+        folder.sql("zipcodes.mdb", "INSERT INTO \"table\" (z_city, z_state, z_zip) VALUES "
+                                   "('Springfield', 'IL', '62701'), ('Springdale', 'AR', '72762'), "
+                                   "('West Spring', 'IL', '62702')");
+        listings &window = form<listings>();
+        window.showformbuttons();
+        lineedit(window, "city")->setText(typed);
+        folder.dialogs().answers.enqueue(false);
+        QTest::keyClick(lineedit(window, "city"), Qt::Key_Return);
+        QCOMPARE(lineedit(window, "city")->text(), city.isEmpty() ? typed : city);
+        QCOMPARE(folder.dialogs().texts(),
+                 city.isEmpty() ? QStringList{"Are You Sure?: Enter New Zip Code?"} : QStringList{});
     }
 
     // Enter in the seller's city box completes it from the zip-code table.
