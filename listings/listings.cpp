@@ -4,6 +4,7 @@
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
+#include "correspondence/labels.h"
 #include "listings/listingprint.h"
 #include "listings/listingrec.h"
 #include "listings/listingsearch.h"
@@ -528,7 +529,10 @@ void listings::m_printlistings_Click()
 {
     listingprint::printlistings(grid());
 }
-void listings::m_printlabels_Click() {}
+void listings::m_printlabels_Click()
+{
+    handofflabels(1, QStringLiteral("No Active Listings"), this);
+}
 void listings::m_appointment_Click() {}
 void listings::m_schmess_Click()
 {

@@ -398,6 +398,25 @@ double Printer::textwidth(const QString &text) const
     return widest;
 }
 
+QString Printer::fitwidth(const QString &text, double width) const
+{
+    if (textwidth(text) <= width)
+        return text;
+    const QString mark = QStringLiteral("\u2026");
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (textwidth(text.left(mid) + mark) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    // Never split a surrogate pair.
+    if (low > 0 && text.at(low - 1).isHighSurrogate())
+        --low;
+    return low == 0 ? QString() : text.left(low) + mark;
+}
+
 double Printer::textheight(const QString &text) const
 {
     const QFontMetricsF metrics(font(), twipsdevice());
@@ -473,7 +492,7 @@ void Printer::printsegment(const QString &text, bool endline)
 {
     const bool drawing = ensurejob();
     const double lineheight = textheight();
-    if (m_y > 0 && m_y + lineheight > scaleheight())
+    if (m_autopagebreak && m_y > 0 && m_y + lineheight > scaleheight())
         newpage();
     if (drawing && !text.isEmpty())
         m_backend->drawtext(QPointF(m_x, m_y), text, font());

@@ -126,6 +126,10 @@ public:
     // Takes effect at the next job, or at the next page of an open job.
     PrintOrientation orientation() const { return m_orientation; }
     void setorientation(PrintOrientation orientation) { m_orientation = orientation; }
+    // Off: every line is drawn where the position says, even past the bottom; pages come only from
+    // newpage(). For printouts laid out on preprinted sheets (labels, envelopes).
+    bool autopagebreak() const { return m_autopagebreak; }
+    void setautopagebreak(bool on) { m_autopagebreak = on; }
 
     double currentx() const { return m_x; }
     double currenty() const { return m_y; }
@@ -134,7 +138,8 @@ public:
 
     // Prints text at the current position. Ending the line moves down one text height and back to
     // the left edge; staying on it moves right by the text's width. Line breaks inside the text
-    // start new lines. A line that would pass the bottom of the printable area goes to a new page.
+    // start new lines. A line that would pass the bottom of the printable area goes to a new page,
+    // unless automatic page breaks are off (see ManualPageBreaks).
     void print(const QString &text, bool endline = true);
     void printstay(const QString &text) { print(text, false); }
     void emptyline() { print(QString(), true); }
@@ -162,6 +167,9 @@ public:
     // The current font's extent in twips (height: one line advance; more lines add up).
     double textwidth(const QString &text) const;
     double textheight(const QString &text = QString()) const;
+    // The text cut to fit width twips in the current font, marked with an ellipsis when cut, so it
+    // never prints over what stands beside it.
+    QString fitwidth(const QString &text, double width) const;
     QFont font() const;
 
     // A device of 1440 dots per inch, so that layouts made on it measure in twips.
@@ -179,6 +187,7 @@ private:
     double m_fontsize = 10;
     bool m_bold = false;
     bool m_underline = false;
+    bool m_autopagebreak = true;
     PrintOrientation m_orientation = PrintOrientation::Portrait;
     PrintOrientation m_joborientation = PrintOrientation::Portrait;
     double m_x = 0;
@@ -196,6 +205,22 @@ public:
     ~QuietPrintFailures();
     QuietPrintFailures(const QuietPrintFailures &) = delete;
     QuietPrintFailures &operator=(const QuietPrintFailures &) = delete;
+};
+
+// Automatic page breaks off while one is alive; the earlier setting comes back after.
+class ManualPageBreaks {
+public:
+    explicit ManualPageBreaks(Printer &printer) : m_printer(printer), m_was(printer.autopagebreak())
+    {
+        printer.setautopagebreak(false);
+    }
+    ~ManualPageBreaks() { m_printer.setautopagebreak(m_was); }
+    ManualPageBreaks(const ManualPageBreaks &) = delete;
+    ManualPageBreaks &operator=(const ManualPageBreaks &) = delete;
+
+private:
+    Printer &m_printer;
+    bool m_was;
 };
 
 // The program's printer. Created on first use on the system's default printer, or on a printer

@@ -29,27 +29,6 @@ void printheader(Printer &printer, const QStringList &header, const ListLayout &
     printer.setcurrenty(twips(layout.ruley));
 }
 
-// The cell cut to end before x (twips), marked with an ellipsis when cut, so a long cell never
-// prints over the next column.
-QString fitcell(const Printer &printer, const QString &text, double width)
-{
-    if (printer.textwidth(text) <= width)
-        return text;
-    const QString mark = QStringLiteral("\u2026");
-    qsizetype low = 0, high = text.size();
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (printer.textwidth(text.left(mid) + mark) <= width)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    // Never split a surrogate pair.
-    if (low > 0 && text.at(low - 1).isHighSurrogate())
-        --low;
-    return low == 0 ? QString() : text.left(low) + mark;
-}
-
 } // namespace
 
 GridText gridtext(int rows, const std::function<QString(int, int)> &textmatrix, int columns)
@@ -86,7 +65,7 @@ bool printlist(Printer &printer, const GridText &table, const ListLayout &layout
             const double end =
                 c + 1 < columns ? twips(layout.columnx.at(c + 1)) - twips(columngap) : printer.scalewidth();
             printer.setcurrentx(x);
-            printer.print(fitcell(printer, trimblanks(row.value(c)), end - x), c + 1 == columns);
+            printer.print(printer.fitwidth(trimblanks(row.value(c)), end - x), c + 1 == columns);
         }
     }
     const bool ok = printer.enddoc();

@@ -209,6 +209,27 @@ private slots:
         QVERIFY(texts[perpage - 1].at.y() + height <= p.scaleheight());
     }
 
+    // With page breaks manual, a line placed low on the page stays there and the setting comes back.
+    void manualPageBreaksKeepLinesWherePlaced()
+    {
+        Printer &p = printer();
+        {
+            ManualPageBreaks manual(p);
+            QVERIFY(!p.autopagebreak());
+            p.setcurrenty(p.scaleheight() - p.textheight() / 2);
+            p.print("low");
+            p.print("below");
+        }
+        QVERIFY(p.autopagebreak());
+        p.enddoc();
+        const auto texts = ofkind(PrintOperation::Text);
+        QCOMPARE(texts.size(), size_t(2));
+        QCOMPARE(texts[0].page, 1);
+        QCOMPARE(texts[1].page, 1);
+        QVERIFY(qFuzzyCompare(texts[1].at.y(), p.scaleheight() + p.textheight() / 2));
+        QVERIFY(ofkind(PrintOperation::NewPage).empty());
+    }
+
     void lineMovesCurrentPosition()
     {
         printer().line(100, 200, 3000, 400);
