@@ -1,23 +1,16 @@
 #include "correspondence/customerlists.h"
 
-#include "core/storage/sharedstate.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/textrules.h"
 
 namespace keldo {
 
 RecordList *customerlist(int kind)
 {
-    SharedState &s = state();
-    switch (kind) {
-    case 1:
-        return &s.listings_rs;
-    case 2:
-        return &s.prospect_rs;
-    case 3:
-        return &s.sold_rs;
-    default:
+    const RecordKind *known = findrecordkind(kind);
+    if (!known || kind == customerkind::address)
         return nullptr;
-    }
+    return &RecordStore(*known).list();
 }
 
 bool includedinprinting(const RecordList &list)

@@ -8,7 +8,7 @@ namespace keldo {
 class RecordList;
 
 // The current list of the record window of a customer kind (1 listings, 2 prospects, 3 sold), or
-// null for any other code. The one place that knows which list a kind's code names.
+// null for any other code, as the record kinds' table says.
 RecordList *customerlist(int kind);
 
 // Whether the list's current record takes part in label, envelope and letter printing.

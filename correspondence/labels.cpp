@@ -1,6 +1,7 @@
 #include "correspondence/labels.h"
 
 #include "core/printing/printer.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
@@ -21,7 +22,7 @@ constexpr std::array<double, 3> columnleft{0.25, 2.92, 5.84};
 // Only the listing window prints every record of its view.
 bool takeslabel(int kind, const RecordList &list)
 {
-    return kind == 1 || includedinprinting(list);
+    return kind == customerkind::listing || includedinprinting(list);
 }
 
 // Column and row of a label from the start-up tables (built from the sheet's order when missing).

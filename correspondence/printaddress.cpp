@@ -1,6 +1,7 @@
 #include "correspondence/printaddress.h"
 
 #include "core/printing/printer.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
@@ -35,9 +36,9 @@ struct EnvelopeStyle {
 std::optional<EnvelopeStyle> envelopestyle(int listcode)
 {
     switch (listcode) {
-    case 1:
+    case customerkind::listing:
         return EnvelopeStyle{11, 4, 4};
-    case 2:
+    case customerkind::prospect:
         return EnvelopeStyle{12, 5, 0};
     default:
         return std::nullopt;

@@ -531,7 +531,7 @@ void listings::m_printlistings_Click()
 }
 void listings::m_printlabels_Click()
 {
-    handofflabels(1, QStringLiteral("No Active Listings"), this);
+    handofflabels(customerkind::listing, QStringLiteral("No Active Listings"), this);
 }
 void listings::m_appointment_Click() {}
 void listings::m_schmess_Click()

@@ -13,7 +13,7 @@ struct Customer {
     bool included = true; // includeinprinting
 };
 
-// Writes the customers into the kind's database (1 listings.mdb, 2 prospect.mdb, 3 sold.mdb) with
+// Writes the customers into the database of the customer kind (see recordfixture.h) with
 // ids 1, 2, ... in order, and opens the kind's current list on all of them, positioned on the first.
 void opencustomers(const ProgramFolder &folder, int kind, const QList<Customer> &customers);
 
