@@ -17,6 +17,7 @@
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
+#include "sold/graph.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -326,7 +327,7 @@ void Form1::Command5_Click()
 
 void Form1::Command6_Click()
 {
-    // The sales graphs `graph`.
+    showgraph();
 }
 
 void Form1::Command11_Click()

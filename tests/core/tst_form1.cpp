@@ -3,6 +3,7 @@
 #include "core/office/preferenceswindow.h"
 #include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
+#include "sold/graph.h"
 
 #include "support/programfolder.h"
 
@@ -190,6 +191,8 @@ private slots:
         watch(window, calls);
         QTest::mouseClick(window.Command4, Qt::LeftButton);
         QVERIFY(loadedform<paymentcalculator>() && loadedform<paymentcalculator>()->isVisible());
+        QTest::mouseClick(window.Command6, Qt::LeftButton);
+        QVERIFY(loadedform<graph>() && loadedform<graph>()->isVisible());
         QTest::mouseClick(window.Command10, Qt::LeftButton);
         QVERIFY(loadedform<preferences>() && loadedform<preferences>()->isVisible());
         QTest::mouseClick(window.Command11, Qt::LeftButton);

@@ -1,0 +1,173 @@
+#include "core/storage/sharedstate.h"
+#include "sold/monthtable.h"
+
+#include "support/programfolder.h"
+
+#include <QTest>
+
+using namespace keldo;
+
+namespace {
+
+// Sales around the turn of 2023 and 2024: two in December, one on a leap day, a month's first days
+// next to February's ends, and a stored date that is not a real date (in the January of the range).
+void addsales(test::ProgramFolder &folder)
+{
+    folder.sql("sold.mdb", "INSERT INTO \"table\" (id, datesold, sellingprice, commission, netcommission) VALUES "
+                           "(1, '2021-06-10', 40000, 1200, 1),"
+                           "(2, '2023-02-28', 50000, 1500, 1),"
+                           "(3, '2023-03-01', 60000, 1800, 1),"
+                           "(4, '2023-09-15', 80000, 2400, 1),"
+                           "(5, '2023-12-05', 200000, 6000, 1),"
+                           "(6, '2023-12-20', 150000, 4500, 1),"
+                           "(7, '2024-01-00', 999, 9, 1),"
+                           "(8, '2024-02-29', 100000, 3000, 1),"
+                           "(9, '2024-03-01', 70000, 2100, 1),"
+                           "(10, NULL, 5, 5, 1)");
+}
+
+QString rowtext(const MonthRow &row)
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(row.label)
+        .arg(row.units)
+        .arg(QString::number(row.sales), QString::number(row.commission));
+}
+
+} // namespace
+
+class tst_monthtable : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The rows of a range: how many, and every month with sales as "position=label|units|sales|commission"
+    // (position from 1); every other row must be blank with zeros.
+    void table_data()
+    {
+        QTest::addColumn<int>("bm");
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<int>("em");
+        QTest::addColumn<QString>("ey");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("sold");
+
+        QTest::newRow("across the new year, a bad date skipped")
+            << 12 << "2023" << 2 << "2024" << 3 << QStringList{"1=12/2023|2|350000|10500", "3=2/2024|1|100000|3000"};
+        QTest::newRow("two blank months in a row")
+            << 9 << "2023" << 12 << "2023" << 4 << QStringList{"1=9/2023|1|80000|2400", "4=12/2023|2|350000|10500"};
+        QTest::newRow("one month") << 12 << "2023" << 12 << "2023" << 1 << QStringList{"1=12/2023|2|350000|10500"};
+        QTest::newRow("February of a leap year ends on the 29th")
+            << 2 << "2024" << 2 << "2024" << 1 << QStringList{"1=2/2024|1|100000|3000"};
+        QTest::newRow("February of a common year ends on the 28th")
+            << 2 << "2023" << 2 << "2023" << 1 << QStringList{"1=2/2023|1|50000|1500"};
+        QTest::newRow("several years") << 6 << "2021" << 3 << "2024" << 34
+                                       << QStringList{"1=6/2021|1|40000|1200",     "21=2/2023|1|50000|1500",
+                                                      "22=3/2023|1|60000|1800",    "28=9/2023|1|80000|2400",
+                                                      "31=12/2023|2|350000|10500", "33=2/2024|1|100000|3000",
+                                                      "34=3/2024|1|70000|2100"};
+        QTest::newRow("year followed by letters")
+            << 9 << "2023 AD" << 9 << "2023xyz" << 1 << QStringList{"1=9/2023|1|80000|2400"};
+    }
+
+    void table()
+    {
+        QFETCH(int, bm);
+        QFETCH(QString, by);
+        QFETCH(int, em);
+        QFETCH(QString, ey);
+        QFETCH(int, count);
+        QFETCH(QStringList, sold);
+        test::ProgramFolder folder;
+        addsales(folder);
+        const MonthTable table = monthtable(state().sold_db, bm, by, em, ey);
+        QCOMPARE(table.outcome, MonthTable::Outcome::ok);
+        QCOMPARE(table.rows.size(), count);
+        QStringList found;
+        for (int k = 0; k < table.rows.size(); ++k) {
+            if (table.rows[k] == MonthRow{})
+                continue;
+            found.append(QStringLiteral("%1=%2").arg(k + 1).arg(rowtext(table.rows[k])));
+        }
+        QCOMPARE(found, sold);
+    }
+
+    // The range the window opens with and ranges that give no table.
+    void notable_data()
+    {
+        QTest::addColumn<int>("bm");
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<int>("em");
+        QTest::addColumn<QString>("ey");
+        QTest::addColumn<MonthTable::Outcome>("outcome");
+        using O = MonthTable::Outcome;
+        QTest::newRow("end a month before the start") << 3 << "2024" << 2 << "2024" << O::invaliddates;
+        QTest::newRow("end a year before, later month") << 5 << "2024" << 6 << "2023" << O::invaliddates;
+        QTest::newRow("nothing sold") << 1 << "2022" << 12 << "2022" << O::nothingsold;
+        QTest::newRow("only a stored date that is not a date") << 1 << "2024" << 1 << "2024" << O::nothingsold;
+        QTest::newRow("earliest year") << 1 << "1000" << 1 << "1000" << O::nothingsold;
+        QTest::newRow("latest year") << 12 << "9999" << 12 << "9999" << O::nothingsold;
+        QTest::newRow("a billion months") << 1 << "1" << 12 << "99999999" << O::invaliddates;
+        QTest::newRow("empty year") << 1 << "" << 1 << "2024" << O::invaliddates;
+        QTest::newRow("no month") << 0 << "2024" << 1 << "2024" << O::invaliddates;
+    }
+
+    void notable()
+    {
+        QFETCH(int, bm);
+        QFETCH(QString, by);
+        QFETCH(int, em);
+        QFETCH(QString, ey);
+        QFETCH(MonthTable::Outcome, outcome);
+        test::ProgramFolder folder;
+        addsales(folder);
+        const MonthTable table = monthtable(state().sold_db, bm, by, em, ey);
+        QCOMPARE(table.outcome, outcome);
+        QVERIFY(table.rows.isEmpty());
+    }
+
+    // Whole numbers from 1000 to 9999, read as the number the text begins with.
+    void yearrule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("year"); // 0: not a year
+        QTest::newRow("four digits") << "2024" << 2024;
+        QTest::newRow("letters after") << "2024abc" << 2024;
+        QTest::newRow("blanks before") << "  1999" << 1999;
+        QTest::newRow("lowest") << "1000" << 1000;
+        QTest::newRow("highest") << "9999" << 9999;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("two digits") << "24" << 0;
+        QTest::newRow("five digits") << "10000" << 0;
+        QTest::newRow("fraction") << "2024.5" << 0;
+        QTest::newRow("negative") << "-2024" << 0;
+        QTest::newRow("letters first") << "AD 2024" << 0;
+        QTest::newRow("huge") << "99999999" << 0;
+    }
+
+    void yearrule()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, year);
+        const std::optional<int> read = readyear(text);
+        QCOMPARE(read.value_or(0), year);
+    }
+
+    // Sales handed straight to the counting: dates outside the range or not real are skipped.
+    void skipsoutsiders()
+    {
+        const std::optional<MonthRange> range = monthrange(1, "2024", 2, "2024");
+        QVERIFY(range);
+        QCOMPARE(range->first, QDate(2024, 1, 1));
+        QCOMPARE(range->last, QDate(2024, 2, 29));
+        const QVector<Sale> sales{
+            {QDate(2023, 12, 31), 1, 1}, {QDate(), 2, 2}, {QDate(2024, 3, 1), 3, 3}, {QDate(2024, 2, 29), 4, 0.5}};
+        const QVector<MonthRow> rows = monthrows(*range, sales);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0], MonthRow{});
+        QCOMPARE(rowtext(rows[1]), QString("2/2024|1|4|0.5"));
+    }
+};
+
+QTEST_MAIN(tst_monthtable)
+#include "tst_monthtable.moc"
