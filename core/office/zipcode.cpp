@@ -21,7 +21,8 @@ bool openzipview(const QString &typed)
 {
     SharedState &s = state();
     View view;
-    view.sql = QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE %2 ORDER BY rowid")
+    // Only the first match is used, so the scan stops there: the shipped table holds every US zip code.
+    view.sql = QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
                    .arg(s.zipcode_db.quotedtable(), matchclause(QStringLiteral("z_city")));
     view.params = {beginning(trimblanks(typed))};
     QString error;

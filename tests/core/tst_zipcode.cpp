@@ -19,6 +19,17 @@ class tst_zipcode : public QObject {
         return folder.sqlvalue("zipcodes.mdb", "SELECT count(*) FROM \"table\"").toLongLong();
     }
 
+    // The tests' own rows in place of the shipped ones, in an order that is not alphabetical.
+    static void seedrows(test::ProgramFolder &folder)
+    {
+        folder.sql("zipcodes.mdb", "DELETE FROM \"table\"");
+        folder.sql("zipcodes.mdb", "INSERT INTO \"table\" (z_city, z_state, z_zip) VALUES "
+                                   "('Ann Arbor', 'MI', '48104'), ('Detroit', 'MI', '48226'), "
+                                   "('Lansing', 'MI', '48933'), ('Chicago', 'IL', '60601'), "
+                                   "('Zeeland', 'MI', '49464'), ('Zanesville', 'OH', '43701'), "
+                                   "('Ypsilanti  ', ' MI', '48197  ')");
+    }
+
 private slots:
     void lookup_data()
     {
@@ -66,8 +77,7 @@ private slots:
         QFETCH(QString, city);
         QFETCH(QString, zip);
         test::ProgramFolder folder;
-        folder.sql("zipcodes.mdb", "INSERT INTO \"table\" VALUES ('Zeeland', 'MI', '49464'), "
-                                   "('Zanesville', 'OH', '43701'), ('Ypsilanti  ', ' MI', '48197  ')");
+        seedrows(folder);
         const auto row = lookupcity(typed);
         QCOMPARE(row.has_value(), !city.isEmpty());
         if (row) {
@@ -78,9 +88,53 @@ private slots:
         QVERIFY(folder.dialogs().calls.isEmpty());
     }
 
+    // The rows the program ships: a known city gives its state and its lowest zip code.
+    void shippedrows_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a city") << "Kalamazoo"
+                                << "Kalamazoo|MI|49001";
+        QTest::newRow("the beginning, other case") << "beverly h"
+                                                   << "Beverly Hills|CA|90209";
+        QTest::newRow("a name in several states: the first state") << "Springfield"
+                                                                   << "Springfield|AR|72157";
+        QTest::newRow("a zip with a leading zero kept") << "Agawam"
+                                                        << "Agawam|MA|01001";
+    }
+
+    void shippedrows()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        test::ProgramFolder folder;
+        QWidget window;
+        auto *city = new QLineEdit(typed, &window);
+        auto *st = new QLineEdit(&window);
+        auto *zip = new QLineEdit(&window);
+        QVERIFY(citylookup(city, st, zip, nullptr));
+        QCOMPARE(QStringList({city->text(), st->text(), zip->text()}).join('|'), found);
+        QVERIFY(folder.dialogs().calls.isEmpty());
+    }
+
+    // Every US five-digit zip code of the generated list, in city, state, zip order.
+    void shippedorder()
+    {
+        test::ProgramFolder folder;
+        QVERIFY(rowcount(folder) > 40000);
+        const char *outoforder = "SELECT count(*) FROM \"table\" a JOIN \"table\" b ON b.rowid = a.rowid + 1 "
+                                 "WHERE lower(a.z_city) > lower(b.z_city) OR (lower(a.z_city) = lower(b.z_city) "
+                                 "AND (a.z_state > b.z_state OR (a.z_state = b.z_state AND a.z_zip > b.z_zip)))";
+        QCOMPARE(folder.sqlvalue("zipcodes.mdb", outoforder).toInt(), 0);
+        const char *malformed = "SELECT count(*) FROM \"table\" WHERE z_city = '' OR z_state NOT GLOB '[A-Z][A-Z]' "
+                                "OR z_zip NOT GLOB '[0-9][0-9][0-9][0-9][0-9]'";
+        QCOMPARE(folder.sqlvalue("zipcodes.mdb", malformed).toInt(), 0);
+    }
+
     void citylookupFillsBoxes()
     {
         test::ProgramFolder folder;
+        seedrows(folder);
         QWidget window;
         auto *city = new QLineEdit(" chic", &window);
         auto *st = new QLineEdit(&window);
@@ -101,6 +155,7 @@ private slots:
     void missAnsweredCancel()
     {
         test::ProgramFolder folder;
+        seedrows(folder);
         QWidget window;
         auto *city = new QLineEdit("Kalamazoo", &window);
         auto *st = new QLineEdit("MI", &window);
@@ -117,6 +172,7 @@ private slots:
     void missThenAdd()
     {
         test::ProgramFolder folder;
+        seedrows(folder);
         const qint64 before = rowcount(folder);
         QWidget window;
         auto *city = new QLineEdit("kalamazoo", &window);
