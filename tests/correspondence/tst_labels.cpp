@@ -28,14 +28,6 @@ double columnx(int column)
     return std::array{0.25, 2.92, 5.84}.at(column - 1) * inch;
 }
 
-double lineheight12()
-{
-    Printer measure(std::make_unique<RecordingBackend>());
-    measure.setfontname("Arial");
-    measure.setfontsize(12);
-    return measure.textheight();
-}
-
 // Lets a window closed with WA_DeleteOnClose go.
 void settle()
 {
@@ -125,7 +117,7 @@ private slots:
 
         QVERIFY(printlabelsheet(1, start));
 
-        const double height = lineheight12();
+        const double height = test::lineheight(12);
         const auto texts = ofkind(PrintOperation::Text);
         QCOMPARE(int(texts.size()), 3 * count);
         QCOMPARE(int(ofkind(PrintOperation::NewPage).size()), pages.last() - 1);

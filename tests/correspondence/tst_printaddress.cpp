@@ -15,22 +15,11 @@
 
 using namespace keldo;
 using keldo::test::Customer;
+using keldo::test::lineheight;
+using keldo::test::mm;
 using keldo::test::ProgramFolder;
 
 namespace {
-
-double mm(double millimetres)
-{
-    return double(float(millimetres) * twipspermm);
-}
-
-double lineheight(double size)
-{
-    Printer measure(std::make_unique<RecordingBackend>());
-    measure.setfontname("Arial");
-    measure.setfontsize(size);
-    return measure.textheight();
-}
 
 const QStringList returnlines{" Pat Agent ", "Keldo Realty", "12 Main St", "Lansing, MI 48906",
                               "Line 4",      "Line 5",       "Line 6",     "Line 7"};

@@ -16,6 +16,8 @@
 #include <QTest>
 
 using namespace keldo;
+using keldo::test::lineheight;
+using keldo::test::mm;
 using keldo::test::ProgramFolder;
 
 namespace {
@@ -26,20 +28,6 @@ QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(-1);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-double mm(double millimetres)
-{
-    return double(float(millimetres) * twipspermm);
-}
-
-// The height of one printed line in the given font size.
-double lineheight(double size)
-{
-    Printer measure(std::make_unique<RecordingBackend>());
-    measure.setfontname("Arial");
-    measure.setfontsize(size);
-    return measure.textheight();
 }
 
 void addlistings(const ProgramFolder &folder, int count)

@@ -25,4 +25,17 @@ std::vector<PrintOperation> operationsofkind(const RecordingBackend &backend, Pr
     return found;
 }
 
+double mm(double millimetres)
+{
+    return double(float(millimetres) * twipspermm);
+}
+
+double lineheight(double size, const QString &fontname)
+{
+    Printer measure(std::make_unique<RecordingBackend>());
+    measure.setfontname(fontname);
+    measure.setfontsize(size);
+    return measure.textheight();
+}
+
 } // namespace keldo::test

@@ -13,4 +13,9 @@ RecordingBackend *installrecordingprinter(const QString &fontname = QStringLiter
 // The recorded operations of one kind, in order.
 std::vector<PrintOperation> operationsofkind(const RecordingBackend &backend, PrintOperation::Kind kind);
 
+// Millimetres in twips, as the printer's millimetre routines convert them.
+double mm(double millimetres);
+// One line advance of the font at this size, twips.
+double lineheight(double size, const QString &fontname = QStringLiteral("Arial"));
+
 } // namespace keldo::test
