@@ -49,6 +49,9 @@ RecordSetup listings::listingsetup()
 {
     RecordSetup s;
     s.kind = customerkind::listing;
+    s.name = QStringLiteral("listings");
+    s.recordframe = QStringLiteral("f_customerinfo");
+    s.recordcaption = QStringLiteral("Listing Information");
     s.designcaption = QStringLiteral("Current Listings");
     s.defaultcaption = QStringLiteral("Current Listings: Quick Search for Others");
     s.defaultview = defaultview();
@@ -168,9 +171,19 @@ RecordSetup listings::listingsetup()
     s.recordmode = names({"Command5", "Command6", "Command7", "Command8", "Command9", "m_deletelisting",
                           "m_savelisting", "m_printlisting", "m_followup", "m_appointment"});
 
+    s.exitbutton = QStringLiteral("Command10");
+    s.closebutton = QStringLiteral("Command5");
     s.closecaption = QStringLiteral("&Close Listing");
+    s.navbuttons = {QStringLiteral("Command6"), QStringLiteral("Command7"), QStringLiteral("Command8"),
+                    QStringLiteral("Command9")};
     s.searchbutton = QStringLiteral("Command11");
-    s.exititem = QString(); // wired by the window's own slots
+    s.newitem = QStringLiteral("m_newlisting");
+    s.saveitem = QStringLiteral("m_savelisting");
+    s.deleteitem = QStringLiteral("m_deletelisting");
+    s.exititem = QStringLiteral("m_exit");
+    s.stampbutton = QStringLiteral("Command1");
+    s.stampbox = QStringLiteral("datelastcontact");
+    s.historybox = QStringLiteral("contacthistory");
     s.datebuttons = {
         {QStringLiteral("Command36"), QStringLiteral("birthday")},
         {QStringLiteral("Command37"), QStringLiteral("co_birthday")},
@@ -330,7 +343,6 @@ void listings::buildrecordview()
     columns->addLayout(right, 9);
 
     QGroupBox *record = recordframe();
-    record->setTitle(QStringLiteral("Listing Information"));
     auto *view = new QVBoxLayout(record);
     view->addLayout(columns, 1);
     view->addLayout(recordbuttonrow());
@@ -403,37 +415,27 @@ void listings::buildrecordview()
 
 void listings::connectmenus()
 {
-    auto wire = [this](const char *name, void (listings::*slot)()) {
-        if (QAction *a = action(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, slot);
+    const std::pair<const char *, void (listings::*)()> commands[] = {
+        {"m_searchlisting", &listings::m_searchlisting_Click},
+        {"miport", &listings::miport_Click},
+        {"m_thismonth", &listings::m_thismonth_Click},
+        {"m_lastmonth", &listings::m_lastmonth_Click},
+        {"m_yeartodate", &listings::m_yeartodate_Click},
+        {"m_alllistings", &listings::m_alllistings_Click},
+        {"m_expiringlistings", &listings::m_expiringlistings_Click},
+        {"m_birthdays", &listings::m_birthdays_Click},
+        {"m_customerstocontact", &listings::m_customerstocontact_Click},
+        {"m_printletter", &listings::m_printletter_Click},
+        {"m_printlisting", &listings::m_printlisting_Click},
+        {"m_printlistings", &listings::m_printlistings_Click},
+        {"m_printlabels", &listings::m_printlabels_Click},
+        {"m_appointment", &listings::m_appointment_Click},
+        {"m_schmess", &listings::m_schmess_Click},
+        {"m_schlet", &listings::m_schlet_Click},
+        {"city", &listings::citylookup},
     };
-    wire("m_searchlisting", &listings::m_searchlisting_Click);
-    wire("miport", &listings::miport_Click);
-    wire("m_exit", &listings::m_exit_Click);
-    wire("m_thismonth", &listings::m_thismonth_Click);
-    wire("m_lastmonth", &listings::m_lastmonth_Click);
-    wire("m_yeartodate", &listings::m_yeartodate_Click);
-    wire("m_alllistings", &listings::m_alllistings_Click);
-    wire("m_expiringlistings", &listings::m_expiringlistings_Click);
-    wire("m_birthdays", &listings::m_birthdays_Click);
-    wire("m_customerstocontact", &listings::m_customerstocontact_Click);
-    wire("m_printletter", &listings::m_printletter_Click);
-    wire("m_printlisting", &listings::m_printlisting_Click);
-    wire("m_printlistings", &listings::m_printlistings_Click);
-    wire("m_printlabels", &listings::m_printlabels_Click);
-    wire("m_appointment", &listings::m_appointment_Click);
-    wire("m_schmess", &listings::m_schmess_Click);
-    wire("m_schlet", &listings::m_schlet_Click);
-    wire("m_newlisting", &listings::m_newlisting_Click);
-    wire("m_savelisting", &listings::m_savelisting_Click);
-    wire("m_deletelisting", &listings::m_deletelisting_Click);
-
-    connect(button(QStringLiteral("Command11")), &QPushButton::clicked, this, &listings::quicksearch);
-    for (const char *name : {"sname", "scity"})
-        connect(qobject_cast<QLineEdit *>(control(QString::fromLatin1(name))), &QLineEdit::returnPressed, this,
-                &listings::quicksearch);
-    connect(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))), &QLineEdit::returnPressed, this,
-            &listings::citylookup);
+    for (const auto &[name, slot] : commands)
+        wire(QString::fromLatin1(name), [this, slot = slot] { (this->*slot)(); });
 }
 
 bool listings::eventFilter(QObject *watched, QEvent *event)

@@ -39,7 +39,7 @@ public slots:
     void m_birthdays_Click();
     void m_customerstocontact_Click();
     // The Search button and Enter in the name and city boxes of the Quick Search frame.
-    void quicksearch();
+    void quicksearch() override;
     // Enter in the seller's city box.
     void citylookup();
 

@@ -71,11 +71,7 @@ std::optional<QString> paymenttext(const QString &amounttext, const QString &rat
     const std::optional<QString> payment = calcpayment(*amount, *months, *rate, *days);
     if (!payment)
         return std::nullopt;
-    // "###0.00": at least one digit before the point, two after, halves away from zero.
-    double cents = std::round(payment->toDouble() * 100.0) / 100.0;
-    if (cents == 0)
-        cents = 0; // no "-0.00"
-    return QStringLiteral("$") + QString::number(cents, 'f', 2);
+    return QStringLiteral("$") + moneytext(payment->toDouble());
 }
 
 paymentcalculator::paymentcalculator()

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -75,6 +76,23 @@ QString showvalue(const FieldBinding &binding, const QVariant &stored)
         return QString::number(stored.toLongLong());
     case ShowRule::YesNo:
         return stored.toInt() != 0 ? QStringLiteral("1") : QString();
+    case ShowRule::ShortNumber: {
+        const double value = stored.toDouble();
+        if (value == 0 || !std::isfinite(value))
+            return QString();
+        QString text = QString::number(value, 'g', 15);
+        if (text.contains(u'e')) // plain notation whatever the size
+            text = numbertext(value);
+        if (text.startsWith(QStringLiteral("0.")))
+            text.remove(0, 1);
+        else if (text.startsWith(QStringLiteral("-0.")))
+            text.remove(1, 1);
+        return text;
+    }
+    case ShowRule::SignedKey:
+        return u' ' + QString::number(stored.toLongLong());
+    case ShowRule::Money:
+        return moneytext(stored.toDouble());
     }
     return QString();
 }
@@ -91,6 +109,8 @@ QString boxtext(const QWidget *box)
         return rich->toPlainText();
     if (const auto *check = qobject_cast<const QCheckBox *>(box))
         return check->isChecked() ? QStringLiteral("1") : QString();
+    if (const auto *label = qobject_cast<const QLabel *>(box))
+        return label->text();
     return QString();
 }
 
@@ -111,6 +131,8 @@ void setboxtext(QWidget *box, const QString &text)
         memo->setPlainText(text);
     else if (auto *check = qobject_cast<QCheckBox *>(box))
         check->setChecked(!text.isEmpty());
+    else if (auto *label = qobject_cast<QLabel *>(box))
+        label->setText(text);
 }
 
 } // namespace keldo

@@ -21,12 +21,15 @@ enum class TakeRule {
 
 // How a stored value is shown in its box.
 enum class ShowRule {
-    Text,       // blanks removed
-    NumberText, // blanks removed; empty only for a zero ("0", "0.00", "$0"), never hiding what is stored
-    Number,     // plain decimal notation with its sign; empty only for 0
-    Date,       // short date text, empty without a value
-    Key,        // the id as digits
-    YesNo,      // checked only when true
+    Text,        // blanks removed
+    NumberText,  // blanks removed; empty only for a zero ("0", "0.00", "$0"), never hiding what is stored
+    Number,      // plain decimal notation with its sign; empty only for 0
+    Date,        // short date text, empty without a value
+    Key,         // the id as digits
+    YesNo,       // checked only when true
+    ShortNumber, // as Number, without a zero before the point: 0.5 shows as .5, -0.5 as -.5
+    SignedKey,   // the id with the blank of a positive number's sign: " 12"
+    Money,       // "###0.00", also for 0 and negative amounts
 };
 
 // One field of a record and the box of the same name that edits it.
@@ -44,9 +47,9 @@ QVariant takevalue(const FieldBinding &binding, const QString &boxtext);
 // The text a box shows for a stored value (for yes/no: "1" when it is checked, else empty).
 QString showvalue(const FieldBinding &binding, const QVariant &stored);
 
-// Box access by kind: line edits, editable drop-downs, multi-line boxes (their LF text) and check
-// boxes ("1" when checked, setting any non-empty text checks them). Any other widget, or none, reads
-// as empty text.
+// Box access by kind: line edits, editable drop-downs, multi-line boxes (their LF text), labels
+// (fields the user reads but does not type) and check boxes ("1" when checked, setting any non-empty
+// text checks them). Any other widget, or none, reads as empty text.
 QString boxtext(const QWidget *box);
 void setboxtext(QWidget *box, const QString &text);
 // The text of a window's box of this name, as boxtext reads it; empty when there is none.

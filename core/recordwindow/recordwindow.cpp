@@ -56,6 +56,7 @@ QString gridname(const QString &first, const QString &last, const QString &cofir
 
 RecordWindow::RecordWindow(RecordSetup setup, QWidget *parent) : QMainWindow(parent), setup_(std::move(setup))
 {
+    setObjectName(setup_.name);
     setWindowTitle(setup_.designcaption);
     buildmenus();
     buildframes();
@@ -78,14 +79,36 @@ void RecordWindow::buildmenus()
             action->setObjectName(item.name);
         }
     }
-    auto wire = [this](const QString &name, auto slot) {
-        if (QAction *a = name.isEmpty() ? nullptr : action(name))
-            connect(a, &QAction::triggered, this, slot);
-    };
+}
+
+void RecordWindow::wirecommands()
+{
     wire(setup_.newitem, [this] { newrecord(); });
     wire(setup_.saveitem, [this] { saverecordmenu(); });
     wire(setup_.deleteitem, [this] { deleterecord(); });
     wire(setup_.exititem, [this] { exitmenu(); });
+    wire(setup_.exitbutton, [this] { exitbutton(); });
+    wire(setup_.closebutton, [this] { closerecord(); });
+    const Move moves[4] = {Move::First, Move::Previous, Move::Next, Move::Last};
+    for (int i = 0; i < 4; ++i)
+        wire(setup_.navbuttons[i], [this, move = moves[i]] { navigate(move); });
+    for (const DateButton &date : setup_.datebuttons)
+        wire(date.button, [this, box = date.box] { datebutton(box); });
+    wire(setup_.stampbutton, [this] { contactstamp(); });
+    for (const QString &name : {setup_.searchbutton, QStringLiteral("sname"), QStringLiteral("scity")})
+        wire(name, [this] { quicksearch(); });
+}
+
+void RecordWindow::wire(const QString &name, std::function<void()> command)
+{
+    if (name.isEmpty())
+        return;
+    if (QAction *a = action(name))
+        connect(a, &QAction::triggered, this, command);
+    else if (auto *b = qobject_cast<QPushButton *>(control(name)))
+        connect(b, &QPushButton::clicked, this, command);
+    else if (auto *line = qobject_cast<QLineEdit *>(control(name)))
+        connect(line, &QLineEdit::returnPressed, this, command);
 }
 
 void RecordWindow::buildframes()
@@ -95,7 +118,7 @@ void RecordWindow::buildframes()
 
     // The grid frame lies over the record view in the same place; hiding it uncovers the boxes.
     auto *place = new QGridLayout;
-    f_customerinfo_ = group(QStringLiteral("f_customerinfo"), QString());
+    recordframe_ = group(setup_.recordframe, setup_.recordcaption);
     f_customerlist_ = group(QStringLiteral("f_customerlist"), setup_.listcaption);
     f_customerlist_->setAutoFillBackground(true);
     grid1_ = new FlexGrid(f_customerlist_);
@@ -104,7 +127,7 @@ void RecordWindow::buildframes()
     grid1_->clearbody();
     auto *listlayout = new QVBoxLayout(f_customerlist_);
     listlayout->addWidget(grid1_);
-    place->addWidget(f_customerinfo_, 0, 0);
+    place->addWidget(recordframe_, 0, 0);
     place->addWidget(f_customerlist_, 0, 0);
     f_customerlist_->raise();
     outer->addLayout(place, 1);
@@ -132,20 +155,13 @@ void RecordWindow::buildframes()
     exit->setMinimumWidth(110);
     bottomrow_->addWidget(exit, 0, Qt::AlignBottom);
     outer->addLayout(bottomrow_);
-    connect(exit, &QPushButton::clicked, this, [this] { exitbutton(); });
 
     // The Close and navigation buttons, hidden until record mode; the window places them.
     QPushButton *close = makebutton(setup_.closebutton, setup_.closecaption);
     close->hide();
-    connect(close, &QPushButton::clicked, this, [this] { closerecord(); });
     const char *const navcaptions[4] = {"|<", "<", ">", ">|"};
-    const Move moves[4] = {Move::First, Move::Previous, Move::Next, Move::Last};
-    for (int i = 0; i < 4; ++i) {
-        QPushButton *nav = makebutton(setup_.navbuttons[i], QString::fromLatin1(navcaptions[i]));
-        nav->hide();
-        const Move move = moves[i];
-        connect(nav, &QPushButton::clicked, this, [this, move] { navigate(move); });
-    }
+    for (int i = 0; i < 4; ++i)
+        makebutton(setup_.navbuttons[i], QString::fromLatin1(navcaptions[i]))->hide();
 
     setCentralWidget(central);
 }
@@ -195,6 +211,13 @@ QCheckBox *RecordWindow::checkbox(const QString &name, const QString &caption)
     return box;
 }
 
+QLabel *RecordWindow::fieldlabel(const QString &name)
+{
+    auto *label = new QLabel(this);
+    registerbox(label, name);
+    return label;
+}
+
 QPushButton *RecordWindow::makebutton(const QString &name, const QString &caption)
 {
     auto *b = new QPushButton(caption, this);
@@ -209,14 +232,6 @@ QPushButton *RecordWindow::smalldatebutton(const QString &name)
     QPushButton *b = makebutton(name, QStringLiteral("D"));
     const int side = b->fontMetrics().height() + 8;
     b->setFixedSize(side, side);
-    for (const DateButton &db : setup_.datebuttons) {
-        if (db.button == name) {
-            const QString target = db.box;
-            connect(b, &QPushButton::clicked, this, [this, target] { datebutton(target); });
-        }
-    }
-    if (name == setup_.stampbutton)
-        connect(b, &QPushButton::clicked, this, [this] { contactstamp(); });
     return b;
 }
 
@@ -284,6 +299,8 @@ bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 
 void RecordWindow::load()
 {
+    // The boxes exist now: commands are wired once, by the names the setup gives.
+    wirecommands();
     showgridbuttons();
     createlists();
     bool &firstload = state().*(kind().firstload);
@@ -294,9 +311,7 @@ void RecordWindow::load()
         firstload = false;
     }
     // The design's blank row stands for the one cleargrid leaves.
-    QVector<QString> rows;
-    const bool filled = openview(rows);
-    fillgrid(std::move(rows), filled);
+    readgrid(true);
 }
 
 void RecordWindow::showmainwindow()
@@ -306,7 +321,7 @@ void RecordWindow::showmainwindow()
 
 void RecordWindow::exitbutton()
 {
-    unload();
+    unload(true);
 }
 
 void RecordWindow::exitmenu()
@@ -315,7 +330,7 @@ void RecordWindow::exitmenu()
     showmainwindow();
 }
 
-void RecordWindow::unload()
+void RecordWindow::unload(bool forward)
 {
     if (unloaded_)
         return;
@@ -329,14 +344,15 @@ void RecordWindow::unload()
     }
     hide();
     deleteLater();
-    showmainwindow();
+    if (forward)
+        showmainwindow();
 }
 
 void RecordWindow::closeEvent(QCloseEvent *event)
 {
     // Closing by the title bar unloads the window; the boxes are not saved.
     event->accept();
-    unload();
+    unload(setup_.closeboxforward);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -383,13 +399,14 @@ void RecordWindow::clearform()
 {
     for (const QString &name : setup_.clearorder)
         setboxtext(box(name), QString());
+    afterclearform();
 }
 
 QVariantMap RecordWindow::formtorec() const
 {
     QVariantMap values;
     for (const FieldBinding &binding : setup_.fields)
-        values.insert(binding.field, takevalue(binding, boxtext(box(binding.field))));
+        values.insert(binding.field, takevalue(binding, boxtext(fieldbox(binding))));
     return values;
 }
 
@@ -402,7 +419,7 @@ void RecordWindow::rectoform(const QSqlRecord &record)
 {
     clearform();
     for (const FieldBinding &binding : setup_.fields)
-        setboxtext(box(binding.field), showvalue(binding, record.value(binding.field)));
+        setboxtext(fieldbox(binding), showvalue(binding, record.value(binding.field)));
     afterrectoform();
 }
 
@@ -419,6 +436,20 @@ bool RecordWindow::validate()
     return true;
 }
 
+QWidget *RecordWindow::fieldbox(const FieldBinding &binding) const
+{
+    return box(setup_.fieldboxes.value(binding.field, binding.field));
+}
+
+QString RecordWindow::idtext(qint64 id) const
+{
+    for (const FieldBinding &binding : setup_.fields) {
+        if (binding.field == QLatin1String("id"))
+            return showvalue(binding, id);
+    }
+    return QString::number(id);
+}
+
 qlonglong RecordWindow::shownid() const
 {
     const qint64 id = readwholenumber(trimblanks(text(QStringLiteral("id"))));
@@ -428,10 +459,11 @@ qlonglong RecordWindow::shownid() const
 // ---------------------------------------------------------------------------------------------------
 // The grid
 
-RecordList::RowVisitor RecordWindow::rowbuilder(QVector<QString> &rows, GridRow &reader) const
+RecordList::RowVisitor RecordWindow::rowbuilder(QVector<QString> &rows, GridRow &reader)
 {
     return [this, &rows, &reader](const QSqlRecord &record) {
         reader.setrecord(record);
+        gridrow(reader);
         QString line = reader.text(QStringLiteral("id"));
         for (const GridColumn &column : setup_.columns) {
             line += u'\t';
@@ -442,10 +474,19 @@ RecordList::RowVisitor RecordWindow::rowbuilder(QVector<QString> &rows, GridRow 
     };
 }
 
-bool RecordWindow::openview(QVector<QString> &rows)
+bool RecordWindow::readgrid(bool reopen)
 {
+    QVector<QString> rows;
     GridRow reader;
-    return list().open(database(), view(), QStringLiteral("id"), nullptr, rowbuilder(rows, reader));
+    beforegridrows();
+    const RecordList::RowVisitor visit = rowbuilder(rows, reader);
+    bool filled = false;
+    if (reopen)
+        filled = list().open(database(), view(), QStringLiteral("id"), nullptr, visit);
+    else if (list().isopen())
+        filled = list().requery(nullptr, visit);
+    fillgrid(std::move(rows), filled);
+    return filled;
 }
 
 void RecordWindow::fillgrid(QVector<QString> &&rows, bool filled)
@@ -480,12 +521,7 @@ void RecordWindow::fillgrid(QVector<QString> &&rows, bool filled)
 void RecordWindow::creategrid(const QString &mode)
 {
     Q_UNUSED(mode);
-    QVector<QString> rows;
-    GridRow reader;
-    bool filled = false;
-    if (list().isopen())
-        filled = list().requery(nullptr, rowbuilder(rows, reader));
-    fillgrid(std::move(rows), filled);
+    readgrid(false);
 }
 
 void RecordWindow::cleargrid()
@@ -498,19 +534,25 @@ void RecordWindow::gobacktogrid()
 {
     f_customerlist_->show();
     cleargrid();
-    QVector<QString> rows;
-    const bool filled = openview(rows);
-    fillgrid(std::move(rows), filled);
+    readgrid(true);
+}
+
+bool RecordWindow::showview(const View &newview, const QString &nonetext)
+{
+    const View previous = view();
+    const bool filled = setview(newview);
+    if (!filled || list().count() > 0)
+        return filled;
+    messagebox(nonetext, this);
+    setview(previous);
+    return false;
 }
 
 bool RecordWindow::setview(const View &newview)
 {
     view() = newview;
     cleargrid();
-    QVector<QString> rows;
-    const bool filled = openview(rows);
-    fillgrid(std::move(rows), filled);
-    return filled;
+    return readgrid(true);
 }
 
 void RecordWindow::createlists()
@@ -600,12 +642,13 @@ void RecordWindow::newrecord()
         newrecordid_ = static_cast<qlonglong>(*id);
     }
     clearform();
-    settext(QStringLiteral("id"), QString::number(*id));
+    settext(QStringLiteral("id"), idtext(*id));
     const QString today = datetext(clock::today());
     for (const QString &name : setup_.newtoday)
         settext(name, today);
     if (!setup_.newchecked.isEmpty())
         settext(setup_.newchecked, QStringLiteral("1"));
+    afternewdefaults();
     if (setup_.validateonnew)
         validate();
     QVariantMap values = formtorec();

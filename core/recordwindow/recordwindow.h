@@ -21,6 +21,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -87,13 +88,20 @@ struct DateButton {
 // Everything that makes a record window one of the listing, prospect, sold or address windows.
 struct RecordSetup {
     int kind = customerkind::listing; // the table, shared list and view, counter and messages: recordkind(kind)
+    QString name;                     // the window's objectName
 
     QString designcaption;
     QString defaultcaption; // set by the first load; empty keeps the design caption
     View defaultview;
 
+    // The frame that holds the record boxes, under the grid frame.
+    QString recordframe = QStringLiteral("recordview");
+    QString recordcaption;
+
     // Fields in the order they are written; clearform's order of boxes (check boxes are unchecked).
     std::vector<FieldBinding> fields;
+    // Boxes whose name is not their field's: field to box ("feature0" to the array box "feature_0").
+    QHash<QString, QString> fieldboxes;
     QStringList clearorder;
     std::vector<DateCheck> checks;
     QStringList selectonfocus;
@@ -108,19 +116,20 @@ struct RecordSetup {
     QStringList gridmode;
     QStringList recordmode;
 
-    // Controls by name.
-    QString exitbutton = QStringLiteral("Command10");
+    // Controls by name; the component wires them to its commands. Menu items left empty are not wired.
+    QString exitbutton;
     QString exitcaption = QStringLiteral("EXIT");
-    QString closebutton = QStringLiteral("Command5");
+    QString closebutton;
     QString closecaption;
-    std::array<QString, 4> navbuttons{QStringLiteral("Command6"), QStringLiteral("Command7"),
-                                      QStringLiteral("Command8"), QStringLiteral("Command9")};
-    QString searchbutton = QStringLiteral("Command11");
-    QString newitem, saveitem, deleteitem, exititem, searchitem, importitem;
+    std::array<QString, 4> navbuttons; // first, previous, next, last
+    QString searchbutton;              // the Quick Search frame's button
+    QString newitem, saveitem, deleteitem, exititem;
     std::vector<DateButton> datebuttons;
-    QString stampbutton = QStringLiteral("Command1"); // the contact stamp; empty when the window has none
-    QString stampbox = QStringLiteral("datelastcontact");
-    QString historybox = QStringLiteral("contacthistory");
+    QString stampbutton; // the contact stamp; empty when the window has none
+    QString stampbox;    // the date box it fills, and the history it appends to
+    QString historybox;
+    // Whether unloading by the close box brings the main window forward (EXIT always does).
+    bool closeboxforward = true;
 
     // New: the boxes that start at today, the check box that starts checked, the Flag of a new record
     // (negative: none), and whether the boxes are validated (without effect) before the first write.
@@ -167,6 +176,8 @@ public:
     void gobacktogrid();
     // Replaces the current view and rebuilds the grid from it.
     bool setview(const View &view);
+    // The same, but a view without records says nonetext and goes back to the previous view.
+    bool showview(const View &view, const QString &nonetext);
     void createlists();
 
     // Opens the selected grid row in record mode (the grid's click, for callers outside).
@@ -195,7 +206,7 @@ public:
     void contactstamp();
     void exitbutton(); // unload, main window forward
     void exitmenu();   // hide, main window forward
-    void unload();
+    void unload(bool forward = true);
 
     // Controls by name.
     FlexGrid &grid() const { return *grid1_; }
@@ -208,7 +219,7 @@ public:
     QWidget *control(const QString &name) const;
 
     QGroupBox *listframe() const { return f_customerlist_; }
-    QGroupBox *recordframe() const { return f_customerinfo_; }
+    QGroupBox *recordframe() const { return recordframe_; }
     QGroupBox *quicksearchframe() const { return Frame10_; }
 
     // The records of the window's kind, and its shared list, view and database.
@@ -233,6 +244,19 @@ protected:
     virtual void afterrectoform() {}
     // Runs once, in Close, after the record New created was saved.
     virtual void newrecordclosed() {}
+    // After clearform emptied the boxes; after New put its defaults into the cleared boxes, before the
+    // record is first written.
+    virtual void afterclearform() {}
+    virtual void afternewdefaults() {}
+    // For each record as the grid fills, after beforegridrows (running totals).
+    virtual void beforegridrows() {}
+    virtual void gridrow(const GridRow &) {}
+    // The Quick Search frame's button and Enter in its boxes.
+    virtual void quicksearch() {}
+
+    // One way to wire a named control to a command: a menu item's trigger, a button's click, Enter in
+    // a box. Nothing happens for a name the window does not have.
+    void wire(const QString &name, std::function<void()> command);
 
     // Box builders: each box is named, registered for the field rules and set to select its text on
     // focus when the setup says so.
@@ -240,6 +264,8 @@ protected:
     QComboBox *dropdown(const QString &name, int width = 0);
     QPlainTextEdit *memo(const QString &name);
     QCheckBox *checkbox(const QString &name, const QString &caption);
+    // A field the window shows (and formtorec reads) but the user does not type.
+    QLabel *fieldlabel(const QString &name);
     QPushButton *makebutton(const QString &name, const QString &caption);
     QPushButton *smalldatebutton(const QString &name);
     QGroupBox *group(const QString &name, const QString &caption);
@@ -259,8 +285,13 @@ private:
     void registerbox(QWidget *box, const QString &name);
     // Header, widths and alignments, then the rows and the removal of the blank row.
     void fillgrid(QVector<QString> &&rows, bool filled);
-    RecordList::RowVisitor rowbuilder(QVector<QString> &rows, GridRow &reader) const;
-    bool openview(QVector<QString> &rows);
+    RecordList::RowVisitor rowbuilder(QVector<QString> &rows, GridRow &reader);
+    // The view opened again (reopen) or the list's query run again, read into the grid.
+    bool readgrid(bool reopen);
+    void wirecommands();
+    // The id as the id box shows it.
+    QString idtext(qint64 id) const;
+    QWidget *fieldbox(const FieldBinding &binding) const;
     void showmainwindow();
     void setmode(bool grid);
     void forgetnewrecord();
@@ -269,7 +300,7 @@ private:
     RecordSetup setup_;
     FlexGrid *grid1_ = nullptr;
     QGroupBox *f_customerlist_ = nullptr;
-    QGroupBox *f_customerinfo_ = nullptr;
+    QGroupBox *recordframe_ = nullptr;
     QGroupBox *Frame10_ = nullptr;
     QHBoxLayout *bottomrow_ = nullptr;
     QHash<QString, QWidget *> boxes_;

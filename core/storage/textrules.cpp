@@ -228,4 +228,14 @@ QString fromcrlf(const QString &text)
     return s;
 }
 
+QString moneytext(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.00");
+    double cents = std::round(value * 100.0) / 100.0;
+    if (cents == 0)
+        cents = 0; // no "-0.00"
+    return QString::number(cents, 'f', 2);
+}
+
 } // namespace keldo

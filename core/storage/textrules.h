@@ -43,4 +43,8 @@ QTime fromsorttime(const QString &text);
 QString tocrlf(const QString &text);
 QString fromcrlf(const QString &text);
 
+// Money as "###0.00": two decimals rounded half away from zero, no grouping, at least one digit before
+// the point, a minus sign when negative (never "-0.00").
+QString moneytext(double value);
+
 } // namespace keldo

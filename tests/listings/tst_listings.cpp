@@ -1,10 +1,12 @@
 #include "core/office/form1.h"
 #include "core/storage/preferences.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listingrec.h"
 #include "listings/listings.h"
 #include "support/focusselection.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,16 +29,7 @@ const QString listingsdb = QStringLiteral("listings.mdb");
 // A listing row for fixtures: the fields given, the rest as the schema defaults them.
 void addlisting(const ProgramFolder &folder, const QVariantMap &fields)
 {
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        names << u'"' + it.key() + u'"';
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    folder.sql(listingsdb,
-               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-               values);
+    test::addrecord(folder, customerkind::listing, fields);
 }
 
 void addlisting(const ProgramFolder &folder, int id, const QString &first, const QString &last,

@@ -3,11 +3,13 @@
 
 #include "core/printing/printer.h"
 #include "core/recordwindow/listprintout.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
 #include "recordingprinter.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -31,16 +33,7 @@ void addlisting(const ProgramFolder &folder, int id, const QVariantMap &more = {
                        {"datelastcontact", "2025-06-01"}};
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         fields.insert(it.key(), it.value());
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        names << u'"' + it.key() + u'"';
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    folder.sql(listingsdb,
-               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-               values);
+    test::addrecord(folder, customerkind::listing, fields);
 }
 
 QVariant stored(const ProgramFolder &folder, int id, const QString &field)

@@ -2,10 +2,12 @@
 // temporary program folder with a few listings.
 
 #include "core/recordwindow/viewflow.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "listings/listingviews.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 
 #include <QTest>
 
@@ -20,16 +22,7 @@ void addlisting(const ProgramFolder &folder, int id, QVariantMap values)
     values.insert(QStringLiteral("id"), id);
     if (!values.contains(QStringLiteral("datelisted")))
         values.insert(QStringLiteral("datelisted"), QStringLiteral("2025-01-02"));
-    QStringList names, marks;
-    QVariantList params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        names << u'"' + it.key() + u'"';
-        marks << QStringLiteral("?");
-        params << it.value();
-    }
-    folder.sql(QStringLiteral("listings.mdb"),
-               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-               params);
+    test::addrecord(folder, customerkind::listing, values);
 }
 
 QList<int> idsof(const View &view)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Reminders that the customer record windows (listings, prospects, sold customers) write by
+// themselves from the boxes of the record on screen.
+namespace keldo {
+
+// The customer boxes the reminders read, as their texts stand on screen.
+struct CustomerBoxes {
+    QString id, first, last, co_first, co_last, address, city, state, zip, homephone, cellphone, workphone, birthday,
+        co_birthday;
+};
+
+// The boxes of a listing, prospect or sold window, by their names.
+CustomerBoxes customerboxes(const QWidget &window);
+
+// The text of a window's box of this name with CR LF line ends, as reminders store it.
+QString reminderboxtext(const QWidget &window, const QString &name);
+
+// Lines joined as reminder text, each ended by CR LF.
+QString reminderlines(const QStringList &items);
+// The address and phone lines every new-record reminder ends with.
+QStringList contactlines(const CustomerBoxes &boxes);
+// Stores one reminder for the record of these boxes without a window (its errors are reported).
+void storereminder(quint8 type, const CustomerBoxes &boxes, const QDate &date, const QString &time,
+                   const QString &text);
+
+// "HAPPY BIRTHDAY!" at 8:30 AM for the main person and then the co-person, on each birthday from
+// today through the preference's number of following years, when the birthday preference says so
+// (always, or ask and the agent agrees). type is the reminder type of the calling window's kind.
+// The following years of birthday reminders are held to this many, whatever the preference says.
+inline constexpr int maxbirthdayyears = 100;
+void schedulebirthdays(quint8 type, const CustomerBoxes &boxes);
+
+} // namespace keldo
