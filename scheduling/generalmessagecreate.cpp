@@ -232,8 +232,7 @@ void generalmessagecreate::Command2_Click()
 
 void generalmessagecreate::Command3_Click()
 {
-    const QString folder = QDir(state().programfolder).filePath(QStringLiteral("letters"));
-    const QString chosen = dialogs().openfile(this, QStringLiteral("Open"), folder, QStringLiteral("All Files (*.*)"));
+    const QString chosen = dialogs().openfile(this, QStringLiteral("Open"), lettersfolder(), allfilesfilter());
     if (!chosen.isEmpty())
         letterpath->setText(QDir::toNativeSeparators(chosen));
 }

@@ -13,6 +13,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 #include "core/ui/windowservices.h"
+#include "correspondence/wordprocessor/frmmain.h"
 #include "listings/listings.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
@@ -322,7 +323,7 @@ void Form1::Command1_Click()
 
 void Form1::Command5_Click()
 {
-    // The word processor: openwordprocessor.
+    openwordprocessor();
 }
 
 void Form1::Command6_Click()
@@ -437,13 +438,7 @@ void Form1::m_changeprinter_Click()
 {
     // The dialog starts on the program's printer; with no system printer it still offers a PDF file.
     QPrinter choice(QPrinter::HighResolution);
-    const QString pdf = pdfbackendlastfile(printer().backend());
-    if (printer().backend().description().startsWith(QStringLiteral("PDF file "))) {
-        choice.setOutputFormat(QPrinter::PdfFormat);
-        choice.setOutputFileName(pdf.isEmpty() ? printer().backend().description().mid(9) : pdf);
-    } else if (printer().backend().available()) {
-        choice.setPrinterName(printer().backend().description());
-    }
+    startonprogramprinter(choice);
     if (!dialogs().printdialog(this, &choice, false, nullptr))
         return;
     if (std::unique_ptr<PrintBackend> chosen = backendfromprinter(choice))

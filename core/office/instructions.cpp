@@ -1,13 +1,11 @@
 #include "core/office/instructions.h"
 
-#include "core/printing/printer.h"
 #include "core/printing/printrichtext.h"
 #include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 
 #include <QHBoxLayout>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,33 +72,7 @@ void instructions::loaddocument(const QString &path)
 
 void instructions::Command1_Click()
 {
-    const bool selection = rtf1->textCursor().hasSelection();
-    // The dialog starts on the program's printer, a PDF file included.
-    QPrinter choice(QPrinter::HighResolution);
-    const PrintBackend &current = printer().backend();
-    if (current.description().startsWith(QStringLiteral("PDF file "))) {
-        const QString last = pdfbackendlastfile(current);
-        choice.setOutputFormat(QPrinter::PdfFormat);
-        choice.setOutputFileName(last.isEmpty() ? current.description().mid(9) : last);
-    } else if (current.available()) {
-        choice.setPrinterName(current.description());
-    }
-    bool selectiononly = false;
-    if (!dialogs().printdialog(this, &choice, selection, &selectiononly))
-        return;
-    std::unique_ptr<PrintBackend> backend = backendfromprinter(choice);
-    if (!backend)
-        return;
-    // The chosen printer takes this one job; the program's printer stays as it was.
-    Printer chosen(std::move(backend));
-    const QuietPrintFailures quiet;
-    const QTextCursor cursor = rtf1->textCursor();
-    if (selection)
-        printrichtext(*rtf1->document(), cursor.selectionStart(), cursor.selectionEnd(), printmargin, printmargin,
-                      printmargin, printmargin, chosen);
-    else
-        printrichtext(*rtf1->document(), 0, rtf1->document()->characterCount(), printmargin, printmargin, printmargin,
-                      printmargin, chosen);
+    printwithdialog(this, *rtf1, printmargin, false);
 }
 
 void instructions::Command2_Click()

@@ -350,6 +350,19 @@ std::unique_ptr<PrintBackend> backendfromprinter(const QPrinter &configured)
     return systemprinterbackend(configured.printerName());
 }
 
+void startonprogramprinter(QPrinter &choice)
+{
+    const PrintBackend &current = printer().backend();
+    static const QString pdfprefix = QStringLiteral("PDF file ");
+    if (current.description().startsWith(pdfprefix)) {
+        const QString last = pdfbackendlastfile(current);
+        choice.setOutputFormat(QPrinter::PdfFormat);
+        choice.setOutputFileName(last.isEmpty() ? current.description().mid(pdfprefix.size()) : last);
+    } else if (current.available()) {
+        choice.setPrinterName(current.description());
+    }
+}
+
 // ---- the printer model ----
 
 Printer::Printer(std::unique_ptr<PrintBackend> backend) : m_backend(std::move(backend))

@@ -103,6 +103,9 @@ QString pdfbackendlastfile(const PrintBackend &backend);
 std::unique_ptr<PrintBackend> noprinterbackend();
 // The backend a print dialog chose: its system printer, or its PDF file. nullptr when neither.
 std::unique_ptr<PrintBackend> backendfromprinter(const QPrinter &configured);
+// Sets a print dialog's printer to the program's printer (its PDF file included), so the dialog
+// starts where the program prints.
+void startonprogramprinter(QPrinter &choice);
 
 class Printer {
 public:

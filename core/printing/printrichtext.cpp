@@ -2,9 +2,11 @@
 
 #include "core/printing/printer.h"
 #include "core/richtext/richtextbox.h"
+#include "core/ui/dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace keldo {
@@ -155,6 +158,32 @@ bool printrichtextselection(RichTextBox &box, double left, double top, double ri
         return printrichtext(box, left, top, right, bottom);
     return printrichtext(*box.document(), selection.selectionStart(), selection.selectionEnd(), left, top, right,
                          bottom, keldo::printer());
+}
+
+DialogPrint printwithdialog(QWidget *parent, RichTextBox &box, double margin, bool reportfailure)
+{
+    const QTextCursor selection = box.textCursor();
+    QPrinter choice(QPrinter::HighResolution);
+    startonprogramprinter(choice);
+    if (!dialogs().printdialog(parent, &choice, selection.hasSelection(), nullptr))
+        return DialogPrint::cancelled;
+    std::unique_ptr<PrintBackend> backend = backendfromprinter(choice);
+    if (!backend) {
+        if (reportfailure)
+            errorbox(QStringLiteral("Nothing was printed. The chosen printer cannot be found."), parent);
+        return DialogPrint::failed;
+    }
+    // The chosen printer takes this one job.
+    Printer chosen(std::move(backend));
+    std::optional<QuietPrintFailures> quiet;
+    if (!reportfailure)
+        quiet.emplace();
+    const QTextDocument &document = *box.document();
+    const bool ok = selection.hasSelection()
+                        ? printrichtext(document, selection.selectionStart(), selection.selectionEnd(), margin, margin,
+                                        margin, margin, chosen)
+                        : printrichtext(document, 0, document.characterCount(), margin, margin, margin, margin, chosen);
+    return ok ? DialogPrint::printed : DialogPrint::failed;
 }
 
 } // namespace keldo

@@ -1,6 +1,7 @@
 #pragma once
 
 class QTextDocument;
+class QWidget;
 
 namespace keldo {
 
@@ -17,5 +18,13 @@ bool printrichtextselection(RichTextBox &box, double left, double top, double ri
 // The characters from start to end of a document, on the given printer.
 bool printrichtext(const QTextDocument &document, int start, int end, double left, double top, double right,
                    double bottom, Printer &printer);
+
+// How a print through the print dialog ended.
+enum class DialogPrint { cancelled, printed, failed };
+// The print dialog, started on the program's printer and offering Selection when the box has one;
+// then the box's selection (the whole document when there is none) as one job on the chosen
+// printer, with the same margin on every side. The program's printer stays as it was. A failed
+// job is reported to the user when reportfailure is set.
+DialogPrint printwithdialog(QWidget *parent, RichTextBox &box, double margin, bool reportfailure);
 
 } // namespace keldo

@@ -1,6 +1,7 @@
 #include "core/storage/sharedstate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <memory>
 
@@ -64,6 +65,11 @@ void endprogram(int exitcode)
     state().programended = true;
     state().exitcode = exitcode;
     QCoreApplication::exit(exitcode);
+}
+
+QString lettersfolder()
+{
+    return QDir(state().programfolder).filePath(QStringLiteral("letters"));
 }
 
 } // namespace keldo

@@ -89,4 +89,7 @@ template <class W> void unloadform()
 // Ends the program: the event loop stops, no other window's close handler runs.
 void endprogram(int exitcode = 0);
 
+// The folder of letter templates beside the program, where the letter file dialogs start.
+QString lettersfolder();
+
 } // namespace keldo

@@ -42,6 +42,19 @@ bool ScreenDialogs::askyesno(QWidget *parent, const QString &title, const QStrin
            == QMessageBox::Yes;
 }
 
+DialogService::Answer DialogService::askyesnocancel(QWidget *parent, const QString &title, const QString &text)
+{
+    switch (QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::yes;
+    case QMessageBox::No:
+        return Answer::no;
+    default:
+        return Answer::cancel;
+    }
+}
+
 QString ScreenDialogs::openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
@@ -62,6 +75,12 @@ bool ScreenDialogs::printdialog(QWidget *parent, QPrinter *printer, bool offerse
     if (selectiononly)
         *selectiononly = accepted && dialog.printRange() == QAbstractPrintDialog::Selection;
     return accepted;
+}
+
+QString allfilesfilter()
+{
+    // "*.*" would hide names without a dot.
+    return QStringLiteral("All Files (*)");
 }
 
 void messagebox(const QString &text, QWidget *parent)

@@ -21,6 +21,9 @@ public:
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
     // Yes / No: true on Yes.
     virtual bool askyesno(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Yes / No / Cancel, as when changes may be lost; Escape and the close box answer Cancel.
+    enum class Answer { yes, no, cancel };
+    virtual Answer askyesnocancel(QWidget *parent, const QString &title, const QString &text);
     // File dialogs: the chosen path, or empty text when cancelled.
     virtual QString openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
@@ -46,6 +49,9 @@ public:
     QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) override;
     bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) override;
 };
+
+// The file-type list that shows every file, those without an extension too.
+QString allfilesfilter();
 
 // Shorthands for the program's fixed box titles.
 void messagebox(const QString &text, QWidget *parent = nullptr); // title "Message"

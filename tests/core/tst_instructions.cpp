@@ -4,13 +4,13 @@
 #include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
 
+#include "support/pdftext.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
 
 #include <QAction>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -40,14 +40,6 @@ public:
         return true;
     }
 };
-
-QString pdftext(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
-}
 
 QString shipped(const QString &name)
 {
@@ -198,7 +190,7 @@ void tst_instructions::prints()
     QCOMPARE(m_dialogs->calls.size(), 1); // the dialog, and no message after it
     QCOMPARE(QFile::exists(pdf), !cancel);
     if (!cancel)
-        QCOMPARE(pdftext(pdf), printed);
+        QCOMPARE(test::pdftext(pdf), printed);
     QCOMPARE(m_dialogs->startedon, QStringList{programpdf});
     QVERIFY(!QFile::exists(programpdf));
     QCOMPARE(&printer().backend(), programprinter);

@@ -24,6 +24,12 @@ bool ScriptedDialogs::askyesno(QWidget *, const QString &title, const QString &t
     return nextanswer(true).toBool();
 }
 
+DialogService::Answer ScriptedDialogs::askyesnocancel(QWidget *, const QString &title, const QString &text)
+{
+    calls.append({QStringLiteral("yesnocancel"), title, text});
+    return nextanswer(QVariant::fromValue(Answer::yes)).value<Answer>();
+}
+
 QString ScriptedDialogs::openfile(QWidget *, const QString &title, const QString &, const QString &)
 {
     calls.append({QStringLiteral("open"), title, QString()});

@@ -14,18 +14,21 @@ namespace keldo::test {
 class ScriptedDialogs : public DialogService {
 public:
     struct Call {
-        QString kind; // "message", "confirm", "yesno", "open", "save", "print", "date"
+        QString kind; // "message", "confirm", "yesno", "yesnocancel", "open", "save", "print", "date"
         QString title;
         QString text;
     };
 
     QList<Call> calls;
-    QQueue<QVariant> answers; // bool for confirm/yesno/print, QString for file dialogs, QDate for dates
+    // bool for confirm/yesno/print, QString for file dialogs, QDate for dates, Answer for yes/no/cancel
+    QQueue<QVariant> answers;
     bool printselection = false;
 
     void message(QWidget *, const QString &title, const QString &text) override;
     bool confirm(QWidget *, const QString &title, const QString &text) override;
     bool askyesno(QWidget *, const QString &title, const QString &text) override;
+    // Unscripted: Yes.
+    Answer askyesnocancel(QWidget *, const QString &title, const QString &text) override;
     QString openfile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     QString savefile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override;
