@@ -136,7 +136,7 @@ private slots:
     void menusandtoolbar();
     void closingwritesplacementandreopeningnumberson();
     void untouchedframewritesbackwhatwasread();
-    void minimisedclosingwritesnothing();
+    void minimisedclosingwritesnothingmaximisedwritesitsplace();
     void badstoredvaluesgivedefaults_data();
     void badstoredvaluesgivedefaults();
     void placementoffeveryscreenmovesontoone();
@@ -329,7 +329,7 @@ void tst_wordprocessor::untouchedframewritesbackwhatwasread()
     QCOMPARE(storedvalue(QStringLiteral("MainHeight")).toString(), QStringLiteral("6500"));
 }
 
-void tst_wordprocessor::minimisedclosingwritesnothing()
+void tst_wordprocessor::minimisedclosingwritesnothingmaximisedwritesitsplace()
 {
     store(QStringLiteral("MainLeft"), QStringLiteral("2000"));
     frmMain &frame = openframe();
@@ -345,6 +345,17 @@ void tst_wordprocessor::minimisedclosingwritesnothing()
     openwordprocessor();
     QVERIFY(!frame.isMinimized());
     QCOMPARE(frame.pos(), QPoint(133, 67));
+
+    // A maximised frame writes its maximised place and size.
+    frame.showMaximized();
+    QApplication::processEvents();
+    const QRect maximised(frame.pos(), frame.size());
+    QVERIFY(maximised.width() > 433);
+    frame.close();
+    QCOMPARE(storedvalue(QStringLiteral("MainLeft")).toInt(), maximised.x() * 15);
+    QCOMPARE(storedvalue(QStringLiteral("MainTop")).toInt(), maximised.y() * 15);
+    QCOMPARE(storedvalue(QStringLiteral("MainWidth")).toInt(), maximised.width() * 15);
+    QCOMPARE(storedvalue(QStringLiteral("MainHeight")).toInt(), maximised.height() * 15);
 }
 
 void tst_wordprocessor::badstoredvaluesgivedefaults_data()
@@ -988,6 +999,9 @@ void tst_wordprocessor::rendersframe()
     const QImage image = frame.grab().toImage();
     QVERIFY(!image.isNull());
     image.save(QDir::temp().filePath(QStringLiteral("keldo-wordprocessor.png")));
+    // The toolbar four times as large, to judge the pictures.
+    const QImage toolbar = frame.tbToolBar->grab().toImage();
+    toolbar.scaled(toolbar.size() * 4).save(QDir::temp().filePath(QStringLiteral("keldo-wordprocessor-toolbar.png")));
     // The document's window lies inside the frame's area, below the toolbar.
     const QRect area(frame.documentarea->mapTo(&frame, QPoint(0, 0)), frame.documentarea->size());
     QVERIFY(frame.tbToolBar->geometry().bottom() < area.top());
