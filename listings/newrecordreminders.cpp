@@ -24,10 +24,10 @@ void scheduleexpiryreminders(const CustomerBoxes &boxes, const QString &dateexpi
     // A part day reaches back into the day before, as subtracting it from the date would.
     const double days = std::ceil(readnumber(advance));
     const QDate warning = std::abs(days) < 4e6 ? expires->addDays(-static_cast<qint64>(days)) : QDate();
-    storereminder(MessageType::listingreminder, boxes, warning, QStringLiteral("8:00 AM"),
+    storereminder(listingreminder, boxes, warning, QStringLiteral("8:00 AM"),
                   reminderlines(QStringList{QStringLiteral("LISTING EXPIRING IN ") + advance + QStringLiteral(" DAYS!")}
                                 + details));
-    storereminder(MessageType::listingreminder, boxes, *expires, QStringLiteral("8:00 AM"),
+    storereminder(listingreminder, boxes, *expires, QStringLiteral("8:00 AM"),
                   reminderlines(QStringList{QStringLiteral("LISTING EXPIRING NOW!")} + details));
 }
 
@@ -35,7 +35,7 @@ void schedulenewlistingreminders(const QWidget &listings)
 {
     const CustomerBoxes boxes = customerboxes(listings);
     scheduleexpiryreminders(boxes, reminderboxtext(listings, QStringLiteral("dateexpires")));
-    schedulebirthdays(MessageType::listingreminder, boxes);
+    schedulebirthdays(listingreminder, boxes);
 }
 
 QString listingsummary(const QWidget &w)
@@ -50,13 +50,12 @@ QString listingsummary(const QWidget &w)
 
 void schedulelistingreminder(const QWidget &listings)
 {
-    schedulereminder(MessageType::listingreminder, reminderboxtext(listings, QStringLiteral("id")),
-                     listingsummary(listings));
+    schedulereminder(listingreminder, reminderboxtext(listings, QStringLiteral("id")), listingsummary(listings));
 }
 
 void schedulelistingletter(const QWidget &listings)
 {
-    scheduleletter(MessageType::listingletter, reminderboxtext(listings, QStringLiteral("id")));
+    scheduleletter(listingletter, reminderboxtext(listings, QStringLiteral("id")));
 }
 
 } // namespace keldo

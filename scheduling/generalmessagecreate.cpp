@@ -38,6 +38,11 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
     return label;
 }
 
+bool isletter(int type)
+{
+    return type > lastremindertype && type <= soldletter;
+}
+
 } // namespace
 
 generalmessagecreate::generalmessagecreate()
@@ -127,8 +132,9 @@ void generalmessagecreate::load()
 {
     Month1->setSelectedDate(clock::today());
     time1->setText(QStringLiteral("8:30 AM"));
-    type_ = MessageType(state().newmessagetype);
-    if (isletter(type_))
+    type_ = state().newmessagetype;
+    const int type = type_;
+    if (isletter(type))
         showletterboxes();
     else
         showmessageboxes();
@@ -237,9 +243,9 @@ void generalmessagecreate::closeEvent(QCloseEvent *event)
     unload();
 }
 
-generalmessagecreate &showscheduler(MessageType type)
+generalmessagecreate &showscheduler(quint8 type)
 {
-    state().newmessagetype = quint8(type);
+    state().newmessagetype = type;
     const bool wasloaded = loadedform<generalmessagecreate>() != nullptr;
     generalmessagecreate &scheduler = form<generalmessagecreate>();
     if (wasloaded) {
@@ -261,17 +267,17 @@ generalmessagecreate &showscheduler(MessageType type)
 
 void schedulegeneralmessage()
 {
-    showscheduler(MessageType::generalreminder);
+    showscheduler(generalreminder);
 }
 
-void schedulereminder(MessageType type, const QString &customerid, const QString &text)
+void schedulereminder(quint8 type, const QString &customerid, const QString &text)
 {
     generalmessagecreate &scheduler = showscheduler(type);
     scheduler.customerid->setText(customerid);
     scheduler.setmessagetext(text);
 }
 
-void scheduleletter(MessageType type, const QString &customerid)
+void scheduleletter(quint8 type, const QString &customerid)
 {
     showscheduler(type).customerid->setText(customerid);
 }

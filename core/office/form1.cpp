@@ -18,8 +18,8 @@
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
-#include "scheduling/messagestore.h"
 #include "sold/graph.h"
+#include "sold/sold.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -120,6 +120,8 @@ void installwindowservices()
     setmainwindowforwarder(bringform1forward);
     setrecordopener(customerkind::listing,
                     [](qint64 id, QWidget *parent) { return form<listings>().showrecordbyid(id, parent); });
+    setrecordopener(customerkind::sold,
+                    [](qint64 id, QWidget *parent) { return form<keldo::sold>().showrecordbyid(id, parent); });
 }
 
 QAction *newaction(QMenu *menu, const char *name, const char *caption)
@@ -283,7 +285,11 @@ void Form1::load()
         endprogram(1);
         return;
     }
-    // The due check opens the message list it needs; the load reads none of its own.
+    SharedState &s = state();
+    QString error;
+    const View every{QStringLiteral("SELECT * FROM %1").arg(s.message_db.quotedtable()), {}};
+    if (!s.message_rs.open(s.message_db, every, QStringLiteral("messageid"), &error))
+        errorbox(error, this);
     armMTimer1();
     checkmessages();
 }
@@ -305,7 +311,10 @@ void Form1::Command3_Click()
 
 void Form1::Command7_Click()
 {
-    // The sold window `sold`.
+    keldo::sold &window = form<keldo::sold>();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void Form1::Command2_Click()
@@ -350,12 +359,17 @@ void Form1::Command10_Click()
 
 bool Form1::opentodaysmessages()
 {
+    SharedState &s = state();
+    const View today{QStringLiteral("SELECT * FROM %1 WHERE messageflag = 0 AND messagetype <= 4 AND messagedate = ? "
+                                    "ORDER BY messagedate, messagetime")
+                         .arg(s.message_db.quotedtable()),
+                     {isodate(clock::today())}};
     QString error;
-    if (!keldo::opentodaysmessages(clock::today(), &error)) {
+    if (!s.message_rs.open(s.message_db, today, QStringLiteral("messageid"), &error)) {
         errorbox(error, this);
         return false;
     }
-    if (state().message_rs.count() == 0) {
+    if (s.message_rs.count() == 0) {
         messagebox(QStringLiteral("No Messages Scheduled Today"), this);
         return false;
     }

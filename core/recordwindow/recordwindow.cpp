@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -95,8 +96,13 @@ void RecordWindow::wirecommands()
     for (const DateButton &date : setup_.datebuttons)
         wire(date.button, [this, box = date.box] { datebutton(box); });
     wire(setup_.stampbutton, [this] { contactstamp(); });
-    for (const QString &name : {setup_.searchbutton, QStringLiteral("sname"), QStringLiteral("scity")})
-        wire(name, [this] { quicksearch(); });
+    wire(setup_.searchbutton, [this] { quicksearch(); });
+    for (const QString &name : {QStringLiteral("sname"), QStringLiteral("scity")}) {
+        if (setup_.quicksearchkey == QKeyCombination(Qt::Key_Return))
+            wire(name, [this] { quicksearch(); });
+        else
+            control(name)->installEventFilter(this);
+    }
 }
 
 void RecordWindow::wire(const QString &name, std::function<void()> command)
@@ -243,6 +249,29 @@ QGroupBox *RecordWindow::group(const QString &name, const QString &caption)
     return g;
 }
 
+QGridLayout *RecordWindow::formlayout(QGroupBox *group)
+{
+    auto *grid = new QGridLayout(group);
+    grid->setVerticalSpacing(3);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+void RecordWindow::addformrow(QGridLayout *form, const QString &caption, std::initializer_list<QWidget *> widgets)
+{
+    const int r = form->rowCount();
+    form->addWidget(new QLabel(caption, this), r, 0);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(4);
+    for (QWidget *w : widgets) {
+        if (w)
+            line->addWidget(w);
+        else
+            line->addStretch(1);
+    }
+    form->addLayout(line, r, 1);
+}
+
 QHBoxLayout *RecordWindow::recordbuttonrow()
 {
     auto *row = new QHBoxLayout;
@@ -291,6 +320,12 @@ QWidget *RecordWindow::control(const QString &name) const
 
 bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress
+        && (watched == control(QStringLiteral("sname")) || watched == control(QStringLiteral("scity")))
+        && static_cast<QKeyEvent *>(event)->keyCombination() == setup_.quicksearchkey) {
+        quicksearch();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

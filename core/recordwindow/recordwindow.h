@@ -8,6 +8,7 @@
 #include "core/storage/sharedstate.h"
 
 #include <QHash>
+#include <QKeyCombination>
 #include <QMainWindow>
 #include <QSqlRecord>
 
@@ -19,6 +20,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -123,6 +125,8 @@ struct RecordSetup {
     QString closecaption;
     std::array<QString, 4> navbuttons; // first, previous, next, last
     QString searchbutton;              // the Quick Search frame's button
+    // The key that runs the quick search from its name and city boxes (Ctrl+L in some windows).
+    QKeyCombination quicksearchkey{Qt::Key_Return};
     QString newitem, saveitem, deleteitem, exititem;
     std::vector<DateButton> datebuttons;
     QString stampbutton; // the contact stamp; empty when the window has none
@@ -269,6 +273,10 @@ protected:
     QPushButton *makebutton(const QString &name, const QString &caption);
     QPushButton *smalldatebutton(const QString &name);
     QGroupBox *group(const QString &name, const QString &caption);
+    // A group's rows of captioned boxes: the caption in the first column, the boxes side by side in
+    // the second (a null entry is a stretch).
+    static QGridLayout *formlayout(QGroupBox *group);
+    void addformrow(QGridLayout *form, const QString &caption, std::initializer_list<QWidget *> widgets);
     // The Close and navigation buttons in one row.
     QHBoxLayout *recordbuttonrow();
     // The row below the grid: the Quick Search frame, room for more, the EXIT button.

@@ -1,0 +1,594 @@
+#include "sold/sold.h"
+
+#include "core/office/zipcode.h"
+#include "core/recordwindow/viewflow.h"
+#include "core/storage/clock.h"
+#include "core/storage/textrules.h"
+#include "correspondence/labels.h"
+#include "scheduling/customerreminders.h"
+#include "scheduling/generalmessagecreate.h"
+#include "scheduling/messagestore.h"
+#include "sold/soldprint.h"
+#include "sold/soldrec.h"
+#include "sold/soldviews.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldo {
+
+namespace {
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *name : list)
+        out << QString::fromLatin1(name);
+    return out;
+}
+
+// The value labels of the Totals and the Averages frames, in the order SaleTotals gives their texts.
+const QStringList totalnames{QStringLiteral("ttsold"), QStringLiteral("ttsales"), QStringLiteral("ttcom"),
+                             QStringLiteral("ttexp"), QStringLiteral("ttnet")};
+const QStringList averagenames{QStringLiteral("aasales"), QStringLiteral("aacom"), QStringLiteral("aaexp"),
+                               QStringLiteral("aanet")};
+
+} // namespace
+
+RecordSetup sold::soldsetup()
+{
+    RecordSetup s;
+    s.kind = customerkind::sold;
+    s.name = QStringLiteral("sold");
+    s.designcaption = QStringLiteral("Sold Properties");
+    s.defaultcaption = QStringLiteral("Homes Sold this Year: Quick Search for Others");
+    s.defaultview = soldviews::defaultview(clock::today());
+
+    s.fields = soldrec::fields();
+    for (int i = 0; i < 3; ++i)
+        s.fieldboxes.insert(QStringLiteral("agency%1").arg(i), soldrec::agencybox(i));
+    s.clearorder = soldrec::clearorder();
+    s.checks = {
+        {QStringLiteral("datesold"), true, QStringLiteral("Invalid Date Listed")},
+        {QStringLiteral("birthday"), false, QStringLiteral("Invalid Buyer Birthday")},
+        {QStringLiteral("co_birthday"), false, QStringLiteral("Invalid Co-Buyer Birthday")},
+        {QStringLiteral("datelastcontact"), true, QStringLiteral("Invalid Date Last Contact")},
+        {QStringLiteral("datenextcontact"), false, QStringLiteral("Invalid Date Next Contact")},
+    };
+    s.selectonfocus = names({"first",
+                             "middle",
+                             "last",
+                             "businessname",
+                             "address",
+                             "city",
+                             "state",
+                             "zip",
+                             "homephone",
+                             "workphone",
+                             "cellphone",
+                             "fax",
+                             "email",
+                             "employer",
+                             "birthday",
+                             "co_first",
+                             "co_middle",
+                             "co_last",
+                             "co_birthday",
+                             "construction",
+                             "basement",
+                             "garage",
+                             "squarefeet",
+                             "bedrooms",
+                             "bathrooms",
+                             "lotx",
+                             "loty",
+                             "acres",
+                             "datesold",
+                             "commission",
+                             "datelastcontact",
+                             "datenextcontact"});
+    s.picklists = {
+        {QStringLiteral("construction"), QString::fromLatin1(constructionfile), {}},
+        {QStringLiteral("basement"), QString::fromLatin1(basementfile), {}},
+        {QStringLiteral("customersource"), QString::fromLatin1(listingsourcefile), {}},
+        {QStringLiteral("garage"), QString::fromLatin1(garagefile), {}},
+    };
+
+    s.listcaption = QStringLiteral("Sold Homes");
+    s.columns = {
+        {QStringLiteral("Name"), 3000,
+         [](const GridRow &r) {
+             return gridname(r.text(QStringLiteral("first")), r.text(QStringLiteral("last")),
+                             r.text(QStringLiteral("co_first")), r.text(QStringLiteral("co_last")));
+         }},
+        {QStringLiteral("Address"), 3000, [](const GridRow &r) { return r.text(QStringLiteral("soldaddress")); }},
+        {QStringLiteral("City"), 2000, [](const GridRow &r) { return r.text(QStringLiteral("soldcity")); }},
+        {QStringLiteral("Selling Price"), 1200,
+         [](const GridRow &r) { return pricecell(r.value(QStringLiteral("sellingprice")).toDouble()); }},
+        {QStringLiteral("Date Sold"), 1200, [](const GridRow &r) { return r.date(QStringLiteral("datesold")); }},
+        {QStringLiteral("Agency"), 2000,
+         [](const GridRow &r) {
+             return agencycell(r.value(QStringLiteral("agency0")).toInt() != 0,
+                               r.value(QStringLiteral("agency1")).toInt() != 0,
+                               r.value(QStringLiteral("agency2")).toInt() != 0);
+         }},
+    };
+
+    std::vector<MenuItem> views{{QStringLiteral("m_birthdays"), QStringLiteral("&Birthdays")},
+                                {QStringLiteral("m_customerstocontact"), QStringLiteral("&Customers to Contact")}};
+    for (const auto &item : soldviews::dateviewitems())
+        views.push_back({QString::fromLatin1(item.name), QString::fromLatin1(item.text)});
+    s.menus = {
+        {QStringLiteral("m_file"),
+         QStringLiteral("&File"),
+         {{QStringLiteral("m_newcustomer"), QStringLiteral("&New Customer")},
+          {QStringLiteral("m_searchcustomer"), QStringLiteral("&Search for Customer")},
+          {QStringLiteral("m_deletecustomer"), QStringLiteral("&Delete Customer")},
+          {QStringLiteral("m_import"), QStringLiteral("Import Sold Properties")},
+          {QStringLiteral("m_exit"), QStringLiteral("E&xit")}}},
+        {QStringLiteral("m_print"),
+         QStringLiteral("&Print"),
+         {{QStringLiteral("m_printletters"), QStringLiteral("Print &Letter(s)")},
+          {QStringLiteral("m_printcustomer"), QStringLiteral("Print &Customer")},
+          {QStringLiteral("m_printlist"), QStringLiteral("Print &List")},
+          {QStringLiteral("m_printlabels"), QStringLiteral("Print &Labels")}}},
+        {QStringLiteral("m_quicksearch"), QStringLiteral("&Quick Search"), views},
+        {QStringLiteral("m_followup"),
+         QStringLiteral("&Follow Up"),
+         {{QStringLiteral("m_setappointment"), QStringLiteral("Set &Appointment")},
+          {QStringLiteral("m_schmess"), QStringLiteral("Schedule Message Reminder")},
+          {QStringLiteral("m_schlet"), QStringLiteral("Schedule Letter")}}},
+    };
+    s.gridmode = names({"Command10", "Frame10", "Frame9_0", "Frame9_1", "f_customerlist", "m_newcustomer",
+                        "m_searchcustomer", "m_import", "m_exit", "m_printlist", "m_printlabels", "m_quicksearch"});
+    s.recordmode = names({"Command5", "Command6", "Command7", "Command8", "Command9", "m_deletecustomer",
+                          "m_printcustomer", "m_followup"});
+
+    s.exitbutton = QStringLiteral("Command10");
+    s.closebutton = QStringLiteral("Command5");
+    s.closecaption = QStringLiteral("&Close Listing");
+    s.navbuttons = {QStringLiteral("Command6"), QStringLiteral("Command7"), QStringLiteral("Command8"),
+                    QStringLiteral("Command9")};
+    s.searchbutton = QStringLiteral("Command4");
+    s.quicksearchkey = QKeyCombination(Qt::ControlModifier, Qt::Key_L);
+    s.newitem = QStringLiteral("m_newcustomer");
+    s.deleteitem = QStringLiteral("m_deletecustomer");
+    s.exititem = QStringLiteral("m_exit");
+    s.stampbutton = QStringLiteral("Command1");
+    s.stampbox = QStringLiteral("datelastcontact");
+    s.historybox = QStringLiteral("contacthistory");
+    s.datebuttons = {
+        {QStringLiteral("Command2"), QStringLiteral("datenextcontact")},
+        {QStringLiteral("Command3"), QStringLiteral("datesold")},
+        {QStringLiteral("Command36"), QStringLiteral("birthday")},
+        {QStringLiteral("Command37"), QStringLiteral("co_birthday")},
+    };
+    s.newtoday = names({"datesold", "datelastcontact"});
+    s.newchecked = QStringLiteral("includeinprinting");
+    s.newflag = 100;
+    s.validateonnew = true;
+    s.deletequestion = QStringLiteral("Delete Customer?");
+    return s;
+}
+
+sold::sold(QWidget *parent) : RecordWindow(soldsetup(), parent)
+{
+    buildtotals();
+    buildrecordview();
+    connectcommands();
+    resize(1200, 830);
+    load();
+}
+
+void sold::buildtotals()
+{
+    auto frame = [this](const QString &name, const QString &caption, const QStringList &captions,
+                        const QStringList &values) {
+        QGroupBox *box = group(name, caption);
+        auto *grid = new QGridLayout(box);
+        grid->setVerticalSpacing(2);
+        for (int i = 0; i < values.size(); ++i) {
+            grid->addWidget(new QLabel(captions[i], box), i, 0, Qt::AlignRight);
+            auto *value = new QLabel(QStringLiteral("0"), box);
+            value->setObjectName(values[i]);
+            value->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000.00")));
+            grid->addWidget(value, i, 1);
+        }
+        grid->setRowStretch(static_cast<int>(values.size()), 1);
+        return box;
+    };
+    const QStringList money{QStringLiteral("Sales: $"), QStringLiteral("Commission: $"), QStringLiteral("Expenses: $"),
+                            QStringLiteral("Net Commission: $")};
+    bottomrow()->insertWidget(1, frame(QStringLiteral("Frame9_0"), QStringLiteral("Totals"),
+                                       QStringList{QStringLiteral("Total Sold:")} + money, totalnames));
+    bottomrow()->insertWidget(2, frame(QStringLiteral("Frame9_1"), QStringLiteral("Averages"), money, averagenames));
+}
+
+void sold::buildrecordview()
+{
+    const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
+    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+    const int figure = narrow * 2;
+    auto label = [this](const QString &text) { return new QLabel(text, this); };
+
+    // Customer.
+    QGroupBox *customer = group(QStringLiteral("Frame2"), QStringLiteral("Customer"));
+    QGridLayout *c = formlayout(customer);
+    addformrow(
+        c, QStringLiteral("Name:"),
+        {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow), textbox(QStringLiteral("last"))});
+    addformrow(c, QStringLiteral("Co-Name:"),
+               {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
+                textbox(QStringLiteral("co_last"))});
+    addformrow(c, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
+    addformrow(c, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
+    addformrow(c, QStringLiteral("City State Zip:"),
+               {textbox(QStringLiteral("city")), textbox(QStringLiteral("state"), narrow),
+                textbox(QStringLiteral("zip"), narrow * 2)});
+    addformrow(c, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
+    addformrow(c, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
+    addformrow(c, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
+    addformrow(c, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
+    addformrow(c, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
+    addformrow(c, QStringLiteral("Birthday:"),
+               {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
+    addformrow(
+        c, QStringLiteral("Co-Birthday:"),
+        {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
+    addformrow(c, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
+
+    // Notes, with the hidden id of the sale on screen.
+    QGroupBox *notes = group(QStringLiteral("Frame3"), QStringLiteral("Notes"));
+    auto *n = new QVBoxLayout(notes);
+    n->addWidget(memo(QStringLiteral("notes")));
+    QLineEdit *id = textbox(QStringLiteral("id"));
+    id->hide();
+    n->addWidget(id);
+
+    // Property Sold.
+    QGroupBox *property = group(QStringLiteral("f_listinginfo"), QStringLiteral("Property Sold"));
+    QGridLayout *p = formlayout(property);
+    addformrow(p, QStringLiteral("Business Name:"), {textbox(QStringLiteral("soldbusiness"))});
+    addformrow(p, QStringLiteral("Address:"), {textbox(QStringLiteral("soldaddress"))});
+    addformrow(p, QStringLiteral("City State Zip:"),
+               {textbox(QStringLiteral("soldcity")), textbox(QStringLiteral("soldstate"), narrow),
+                textbox(QStringLiteral("soldzip"), narrow * 2)});
+    addformrow(p, QStringLiteral("Construction:"), {dropdown(QStringLiteral("construction"))});
+    auto figurerow = [&](QGridLayout *grid, const QString &caption, const char *name) {
+        addformrow(grid, caption, {textbox(QString::fromLatin1(name), figure), nullptr});
+    };
+    figurerow(p, QStringLiteral("Square Feet:"), "squarefeet");
+    figurerow(p, QStringLiteral("# Bedrooms:"), "bedrooms");
+    figurerow(p, QStringLiteral("Bathrooms:"), "bathrooms");
+    addformrow(p, QStringLiteral("Basement:"), {dropdown(QStringLiteral("basement"))});
+    addformrow(p, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
+    addformrow(p, QStringLiteral("Lot X-Y:"),
+               {textbox(QStringLiteral("lotx"), figure), label(QStringLiteral("X")),
+                textbox(QStringLiteral("loty"), figure), nullptr});
+    figurerow(p, QStringLiteral("Acres:"), "acres");
+
+    // Sale Information.
+    QGroupBox *sale = group(QStringLiteral("f_customerinfo"), QStringLiteral("Sale Information"));
+    QGridLayout *si = formlayout(sale);
+    addformrow(si, QStringLiteral("Date Sold:"),
+               {textbox(QStringLiteral("datesold"), datewidth), smalldatebutton(QStringLiteral("Command3")), nullptr});
+    addformrow(si, QStringLiteral("Customer Source:"), {dropdown(QStringLiteral("customersource"))});
+
+    // You are...: the agent's part in the sale, any combination.
+    QGroupBox *agency = group(QStringLiteral("Frame4"), QStringLiteral("You are..."));
+    auto *a = new QVBoxLayout(agency);
+    const char *const parts[3] = {"Listing Agent", "Selling Agent", "Listing && Selling Agent"};
+    for (int i = 0; i < 3; ++i)
+        a->addWidget(checkbox(soldrec::agencybox(i), QString::fromLatin1(parts[i])));
+
+    // Money Made.
+    QGroupBox *money = group(QStringLiteral("Frame5"), QStringLiteral("Money Made"));
+    QGridLayout *m = formlayout(money);
+    figurerow(m, QStringLiteral("Selling Price: $"), "sellingprice");
+    figurerow(m, QStringLiteral("Commission Rate %:"), "commissionrate");
+    figurerow(m, QStringLiteral("Commission: $"), "commission");
+    figurerow(m, QStringLiteral("Expenses: $"), "expenses");
+    QLabel *net = fieldlabel(QStringLiteral("netcommission"));
+    net->setText(QStringLiteral("0"));
+    net->setMinimumWidth(figure * 2);
+    addformrow(m, QStringLiteral("Net Commission: $"), {net, nullptr});
+
+    // The other agents.
+    auto agentframe = [&](const char *name, const QString &caption, const char *prefix) {
+        QGroupBox *frame = group(QString::fromLatin1(name), caption);
+        QGridLayout *g = formlayout(frame);
+        const QString base = QString::fromLatin1(prefix);
+        addformrow(g, QStringLiteral("Name:"), {textbox(base + QStringLiteral("name"))});
+        addformrow(g, QStringLiteral("Company:"), {textbox(base + QStringLiteral("company"))});
+        addformrow(g, QStringLiteral("Phone #:"), {textbox(base + QStringLiteral("phone"))});
+        return frame;
+    };
+    QGroupBox *listingagent = agentframe("Frame7", QStringLiteral("Listing Agent (if not you)"), "listing");
+    QGroupBox *sellingagent = agentframe("Frame8", QStringLiteral("Selling Agent (if not you)"), "selling");
+
+    // Contact Information.
+    QGroupBox *contact = group(QStringLiteral("Frame6"), QStringLiteral("Contact Information"));
+    QGridLayout *ct = formlayout(contact);
+    addformrow(
+        ct, QStringLiteral("Date/Last Contact:"),
+        {textbox(QStringLiteral("datelastcontact"), datewidth), smalldatebutton(QStringLiteral("Command1")), nullptr});
+    addformrow(
+        ct, QStringLiteral("Next Contact Date:"),
+        {textbox(QStringLiteral("datenextcontact"), datewidth), smalldatebutton(QStringLiteral("Command2")), nullptr});
+    ct->addWidget(label(QStringLiteral("Contact Notes")), ct->rowCount(), 0, 1, 2);
+    const int historyrow = ct->rowCount();
+    ct->addWidget(memo(QStringLiteral("contacthistory")), historyrow, 0, 1, 2);
+    ct->setRowStretch(historyrow, 1);
+    ct->addWidget(checkbox(QStringLiteral("includeinprinting"), QStringLiteral("Include in Printing?")), ct->rowCount(),
+                  0, 1, 2);
+
+    // Three columns: the customer and the other agents; the property, the sale and the notes; the money
+    // and the contacts.
+    auto *left = new QVBoxLayout;
+    left->addWidget(customer);
+    left->addWidget(listingagent);
+    left->addWidget(sellingagent);
+    left->addStretch(1);
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(property);
+    middle->addWidget(sale);
+    middle->addWidget(agency);
+    middle->addWidget(notes, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(money);
+    right->addWidget(contact, 1);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 10);
+    columns->addLayout(middle, 9);
+    columns->addLayout(right, 9);
+
+    auto *view = new QVBoxLayout(recordframe());
+    view->addLayout(columns, 1);
+    view->addLayout(recordbuttonrow());
+
+    settaborder(names({"first",
+                       "middle",
+                       "last",
+                       "co_first",
+                       "co_middle",
+                       "co_last",
+                       "businessname",
+                       "address",
+                       "city",
+                       "state",
+                       "zip",
+                       "homephone",
+                       "workphone",
+                       "cellphone",
+                       "fax",
+                       "employer",
+                       "birthday",
+                       "Command36",
+                       "co_birthday",
+                       "Command37",
+                       "email",
+                       "notes",
+                       "soldbusiness",
+                       "soldaddress",
+                       "soldcity",
+                       "soldstate",
+                       "soldzip",
+                       "construction",
+                       "squarefeet",
+                       "bedrooms",
+                       "bathrooms",
+                       "basement",
+                       "garage",
+                       "lotx",
+                       "loty",
+                       "acres",
+                       "datesold",
+                       "Command3",
+                       "customersource",
+                       "agency_0",
+                       "agency_1",
+                       "agency_2",
+                       "sellingprice",
+                       "commissionrate",
+                       "commission",
+                       "expenses",
+                       "listingname",
+                       "listingcompany",
+                       "listingphone",
+                       "sellingname",
+                       "sellingcompany",
+                       "sellingphone",
+                       "datelastcontact",
+                       "Command1",
+                       "datenextcontact",
+                       "Command2",
+                       "contacthistory",
+                       "includeinprinting",
+                       "Command5",
+                       "Command6",
+                       "Command7",
+                       "Command8",
+                       "Command9",
+                       "id"}));
+
+    // The net commission follows the two boxes as they change, so whatever writes the record next
+    // stores the difference the boxes show.
+    for (const char *name : {"commission", "expenses"})
+        connect(qobject_cast<QLineEdit *>(box(QString::fromLatin1(name))), &QLineEdit::textChanged, this,
+                [this] { recomputenet(); });
+}
+
+void sold::connectcommands()
+{
+    const std::pair<const char *, void (sold::*)()> commands[] = {
+        {"m_searchcustomer", &sold::m_searchcustomer_Click},
+        {"m_import", &sold::m_import_Click},
+        {"m_birthdays", &sold::m_birthdays_Click},
+        {"m_customerstocontact", &sold::m_customerstocontact_Click},
+        {"m_printletters", &sold::m_printletters_Click},
+        {"m_printcustomer", &sold::m_printcustomer_Click},
+        {"m_printlist", &sold::m_printlist_Click},
+        {"m_printlabels", &sold::m_printlabels_Click},
+        {"m_setappointment", &sold::m_setappointment_Click},
+        {"m_schmess", &sold::m_schmess_Click},
+        {"m_schlet", &sold::m_schlet_Click},
+        {"city", &sold::citylookup},
+    };
+    for (const auto &[name, slot] : commands)
+        wire(QString::fromLatin1(name), [this, slot = slot] { (this->*slot)(); });
+    for (const auto &item : soldviews::dateviewitems()) {
+        const QString name = QString::fromLatin1(item.name);
+        wire(name, [this, name] { showdateview(name); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The record and its money
+
+void sold::recomputenet()
+{
+    settext(QStringLiteral("netcommission"),
+            soldrec::netcommission(text(QStringLiteral("commission")), text(QStringLiteral("expenses"))));
+}
+
+void sold::afterclearform()
+{
+    settext(QStringLiteral("netcommission"), QStringLiteral("0"));
+}
+
+void sold::afternewdefaults()
+{
+    settext(QStringLiteral("netcommission"), QStringLiteral("0.00"));
+}
+
+void sold::afterrectoform()
+{
+    for (const QString &name : {QStringLiteral("commission"), QStringLiteral("expenses")})
+        settext(name, soldrec::moneybox(text(name)));
+    recomputenet();
+}
+
+void sold::newrecordclosed()
+{
+    schedulebirthdays(soldreminder, customerboxes(*this));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The grid's totals and averages
+
+void sold::beforegridrows()
+{
+    totals_ = SaleTotals();
+}
+
+void sold::gridrow(const GridRow &row)
+{
+    auto amount = [&row](const char *field) { return row.value(QString::fromLatin1(field)).toDouble(); };
+    totals_.add(amount("sellingprice"), amount("commission"), amount("expenses"), amount("netcommission"));
+}
+
+void sold::aftercreategrid()
+{
+    const QStringList totals = totals_.totals();
+    for (int i = 0; i < totalnames.size(); ++i)
+        findChild<QLabel *>(totalnames[i])->setText(totals[i]);
+    // An empty view leaves the averages as they were.
+    const QStringList averages = totals_.averages();
+    for (int i = 0; i < averages.size(); ++i)
+        findChild<QLabel *>(averagenames[i])->setText(averages[i]);
+}
+
+void sold::aftercleargrid()
+{
+    findChild<QLabel *>(totalnames[0])->setText(QStringLiteral("0"));
+    for (const QString &name : totalnames.mid(1) + averagenames)
+        findChild<QLabel *>(name)->setText(QStringLiteral("0.00"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Views and searches
+
+void sold::showdateview(const QString &name)
+{
+    for (const auto &item : soldviews::dateviewitems()) {
+        if (name == QLatin1String(item.name)) {
+            setWindowTitle(QString::fromLatin1(item.caption));
+            setview(soldviews::dateview(item.period, clock::today()));
+        }
+    }
+}
+
+void sold::m_birthdays_Click()
+{
+    showflagpass(recordviews(*this), soldviews::birthdays(), clock::today());
+}
+
+void sold::m_customerstocontact_Click()
+{
+    showflagpass(recordviews(*this), soldviews::customerstocontact(), clock::today());
+}
+
+void sold::quicksearch()
+{
+    setview(
+        soldviews::quicksearch(boxtext(control(QStringLiteral("sname"))), boxtext(control(QStringLiteral("scity")))));
+}
+
+void sold::citylookup()
+{
+    keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
+                      qobject_cast<QLineEdit *>(box(QStringLiteral("state"))),
+                      qobject_cast<QLineEdit *>(box(QStringLiteral("zip"))), box(QStringLiteral("homephone")));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Printouts and hand-offs
+
+void sold::m_printcustomer_Click()
+{
+    soldprint::printcustomer(this);
+}
+
+void sold::m_printlist_Click()
+{
+    soldprint::printlist(grid());
+}
+
+void sold::m_printlabels_Click()
+{
+    handofflabels(customerkind::sold, QStringLiteral("No Active Customers"), this);
+}
+
+void sold::m_printletters_Click() {}
+
+void sold::m_setappointment_Click() {}
+
+QString sold::summary() const
+{
+    auto t = [this](const char *name) { return trimblanks(reminderboxtext(*this, QLatin1String(name))); };
+    return reminderlines({t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), t("address"),
+                          t("city") + QStringLiteral(", ") + t("state") + u' ' + t("zip"), QString(),
+                          QStringLiteral("Home Phone: ") + t("homephone"),
+                          QStringLiteral("Cell Phone: ") + t("cellphone"),
+                          QStringLiteral("Work Phone: ") + t("workphone")});
+}
+
+void sold::m_schmess_Click()
+{
+    schedulereminder(soldreminder, text(QStringLiteral("id")), summary());
+}
+
+void sold::m_schlet_Click()
+{
+    scheduleletter(soldletter, text(QStringLiteral("id")));
+}
+
+} // namespace keldo

@@ -1,0 +1,93 @@
+#include "sold/soldprint.h"
+
+#include "core/printing/printer.h"
+#include "core/recordwindow/fieldrules.h"
+#include "core/recordwindow/flexgrid.h"
+#include "core/recordwindow/listprintout.h"
+#include "core/storage/textrules.h"
+#include "sold/soldrec.h"
+
+namespace keldo::soldprint {
+
+QVector<SheetBlock> recordsheet(const QWidget *window)
+{
+    auto box = [window](const QString &name) { return trimblanks(formboxtext(window, name)); };
+    auto b = [&box](const char *name) { return box(QString::fromLatin1(name)); };
+    auto line = [&](const char *label, const char *name) { return SheetLine{QString::fromLatin1(label) + b(name)}; };
+    auto heading = [](const char *text) { return SheetLine{QString::fromLatin1(text), true}; };
+
+    SheetBlock seller{15,
+                      15,
+                      {heading("Seller"),
+                       {joined({b("first"), b("middle"), b("last")})},
+                       {joined({b("co_first"), b("co_middle"), b("co_last")})},
+                       {b("businessname")},
+                       {b("address")},
+                       {cityline(b("city"), b("state"), b("zip"))},
+                       {QString()},
+                       line("Home Phone: ", "homephone"),
+                       line("Work Phone: ", "workphone"),
+                       line("Cell Phone: ", "cellphone"),
+                       line("Fax: ", "fax"),
+                       line("Employer: ", "employer"),
+                       line("Birthday: ", "birthday"),
+                       line("Co-Seller Birthday: ", "co_birthday"),
+                       line("Email: ", "email")}};
+    SheetBlock property{15,
+                        85,
+                        {heading("Property Sold"),
+                         line("Business Name: ", "soldbusiness"),
+                         line("Address: ", "soldaddress"),
+                         {cityline(b("soldcity"), b("soldstate"), b("soldzip"))},
+                         line("Construction: ", "construction"),
+                         line("Square Feet: ", "squarefeet"),
+                         line("Bedrooms: ", "bedrooms"),
+                         line("Bathrooms: ", "bathrooms"),
+                         line("Basement: ", "basement"),
+                         line("Garage: ", "garage"),
+                         {QStringLiteral("Lot X-Y: ") + b("lotx") + QStringLiteral(" X ") + b("loty")},
+                         line("Acres: ", "acres"),
+                         line("Date Sold: ", "datesold"),
+                         line("Customer Source: ", "customersource"),
+                         {QString()},
+                         heading("Money Made"),
+                         line("Selling Price: $", "sellingprice"),
+                         {QStringLiteral("Commission Rate: ") + b("commissionrate") + u'%'},
+                         line("Commission: $", "commission"),
+                         line("Expenses: $", "expenses"),
+                         line("Net Commission: $", "netcommission")}};
+
+    SheetBlock agents{110, 15, {heading("You Are...")}};
+    const char *const parts[3] = {"Listing Agent", "Selling Agent", "Listing & Selling Agent"};
+    for (int i = 0; i < 3; ++i) {
+        if (!box(soldrec::agencybox(i)).isEmpty())
+            agents.lines.append({QString::fromLatin1(parts[i])});
+    }
+    agents.lines += {{QString()},
+                     heading("Listing Agent (if not you)"),
+                     line("Name: ", "listingname"),
+                     line("Company: ", "listingcompany"),
+                     line("Phone #: ", "listingphone"),
+                     {QString()},
+                     heading("Selling Agent (if not you)"),
+                     line("Name: ", "sellingname"),
+                     line("Company: ", "sellingcompany"),
+                     line("Phone #: ", "sellingphone"),
+                     {QString()},
+                     line("Date/Last Contact: ", "datelastcontact"),
+                     line("Next Contact Date: ", "datenextcontact")};
+    return {seller, property, agents};
+}
+
+bool printcustomer(const QWidget *window)
+{
+    return printrecordsheet(printer(), recordsheet(window));
+}
+
+bool printlist(const FlexGrid &grid)
+{
+    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
+    return printlistafterconfirm(printer(), table);
+}
+
+} // namespace keldo::soldprint

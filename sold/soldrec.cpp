@@ -1,0 +1,179 @@
+#include "sold/soldrec.h"
+
+#include "core/storage/textrules.h"
+
+namespace keldo::soldrec {
+
+namespace {
+
+FieldBinding cuttrim(const char *field, int length)
+{
+    return {QString::fromLatin1(field), TakeRule::CutTrim, length, ShowRule::Text, false};
+}
+
+FieldBinding trimcut(const char *field, int length)
+{
+    return {QString::fromLatin1(field), TakeRule::TrimCut, length, ShowRule::Text, false};
+}
+
+FieldBinding memo(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::LongText, 0, ShowRule::Text, true};
+}
+
+FieldBinding number(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::Number, false};
+}
+
+FieldBinding date(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::Date, 0, ShowRule::Date, false};
+}
+
+FieldBinding yesno(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::YesNo, 0, ShowRule::YesNo, false};
+}
+
+} // namespace
+
+const std::vector<FieldBinding> &fields()
+{
+    static const std::vector<FieldBinding> table{
+        cuttrim("first", 50),
+        cuttrim("middle", 50),
+        cuttrim("last", 50),
+        cuttrim("address", 50),
+        cuttrim("city", 50),
+        cuttrim("state", 2),
+        cuttrim("zip", 10),
+        cuttrim("homephone", 20),
+        cuttrim("workphone", 20),
+        cuttrim("cellphone", 20),
+        cuttrim("fax", 20),
+        cuttrim("employer", 50),
+        cuttrim("email", 100),
+        trimcut("businessname", 50),
+        cuttrim("co_first", 50),
+        cuttrim("co_middle", 50),
+        cuttrim("co_last", 50),
+        cuttrim("soldbusiness", 50),
+        cuttrim("soldaddress", 50),
+        cuttrim("soldcity", 50),
+        cuttrim("soldstate", 20),
+        cuttrim("soldzip", 10),
+        cuttrim("construction", 50),
+        number("squarefeet"),
+        number("bedrooms"),
+        number("bathrooms"),
+        trimcut("basement", 50),
+        trimcut("garage", 50),
+        number("lotx"),
+        number("loty"),
+        number("acres"),
+        trimcut("customersource", 50),
+        memo("contacthistory"),
+        date("datesold"),
+        date("datelastcontact"),
+        date("datenextcontact"),
+        date("birthday"),
+        date("co_birthday"),
+        yesno("agency0"),
+        yesno("agency1"),
+        yesno("agency2"),
+        trimcut("listingname", 50),
+        trimcut("listingcompany", 50),
+        trimcut("listingphone", 50),
+        trimcut("sellingname", 50),
+        trimcut("sellingcompany", 50),
+        trimcut("sellingphone", 50),
+        number("sellingprice"),
+        number("commissionrate"),
+        // Shown as money once on screen; a stored negative amount keeps its sign.
+        number("commission"),
+        number("expenses"),
+        {QStringLiteral("netcommission"), TakeRule::Number, 0, ShowRule::Money, false},
+        memo("notes"),
+        {QStringLiteral("id"), TakeRule::Key, 0, ShowRule::Key, false},
+        yesno("includeinprinting"),
+    };
+    return table;
+}
+
+QString agencybox(int index)
+{
+    return QStringLiteral("agency_%1").arg(index);
+}
+
+const QStringList &clearorder()
+{
+    static const QStringList order{
+        QStringLiteral("first"),
+        QStringLiteral("middle"),
+        QStringLiteral("last"),
+        QStringLiteral("businessname"),
+        QStringLiteral("address"),
+        QStringLiteral("city"),
+        QStringLiteral("state"),
+        QStringLiteral("zip"),
+        QStringLiteral("homephone"),
+        QStringLiteral("workphone"),
+        QStringLiteral("cellphone"),
+        QStringLiteral("fax"),
+        QStringLiteral("birthday"),
+        QStringLiteral("email"),
+        QStringLiteral("employer"),
+        QStringLiteral("co_first"),
+        QStringLiteral("co_middle"),
+        QStringLiteral("co_last"),
+        QStringLiteral("co_birthday"),
+        QStringLiteral("soldbusiness"),
+        QStringLiteral("soldaddress"),
+        QStringLiteral("soldcity"),
+        QStringLiteral("soldstate"),
+        QStringLiteral("soldzip"),
+        QStringLiteral("construction"),
+        QStringLiteral("squarefeet"),
+        QStringLiteral("bedrooms"),
+        QStringLiteral("bathrooms"),
+        QStringLiteral("basement"),
+        QStringLiteral("garage"),
+        QStringLiteral("lotx"),
+        QStringLiteral("loty"),
+        QStringLiteral("acres"),
+        QStringLiteral("datesold"),
+        QStringLiteral("customersource"),
+        QStringLiteral("listingname"),
+        QStringLiteral("listingcompany"),
+        QStringLiteral("listingphone"),
+        QStringLiteral("sellingname"),
+        QStringLiteral("sellingcompany"),
+        QStringLiteral("sellingphone"),
+        QStringLiteral("sellingprice"),
+        QStringLiteral("commissionrate"),
+        QStringLiteral("commission"),
+        QStringLiteral("expenses"),
+        QStringLiteral("datelastcontact"),
+        QStringLiteral("datenextcontact"),
+        QStringLiteral("contacthistory"),
+        QStringLiteral("notes"),
+        agencybox(0),
+        agencybox(1),
+        agencybox(2),
+        QStringLiteral("includeinprinting"),
+    };
+    return order;
+}
+
+QString netcommission(const QString &commission, const QString &expenses)
+{
+    return moneytext(readnumber(commission) - readnumber(expenses));
+}
+
+QString moneybox(const QString &text)
+{
+    return trimblanks(text).isEmpty() ? text : moneytext(readnumber(text));
+}
+
+} // namespace keldo::soldrec

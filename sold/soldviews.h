@@ -1,0 +1,36 @@
+#pragma once
+
+// The sold window's views and quick search, as settings of the record-window engines.
+
+#include "core/recordwindow/dateviews.h"
+#include "core/recordwindow/flagpass.h"
+#include "core/recordwindow/quicksearch.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+namespace keldo::soldviews {
+
+// An item of the Quick Search menu that shows a date view.
+struct DateViewItem {
+    const char *name;    // the menu item's objectName
+    const char *text;    // its caption
+    const char *caption; // the window's caption under the view
+    DatePeriod period;
+};
+// Sold This Month, Sold Last Month, Sold this Year, All Customers.
+const QVector<DateViewItem> &dateviewitems();
+
+View dateview(DatePeriod period, const QDate &today);
+// This year's sales, also those dated after today: the view of the first load in a run.
+View defaultview(const QDate &today);
+
+// The flag passes, with the day count of the preferences in memory.
+FlagPass birthdays();
+FlagPass customerstocontact();
+
+// Sales whose last or co-last name contains the name and whose sold property's city contains the city.
+View quicksearch(const QString &name, const QString &city);
+
+} // namespace keldo::soldviews

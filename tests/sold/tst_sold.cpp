@@ -1,0 +1,768 @@
+// The sold window: modes, grid with its totals and averages, the sold record's money rules, saving
+// by the shown id, New and Close with the birthday reminders, and opening a sale from outside.
+
+#include "core/office/form1.h"
+#include "core/storage/preferences.h"
+#include "core/storage/recordstore.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "core/ui/windowservices.h"
+#include "scheduling/generalmessage.h"
+#include "scheduling/generalmessagecreate.h"
+#include "scheduling/messagestore.h"
+#include "sold/sold.h"
+#include "sold/soldrec.h"
+#include "sold/soldtotals.h"
+#include "support/focusselection.h"
+#include "support/messagefixture.h"
+#include "support/programfolder.h"
+#include "support/recordfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace keldo;
+using keldo::test::ProgramFolder;
+
+namespace {
+
+const QString solddb = QStringLiteral("sold.mdb");
+const QString messagedb = QStringLiteral("messagedata.mdb");
+
+// A sale written straight into the copy: the fields given, the rest as the schema defaults them.
+void addsale(const ProgramFolder &folder, int id, const QString &last, const QString &datesold,
+             const QVariantMap &more = {})
+{
+    QVariantMap fields = more;
+    fields.insert(QStringLiteral("id"), id);
+    if (!fields.contains(QStringLiteral("first")))
+        fields.insert(QStringLiteral("first"), QStringLiteral("Ann"));
+    fields.insert(QStringLiteral("last"), last);
+    fields.insert(QStringLiteral("datesold"), datesold);
+    fields.insert(QStringLiteral("datelastcontact"), datesold);
+    test::addrecord(folder, customerkind::sold, fields);
+}
+
+QVariantMap money(double price, double commission, double expenses, double net, QVariantMap more = {})
+{
+    more.insert(QStringLiteral("sellingprice"), price);
+    more.insert(QStringLiteral("commission"), commission);
+    more.insert(QStringLiteral("expenses"), expenses);
+    more.insert(QStringLiteral("netcommission"), net);
+    return more;
+}
+
+QVariant stored(const ProgramFolder &folder, int id, const QString &field)
+{
+    return test::storedfield(folder, customerkind::sold, id, field);
+}
+
+QString label(const sold &w, const char *name)
+{
+    return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+QStringList shownmoney(const sold &w)
+{
+    QStringList out;
+    for (const char *name : {"ttsold", "ttsales", "ttcom", "ttexp", "ttnet", "aasales", "aacom", "aaexp", "aanet"})
+        out << label(w, name);
+    return out;
+}
+
+int gridrowof(const sold &w, int id)
+{
+    for (int row = 1; row < w.grid().rows(); ++row) {
+        if (w.grid().textmatrix(row, 0) == QString::number(id))
+            return row;
+    }
+    return -1;
+}
+
+void opensale(sold &w, int id)
+{
+    const int row = gridrowof(w, id);
+    QVERIFY2(row > 0, "the sale is not in the grid");
+    w.grid().clickrow(row);
+    QCOMPARE(w.text(QStringLiteral("id")), QString::number(id));
+}
+
+void trigger(sold &w, const char *item)
+{
+    w.action(QString::fromLatin1(item))->trigger();
+}
+
+void click(sold &w, const char *button)
+{
+    w.button(QString::fromLatin1(button))->click();
+}
+
+void flushdeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QLineEdit *line(sold &w, const char *name)
+{
+    return qobject_cast<QLineEdit *>(w.box(QString::fromLatin1(name)));
+}
+
+void setpreferences(const ProgramFolder &folder, const QString &years, int schedule, const QString &customerdays)
+{
+    folder.sql(QStringLiteral("database.mdb"),
+               QStringLiteral("UPDATE preference_table SET p_bday = ?, p_bdayschedule = ?, p_customer = ?"),
+               {years, schedule, customerdays});
+    QVERIFY(loadpreferences());
+}
+
+// "date time type customer" of every stored message, in id order.
+QStringList storedreminders()
+{
+    QStringList rows;
+    QSqlQuery q(state().message_db.handle());
+    q.exec(
+        QStringLiteral("SELECT messagedate, messagetime, messagetype, customerid FROM \"table\" ORDER BY messageid"));
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    return rows;
+}
+
+QStringList messagetexts()
+{
+    QStringList texts;
+    QSqlQuery q(state().message_db.handle());
+    q.exec(QStringLiteral("SELECT messagetext FROM \"table\" ORDER BY messageid"));
+    while (q.next())
+        texts << q.value(0).toString();
+    return texts;
+}
+
+// The ids of the grid's rows, in order.
+QStringList gridids(const sold &w)
+{
+    QStringList ids;
+    for (int row = 1; row < w.grid().rows(); ++row)
+        ids << w.grid().textmatrix(row, 0);
+    return ids;
+}
+
+} // namespace
+
+class tst_sold : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void render();
+    void firstloadandmodes();
+    void totals_data();
+    void totals();
+    void gridcells_data();
+    void gridcells();
+    void moneyrules_data();
+    void moneyrules();
+    void netfollowsboxesbeforesave();
+    void validation_data();
+    void validation();
+    void savebyshownidafterlistmoved();
+    void failedcheckkeepsedits();
+    void dateviews_data();
+    void dateviews();
+    void flagpasses();
+    void quicksearchkeys();
+    void newandclose();
+    void newrecordflagbelongstonewsale();
+    void summaryandschedulemessage();
+    void leaving();
+    void openbyidfrommessage();
+    void selectonfocus();
+};
+
+void tst_sold::cleanup()
+{
+    unloadform<sold>();
+    flushdeletes();
+}
+
+void tst_sold::render()
+{
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Smith"), QStringLiteral("2025-03-01"),
+            money(250000, 7500, 1200.5, 6299.5,
+                  {{QStringLiteral("soldaddress"), QStringLiteral("12 Elm Street")},
+                   {QStringLiteral("soldcity"), QStringLiteral("Springfield")},
+                   {QStringLiteral("agency2"), 1}}));
+    sold &w = form<sold>();
+    w.show();
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("sold-grid.png"))));
+    opensale(w, 1);
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("sold-record.png"))));
+    unloadform<sold>();
+}
+
+void tst_sold::firstloadandmodes()
+{
+    ProgramFolder folder;
+    sold &w = form<sold>();
+    QCOMPARE(w.objectName(), QStringLiteral("sold"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Homes Sold this Year: Quick Search for Others"));
+    QCOMPARE(w.listframe()->title(), QStringLiteral("Sold Homes"));
+    QCOMPARE(w.button(QStringLiteral("Command5"))->text(), QStringLiteral("&Close Listing"));
+    QVERIFY(!w.action(QStringLiteral("m_savecustomer")));
+    QVERIFY(w.gridmode());
+    // Grid mode: the list menus on, the record menus off, the totals shown.
+    for (const char *on : {"m_newcustomer", "m_searchcustomer", "m_import", "m_exit", "m_printlist", "m_printlabels"})
+        QVERIFY2(w.action(QString::fromLatin1(on))->isEnabled(), on);
+    for (const char *off : {"m_deletecustomer", "m_printcustomer"})
+        QVERIFY2(!w.action(QString::fromLatin1(off))->isEnabled(), off);
+    QVERIFY(w.action(QStringLiteral("m_printletters"))->isEnabled());
+    QVERIFY(!w.menu(QStringLiteral("m_followup"))->menuAction()->isEnabled());
+    QVERIFY(!w.control(QStringLiteral("Frame9_0"))->isHidden());
+    QVERIFY(!w.control(QStringLiteral("Frame9_1"))->isHidden());
+    // The combos are filled from the pick lists.
+    QVERIFY(qobject_cast<QComboBox *>(w.box(QStringLiteral("customersource")))->count() > 0);
+
+    w.showformbuttons();
+    QVERIFY(w.control(QStringLiteral("Frame9_0"))->isHidden());
+    QVERIFY(w.control(QStringLiteral("Frame10"))->isHidden());
+    QVERIFY(w.control(QStringLiteral("Command10"))->isHidden());
+    QVERIFY(!w.button(QStringLiteral("Command5"))->isHidden());
+    QVERIFY(w.menu(QStringLiteral("m_followup"))->menuAction()->isEnabled());
+    QVERIFY(!w.menu(QStringLiteral("m_quicksearch"))->menuAction()->isEnabled());
+    QVERIFY(!w.action(QStringLiteral("m_import"))->isEnabled());
+}
+
+void tst_sold::totals_data()
+{
+    QTest::addColumn<QList<QVariantMap>>("sales");
+    QTest::addColumn<bool>("cleared"); // shown by a view after cleargrid, not by the first load
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one sale") << QList<QVariantMap>{money(500, 30, 5, 25)} << false
+                              << QStringList{"1",      "500.00", "30.00", "5.00", "25.00",
+                                             "500.00", "30.00",  "5.00",  "25.00"};
+    QTest::newRow("two sales") << QList<QVariantMap>{money(500, 30, 5, 25), money(100.5, 0, 0, 0)} << false
+                               << QStringList{"2",      "600.50", "30.00", "5.00", "25.00",
+                                              "300.25", "15.00",  "2.50",  "12.50"};
+    QTest::newRow("negative net") << QList<QVariantMap>{money(0, 10, 40, -30), money(0, 0, 0, -0.5)} << false
+                                  << QStringList{"2",    "0.00", "10.00", "40.00", "-30.50",
+                                                 "0.00", "5.00", "20.00", "-15.25"};
+    QTest::newRow("rounding to cents") << QList<QVariantMap>{money(1000, 10, 0.1, 9.9), money(0, 0, 0.2, 0),
+                                                             money(0, 0, 0, 0)}
+                                       << false << QStringList{"3",      "1000.00", "10.00", "0.30", "9.90",
+                                                               "333.33", "3.33",    "0.10",  "3.30"};
+    QTest::newRow("empty first load") << QList<QVariantMap>{} << false
+                                      << QStringList{"0", "0.00", "0.00", "0.00", "0.00", "0", "0", "0", "0"};
+    QTest::newRow("empty view") << QList<QVariantMap>{} << true
+                                << QStringList{"0", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
+}
+
+void tst_sold::totals()
+{
+    QFETCH(QList<QVariantMap>, sales);
+    QFETCH(bool, cleared);
+    QFETCH(QStringList, expected);
+    ProgramFolder folder;
+    int id = 0;
+    for (const QVariantMap &sale : sales) {
+        ++id;
+        addsale(folder, id, QStringLiteral("Buyer%1").arg(id), QStringLiteral("2025-02-0%1").arg(id), sale);
+    }
+    sold &w = form<sold>();
+    if (cleared)
+        trigger(w, "m_allcustomers");
+    QCOMPARE(shownmoney(w), expected);
+    QCOMPARE(w.grid().rows(), std::max(2, 1 + int(sales.size())));
+}
+
+void tst_sold::gridcells_data()
+{
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::addColumn<QStringList>("cells"); // Name, Address, City, Selling Price, Date Sold, Agency
+    const QString date = QStringLiteral("3/2/2025");
+    QTest::newRow("listing agent wins") << QVariantMap{{"agency0", 1}, {"agency1", 1}, {"agency2", 1}}
+                                        << QStringList{"Ann Lee", "", "", "", date, "Listing Agent"};
+    QTest::newRow("selling agent") << QVariantMap{{"agency1", 1}, {"agency2", 1}}
+                                   << QStringList{"Ann Lee", "", "", "", date, "Selling Agent"};
+    QTest::newRow("both") << QVariantMap{{"agency2", 1}}
+                          << QStringList{"Ann Lee", "", "", "", date, "Listing & Selling Agent"};
+    QTest::newRow("none, price with a fraction")
+        << QVariantMap{{"sellingprice", 100.5}, {"soldaddress", "  9 Oak Rd "}, {"soldcity", "Troy"}, {"city", "Elm"}}
+        << QStringList{"Ann Lee", "9 Oak Rd", "Troy", "$100.5", date, ""};
+    QTest::newRow("co-buyer of the same name")
+        << QVariantMap{{"co_first", "Bob"}, {"co_last", "Lee"}, {"sellingprice", 500}}
+        << QStringList{"Ann & Bob Lee", "", "", "$500", date, ""};
+}
+
+void tst_sold::gridcells()
+{
+    QFETCH(QVariantMap, fields);
+    QFETCH(QStringList, cells);
+    ProgramFolder folder;
+    addsale(folder, 4, QStringLiteral("Lee"), QStringLiteral("2025-03-02"), fields);
+    sold &w = form<sold>();
+    QCOMPARE(w.grid().rows(), 2);
+    QStringList shown;
+    for (int col = 1; col <= 6; ++col)
+        shown << w.grid().textmatrix(1, col);
+    QCOMPARE(shown, cells);
+    QCOMPARE(w.grid().textmatrix(1, 0), QStringLiteral("4"));
+}
+
+void tst_sold::moneyrules_data()
+{
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::addColumn<QStringList>("boxes");  // sellingprice, commissionrate, commission, expenses, netcommission
+    QTest::addColumn<QVariantList>("saved"); // the four numbers and the net after a save of the unchanged boxes
+    QTest::newRow("money format") << money(250000, 1500, 200.5, 999, {{"commissionrate", 2.5}})
+                                  << QStringList{"250000", "2.5", "1500.00", "200.50", "1299.50"}
+                                  << QVariantList{250000.0, 1500.0, 200.5, 1299.5};
+    QTest::newRow("both empty") << money(0, 0, 0, 0) << QStringList{"", "", "", "", "0.00"}
+                                << QVariantList{0.0, 0.0, 0.0, 0.0};
+    QTest::newRow("negative expense kept") << money(0, 0, -100, 100) << QStringList{"", "", "", "-100.00", "100.00"}
+                                           << QVariantList{0.0, 0.0, -100.0, 100.0};
+    QTest::newRow("expenses only") << money(0, 0, 100, 0) << QStringList{"", "", "", "100.00", "-100.00"}
+                                   << QVariantList{0.0, 0.0, 100.0, -100.0};
+}
+
+void tst_sold::moneyrules()
+{
+    QFETCH(QVariantMap, fields);
+    QFETCH(QStringList, boxes);
+    QFETCH(QVariantList, saved);
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"), fields);
+    addsale(folder, 2, QStringLiteral("Moss"), QStringLiteral("2025-03-03"));
+    sold &w = form<sold>();
+    opensale(w, 1);
+    QStringList shown;
+    for (const char *name : {"sellingprice", "commissionrate", "commission", "expenses", "netcommission"})
+        shown << w.text(QString::fromLatin1(name));
+    QCOMPARE(shown, boxes);
+
+    click(w, "Command8"); // next: saves the sale on screen as it is
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("2"));
+    QVariantList stored1;
+    for (const char *field : {"sellingprice", "commission", "expenses", "netcommission"})
+        stored1 << stored(folder, 1, QString::fromLatin1(field)).toDouble();
+    QCOMPARE(stored1, saved);
+}
+
+void tst_sold::netfollowsboxesbeforesave()
+{
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"), money(0, 1000, 100, 900));
+    sold &w = form<sold>();
+    w.show();
+    opensale(w, 1);
+    QLineEdit *commission = line(w, "commission");
+    commission->setFocus();
+    commission->selectAll();
+    QTest::keyClicks(commission, QStringLiteral("1500"));
+    // The caret is still in the box: the label follows the typing, and a save stores it.
+    QCOMPARE(w.text(QStringLiteral("netcommission")), QStringLiteral("1400.00"));
+    QVERIFY(w.savelisting());
+    QCOMPARE(stored(folder, 1, QStringLiteral("netcommission")).toDouble(), 1400.0);
+    QCOMPARE(stored(folder, 1, QStringLiteral("commission")).toDouble(), 1500.0);
+    // The box keeps what was typed until the sale is shown again.
+    QCOMPARE(commission->text(), QStringLiteral("1500"));
+}
+
+void tst_sold::validation_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sale date") << "datesold"
+                               << "someday"
+                               << "Invalid Date Listed";
+    QTest::newRow("empty sale date") << "datesold"
+                                     << ""
+                                     << "Invalid Date Listed";
+    QTest::newRow("birthday") << "birthday"
+                              << "31/31/2020"
+                              << "Invalid Buyer Birthday";
+    QTest::newRow("empty birthday passes") << "birthday"
+                                           << "  "
+                                           << "";
+    QTest::newRow("co-birthday") << "co_birthday"
+                                 << "2/30/2024"
+                                 << "Invalid Co-Buyer Birthday";
+    QTest::newRow("last contact") << "datelastcontact"
+                                  << ""
+                                  << "Invalid Date Last Contact";
+    QTest::newRow("next contact") << "datenextcontact"
+                                  << "x"
+                                  << "Invalid Date Next Contact";
+}
+
+void tst_sold::validation()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"));
+    sold &w = form<sold>();
+    opensale(w, 1);
+    w.settext(box, value);
+    bool ok = false;
+    w.validate(ok);
+    QCOMPARE(ok, message.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: ") + message});
+}
+
+void tst_sold::savebyshownidafterlistmoved()
+{
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"));
+    addsale(folder, 2, QStringLiteral("Moss"), QStringLiteral("2025-03-03"));
+    sold &w = form<sold>();
+    opensale(w, 1);
+    // Another window re-points the shared list at sale 2 (as the letter batch does).
+    QVERIFY(RecordStore(customerkind::sold).openonerecord(2));
+    w.settext(QStringLiteral("soldcity"), QStringLiteral("Troy"));
+    w.settext(QStringLiteral("agency_1"), QStringLiteral("1"));
+    click(w, "Command5");
+    QVERIFY(w.gridmode());
+    QCOMPARE(stored(folder, 1, QStringLiteral("soldcity")).toString(), QStringLiteral("Troy"));
+    QCOMPARE(stored(folder, 1, QStringLiteral("agency1")).toInt(), 1);
+    QCOMPARE(stored(folder, 2, QStringLiteral("soldcity")).toString(), QString());
+    QCOMPARE(stored(folder, 2, QStringLiteral("last")).toString(), QStringLiteral("Moss"));
+}
+
+void tst_sold::failedcheckkeepsedits()
+{
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"));
+    addsale(folder, 2, QStringLiteral("Moss"), QStringLiteral("2025-03-03"));
+    sold &w = form<sold>();
+    opensale(w, 1);
+    w.settext(QStringLiteral("notes"), QStringLiteral("call back"));
+    w.settext(QStringLiteral("datesold"), QStringLiteral("soon"));
+    click(w, "Command8");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: Invalid Date Listed")});
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("1"));
+    QCOMPARE(w.text(QStringLiteral("notes")), QStringLiteral("call back"));
+    click(w, "Command5");
+    QVERIFY(!w.gridmode());
+    QCOMPARE(stored(folder, 1, QStringLiteral("notes")).toString(), QString());
+}
+
+void tst_sold::dateviews_data()
+{
+    QTest::addColumn<QString>("item"); // empty: the first load's view
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("first load") << ""
+                                << "Homes Sold this Year: Quick Search for Others" << QStringList{"3", "4"};
+    QTest::newRow("this month") << "m_soldthismonth"
+                                << "This Month's Sales" << QStringList{"3", "4"};
+    QTest::newRow("last month") << "m_soldlastmonth"
+                                << "Last Month's Sales" << QStringList{"1", "2"};
+    QTest::newRow("this year") << "m_soldthisyear"
+                               << "Sold this Year" << QStringList{"3"};
+    QTest::newRow("all") << "m_allcustomers"
+                         << "All Sales" << QStringList{"5", "1", "2", "3", "4"};
+}
+
+void tst_sold::dateviews()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, ids);
+    // Sunday 5 January 2025: last month is December of the year before.
+    ProgramFolder folder(true, QDateTime(QDate(2025, 1, 5), QTime(9, 0)));
+    addsale(folder, 1, QStringLiteral("Ames"), QStringLiteral("2024-12-01"));
+    addsale(folder, 2, QStringLiteral("Bell"), QStringLiteral("2024-12-31"));
+    addsale(folder, 3, QStringLiteral("Cole"), QStringLiteral("2025-01-03"));
+    addsale(folder, 4, QStringLiteral("Dunn"), QStringLiteral("2025-01-31")); // after today
+    addsale(folder, 5, QStringLiteral("Esk"), QStringLiteral("2023-06-01"));
+    sold &w = form<sold>();
+    if (!item.isEmpty())
+        trigger(w, item.toLatin1().constData());
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(gridids(w), ids);
+    QCOMPARE(label(w, "ttsold"), QString::number(ids.size()));
+    QVERIFY(folder.dialogs().calls.isEmpty());
+}
+
+void tst_sold::flagpasses()
+{
+    ProgramFolder folder(true, QDateTime(QDate(2025, 6, 10), QTime(9, 0)));
+    setpreferences(folder, QStringLiteral("0"), 0, QStringLiteral("3"));
+    addsale(folder, 1, QStringLiteral("Ames"), QStringLiteral("2025-01-01"), {{"birthday", "1970-06-10"}});
+    addsale(folder, 2, QStringLiteral("Bell"), QStringLiteral("2025-01-01"),
+            {{"birthday", "1970-06-17"}, {"co_birthday", "1972-06-12"}});
+    addsale(folder, 3, QStringLiteral("Cole"), QStringLiteral("2025-01-01"),
+            {{"birthday", "1970-06-18"}, {"datenextcontact", "2025-06-13"}});
+    addsale(folder, 4, QStringLiteral("Dunn"), QStringLiteral("2025-01-01"),
+            {{"birthday", "1970-06-09"}, {"datenextcontact", "2025-06-14"}, {"Flag", 100}});
+    addsale(folder, 5, QStringLiteral("Esk"), QStringLiteral("2025-01-01"), {{"datenextcontact", "2025-06-07"}});
+    sold &w = form<sold>();
+
+    trigger(w, "m_birthdays");
+    QCOMPARE(w.windowTitle(), QStringLiteral("Customers with Birthdays"));
+    QCOMPARE(gridids(w), (QStringList{"1", "2"}));
+    QCOMPARE(stored(folder, 2, QStringLiteral("Flag")).toInt(), 2);
+    QCOMPARE(stored(folder, 4, QStringLiteral("Flag")).toInt(), 0); // New's mark cleared too
+
+    trigger(w, "m_customerstocontact");
+    QCOMPARE(w.windowTitle(), QStringLiteral("Customers to Contact"));
+    QCOMPARE(gridids(w), (QStringList{"5", "3"})); // by next contact date; 6/14 is four days off
+    QCOMPARE(stored(folder, 1, QStringLiteral("Flag")).toInt(), 0);
+
+    // Nothing due: the message, then the previous view again under the new caption.
+    trigger(w, "m_allcustomers");
+    folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET birthday = NULL, co_birthday = NULL"));
+    trigger(w, "m_birthdays");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: No Birthdays")});
+    QCOMPARE(w.windowTitle(), QStringLiteral("Customers with Birthdays"));
+    QCOMPARE(gridids(w), (QStringList{"1", "2", "3", "4", "5"}));
+}
+
+void tst_sold::quicksearchkeys()
+{
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Johnson"), QStringLiteral("2025-01-02"), {{"soldcity", "Troy"}});
+    addsale(folder, 2, QStringLiteral("Avery"), QStringLiteral("2025-01-03"),
+            {{"co_last", "Hanson"}, {"soldcity", "Troy"}, {"city", "Albany"}});
+    addsale(folder, 3, QStringLiteral("Smith"), QStringLiteral("2025-01-04"), {{"soldcity", "Albany"}});
+    addsale(folder, 4, QStringLiteral("O'Brien"), QStringLiteral("2025-01-05"), {{"soldcity", "Troy"}});
+    sold &w = form<sold>();
+    w.show();
+    const QString caption = w.windowTitle();
+    auto *sname = qobject_cast<QLineEdit *>(w.control(QStringLiteral("sname")));
+    auto *scity = qobject_cast<QLineEdit *>(w.control(QStringLiteral("scity")));
+    sname->setText(QStringLiteral("son"));
+    QTest::keyClick(sname, Qt::Key_Return);
+    QTest::keyClick(scity, Qt::Key_Enter);
+    QCOMPARE(gridids(w), (QStringList{"1", "2", "3", "4"})); // Enter runs nothing
+
+    QTest::keyClick(sname, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(gridids(w), (QStringList{"2", "1"})); // last, first: Avery (co-last Hanson), Johnson
+    QCOMPARE(w.windowTitle(), caption);
+
+    // The city box matches the sold property's city, not the customer's.
+    sname->clear();
+    scity->setText(QStringLiteral("albany"));
+    QTest::keyClick(scity, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(gridids(w), QStringList{"3"});
+
+    scity->clear();
+    sname->setText(QStringLiteral("O'B"));
+    click(w, "Command4");
+    QCOMPARE(gridids(w), QStringList{"4"});
+    // The search is the window's view: going back to the grid runs it again.
+    w.gobacktogrid();
+    QCOMPARE(gridids(w), QStringList{"4"});
+}
+
+void tst_sold::newandclose()
+{
+    ProgramFolder folder; // Monday 16 June 2025
+    setpreferences(folder, QStringLiteral("3"), 2, QStringLiteral("0"));
+    folder.sql(QStringLiteral("database.mdb"), QStringLiteral("UPDATE preference_table SET sold_counter = 41"));
+    QVERIFY(loadpreferences());
+    sold &w = form<sold>();
+    trigger(w, "m_newcustomer");
+    QVERIFY(!w.gridmode());
+    QVERIFY(w.button(QStringLiteral("Command8"))->isHidden());
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("42"));
+    QCOMPARE(w.text(QStringLiteral("netcommission")), QStringLiteral("0.00"));
+    QCOMPARE(stored(folder, 42, QStringLiteral("Flag")).toInt(), 100);
+    QCOMPARE(stored(folder, 42, QStringLiteral("datesold")).toString(), QStringLiteral("2025-06-16"));
+    QCOMPARE(stored(folder, 42, QStringLiteral("includeinprinting")).toInt(), 1);
+    QCOMPARE(state().prefs.sold_counter, 42);
+
+    w.settext(QStringLiteral("first"), QStringLiteral("Ann"));
+    w.settext(QStringLiteral("last"), QStringLiteral("Lee"));
+    w.settext(QStringLiteral("co_first"), QStringLiteral("Bob"));
+    w.settext(QStringLiteral("co_last"), QStringLiteral("Lee"));
+    w.settext(QStringLiteral("address"), QStringLiteral("12 Elm St"));
+    w.settext(QStringLiteral("city"), QStringLiteral("Springfield"));
+    w.settext(QStringLiteral("state"), QStringLiteral("IL"));
+    w.settext(QStringLiteral("zip"), QStringLiteral("62701"));
+    w.settext(QStringLiteral("homephone"), QStringLiteral("555-0101"));
+    w.settext(QStringLiteral("soldaddress"), QStringLiteral("40 Oak Ave")); // not in the reminders
+    w.settext(QStringLiteral("birthday"), QStringLiteral("6/16/1970"));     // today
+    w.settext(QStringLiteral("co_birthday"), QStringLiteral("1/5/1972"));   // passed this year
+    w.settext(QStringLiteral("commission"), QStringLiteral("300"));
+    click(w, "Command5");
+    QVERIFY(w.gridmode());
+    QCOMPARE(stored(folder, 42, QStringLiteral("netcommission")).toDouble(), 300.0);
+    const QStringList expected{"2025-06-16 08:30 3 42", "2026-06-16 08:30 3 42", "2027-06-16 08:30 3 42",
+                               "2028-06-16 08:30 3 42", "2026-01-05 08:30 3 42", "2027-01-05 08:30 3 42",
+                               "2028-01-05 08:30 3 42"};
+    QCOMPARE(storedreminders(), expected);
+    const QStringList texts = messagetexts();
+    QCOMPARE(texts.first(), QStringLiteral("HAPPY BIRTHDAY!\r\nAnn Lee\r\nBirthday: 6/16/1970\r\n12 Elm St\r\n"
+                                           "Springfield, IL 62701\r\nHome: 555-0101\r\nCell: \r\nWork: \r\n"));
+    QVERIFY(texts.last().startsWith(QStringLiteral("HAPPY BIRTHDAY!\r\nBob Lee\r\nBirthday: 1/5/1972\r\n12 Elm St")));
+
+    // Closing the sale again writes nothing more.
+    opensale(w, 42);
+    click(w, "Command5");
+    QCOMPARE(storedreminders().size(), expected.size());
+}
+
+void tst_sold::newrecordflagbelongstonewsale()
+{
+    ProgramFolder folder;
+    setpreferences(folder, QStringLiteral("1"), 2, QStringLiteral("0"));
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"), {{"birthday", "1970-12-01"}});
+    sold &w = form<sold>();
+    trigger(w, "m_newcustomer");
+    const QString id = w.text(QStringLiteral("id"));
+    // Leaving the new sale by the menu and closing another one schedules nothing for that one.
+    trigger(w, "m_exit");
+    w.show();
+    w.showgridbuttons();
+    w.gobacktogrid();
+    opensale(w, 1);
+    click(w, "Command5");
+    QVERIFY(storedreminders().isEmpty());
+    QVERIFY(!id.isEmpty());
+}
+
+void tst_sold::summaryandschedulemessage()
+{
+    ProgramFolder folder;
+    addsale(folder, 9, QStringLiteral("Lee"), QStringLiteral("2025-03-02"),
+            {{"address", "12 Elm St"},
+             {"city", "Troy"},
+             {"state", "NY"},
+             {"zip", "12180"},
+             {"cellphone", "555-2"},
+             {"soldaddress", "40 Oak Ave"}});
+    sold &w = form<sold>();
+    opensale(w, 9);
+    const QString summary = QStringLiteral("Ann Lee\r\n \r\n12 Elm St\r\nTroy, NY 12180\r\n\r\n"
+                                           "Home Phone: \r\nCell Phone: 555-2\r\nWork Phone: \r\n");
+    QCOMPARE(w.summary(), summary);
+
+    trigger(w, "m_schmess");
+    generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
+    QVERIFY(scheduler && scheduler->isVisible());
+    QCOMPARE(scheduler->customerid->text(), QStringLiteral("9"));
+    QCOMPARE(scheduler->message1->toPlainText(), fromcrlf(summary));
+    unloadform<generalmessagecreate>();
+
+    trigger(w, "m_schlet");
+    scheduler = loadedform<generalmessagecreate>();
+    QVERIFY(scheduler && scheduler->isVisible());
+    QCOMPARE(scheduler->customerid->text(), QStringLiteral("9"));
+    QCOMPARE(scheduler->message1->toPlainText(), QStringLiteral("Sent Letter"));
+    unloadform<generalmessagecreate>();
+}
+
+void tst_sold::leaving()
+{
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"));
+    sold *w = &form<sold>();
+    w->show();
+    trigger(*w, "m_allcustomers");
+    // Exit hides: the caption and view stay for the next showing.
+    trigger(*w, "m_exit");
+    QVERIFY(w->isHidden());
+    QCOMPARE(&form<sold>(), w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("All Sales"));
+    // Search for Customer unloads like EXIT; the next load shows the design caption and the last view.
+    trigger(*w, "m_searchcustomer");
+    flushdeletes();
+    QVERIFY(!loadedform<sold>());
+    w = &form<sold>();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Sold Properties"));
+    QCOMPARE(gridids(*w), QStringList{"1"});
+    trigger(*w, "m_import"); // nothing
+    QVERIFY(folder.dialogs().calls.isEmpty());
+}
+
+void tst_sold::openbyidfrommessage()
+{
+    ProgramFolder folder;
+    addsale(folder, 7, QStringLiteral("Lee"), QStringLiteral("2019-03-02"), money(0, 100, 0, 100));
+    form<Form1>();
+    test::addmessage(folder, {1, soldreminder, QStringLiteral("2025-06-16"), QStringLiteral("08:30"), 0,
+                              QStringLiteral("HAPPY BIRTHDAY!"), 7});
+    test::addmessage(folder, {2, soldreminder, QStringLiteral("2025-06-16"), QStringLiteral("08:30"), 0,
+                              QStringLiteral("HAPPY BIRTHDAY!"), 8});
+    generalmessage *message = openmessagewindow(*readmessage(1));
+    QCOMPARE(message->Command3->text(), QStringLiteral("View Customer"));
+    message->Command3->click();
+    sold *w = loadedform<sold>();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(!w->gridmode());
+    QCOMPARE(w->text(QStringLiteral("id")), QStringLiteral("7"));
+    QCOMPARE(w->text(QStringLiteral("commission")), QStringLiteral("100.00"));
+    // The one-sale view stays the window's view.
+    click(*w, "Command5");
+    QCOMPARE(gridids(*w), QStringList{"7"});
+
+    // A sale that is gone.
+    folder.dialogs().reset();
+    QVERIFY(!openrecord(customerkind::sold, 8));
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: That Customer Does Not Exist")});
+    QCOMPARE(gridids(*w), QStringList{""});
+    for (generalmessage *open : openmessagewindows())
+        open->close();
+    unloadform<Form1>();
+}
+
+void tst_sold::selectonfocus()
+{
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"));
+    sold &w = form<sold>();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    opensale(w, 1);
+    QStringList expected{"first",
+                         "middle",
+                         "last",
+                         "businessname",
+                         "address",
+                         "city",
+                         "state",
+                         "zip",
+                         "homephone",
+                         "workphone",
+                         "cellphone",
+                         "fax",
+                         "email",
+                         "employer",
+                         "birthday",
+                         "co_first",
+                         "co_middle",
+                         "co_last",
+                         "co_birthday",
+                         "construction",
+                         "basement",
+                         "garage",
+                         "squarefeet",
+                         "bedrooms",
+                         "bathrooms",
+                         "lotx",
+                         "loty",
+                         "acres",
+                         "datesold",
+                         "commission",
+                         "datelastcontact",
+                         "datenextcontact"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(test::boxesselectingonfocus(&w), expected);
+}
+
+QTEST_MAIN(tst_sold)
+#include "tst_sold.moc"
