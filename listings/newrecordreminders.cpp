@@ -24,10 +24,10 @@ void scheduleexpiryreminders(const CustomerBoxes &boxes, const QString &dateexpi
     // A part day reaches back into the day before, as subtracting it from the date would.
     const double days = std::ceil(readnumber(advance));
     const QDate warning = std::abs(days) < 4e6 ? expires->addDays(-static_cast<qint64>(days)) : QDate();
-    storereminder(listingreminder, boxes, warning, QStringLiteral("8:00 AM"),
+    storereminder(MessageType::listingreminder, boxes, warning, QStringLiteral("8:00 AM"),
                   reminderlines(QStringList{QStringLiteral("LISTING EXPIRING IN ") + advance + QStringLiteral(" DAYS!")}
                                 + details));
-    storereminder(listingreminder, boxes, *expires, QStringLiteral("8:00 AM"),
+    storereminder(MessageType::listingreminder, boxes, *expires, QStringLiteral("8:00 AM"),
                   reminderlines(QStringList{QStringLiteral("LISTING EXPIRING NOW!")} + details));
 }
 
@@ -35,7 +35,7 @@ void schedulenewlistingreminders(const QWidget &listings)
 {
     const CustomerBoxes boxes = customerboxes(listings);
     scheduleexpiryreminders(boxes, reminderboxtext(listings, QStringLiteral("dateexpires")));
-    schedulebirthdays(listingreminder, boxes);
+    schedulebirthdays(MessageType::listingreminder, boxes);
 }
 
 QString listingsummary(const QWidget &w)
@@ -50,12 +50,13 @@ QString listingsummary(const QWidget &w)
 
 void schedulelistingreminder(const QWidget &listings)
 {
-    schedulereminder(listingreminder, reminderboxtext(listings, QStringLiteral("id")), listingsummary(listings));
+    schedulereminder(MessageType::listingreminder, reminderboxtext(listings, QStringLiteral("id")),
+                     listingsummary(listings));
 }
 
 void schedulelistingletter(const QWidget &listings)
 {
-    scheduleletter(listingletter, reminderboxtext(listings, QStringLiteral("id")));
+    scheduleletter(MessageType::listingletter, reminderboxtext(listings, QStringLiteral("id")));
 }
 
 } // namespace keldo

@@ -21,7 +21,8 @@ QString reminderlines(const QStringList &items)
     return text;
 }
 
-void storereminder(quint8 type, const CustomerBoxes &boxes, const QDate &date, const QString &time, const QString &text)
+void storereminder(MessageType type, const CustomerBoxes &boxes, const QDate &date, const QString &time,
+                   const QString &text)
 {
     MessageEntry entry;
     entry.type = type;
@@ -47,7 +48,7 @@ QString reminderboxtext(const QWidget &window, const QString &name)
 
 namespace {
 
-void schedulepersonbirthdays(quint8 type, const CustomerBoxes &boxes, const QString &first, const QString &last,
+void schedulepersonbirthdays(MessageType type, const CustomerBoxes &boxes, const QString &first, const QString &last,
                              const QString &birthdaytext, double years)
 {
     const std::optional<QDate> birthday = parsedate(trimblanks(birthdaytext));
@@ -78,7 +79,7 @@ CustomerBoxes customerboxes(const QWidget &w)
                          t("cellphone"), t("workphone"), t("birthday"), t("co_birthday")};
 }
 
-void schedulebirthdays(quint8 type, const CustomerBoxes &boxes)
+void schedulebirthdays(MessageType type, const CustomerBoxes &boxes)
 {
     const Preferences &p = state().prefs;
     bool schedule = false;

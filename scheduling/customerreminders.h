@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scheduling/messagestore.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -27,7 +29,7 @@ QString reminderlines(const QStringList &items);
 // The address and phone lines every new-record reminder ends with.
 QStringList contactlines(const CustomerBoxes &boxes);
 // Stores one reminder for the record of these boxes without a window (its errors are reported).
-void storereminder(quint8 type, const CustomerBoxes &boxes, const QDate &date, const QString &time,
+void storereminder(MessageType type, const CustomerBoxes &boxes, const QDate &date, const QString &time,
                    const QString &text);
 
 // "HAPPY BIRTHDAY!" at 8:30 AM for the main person and then the co-person, on each birthday from
@@ -35,6 +37,6 @@ void storereminder(quint8 type, const CustomerBoxes &boxes, const QDate &date, c
 // (always, or ask and the agent agrees). type is the reminder type of the calling window's kind.
 // The following years of birthday reminders are held to this many, whatever the preference says.
 inline constexpr int maxbirthdayyears = 100;
-void schedulebirthdays(quint8 type, const CustomerBoxes &boxes);
+void schedulebirthdays(MessageType type, const CustomerBoxes &boxes);
 
 } // namespace keldo

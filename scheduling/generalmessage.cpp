@@ -1,5 +1,6 @@
 #include "scheduling/generalmessage.h"
 
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/routines.h"
@@ -125,11 +126,16 @@ qint64 generalmessage::heldmessageid() const
     return messageid->text().toLongLong();
 }
 
+MessageType generalmessage::shownmessagetype() const
+{
+    return MessageType(quint8(readwholenumber(messagetype->text())));
+}
+
 void generalmessage::Command1_Click()
 {
     // The reminder stays stored until the scheduler saves its successor; EXIT there keeps it.
     const qint64 id = heldmessageid();
-    generalmessagecreate &scheduler = showscheduler(static_cast<quint8>(readwholenumber(messagetype->text())));
+    generalmessagecreate &scheduler = showscheduler(shownmessagetype());
     if (scheduler.showsletterboxes())
         scheduler.showmessageboxes();
     scheduler.customerid->setText(customerid->text());
@@ -151,7 +157,8 @@ void generalmessage::Command2_Click()
 
 void generalmessage::Command3_Click()
 {
-    openrecord(static_cast<int>(readwholenumber(messagetype->text())), readwholenumber(customerid->text()), this);
+    if (isreminder(shownmessagetype()))
+        openrecord(customerkindof(shownmessagetype()), readwholenumber(customerid->text()), this);
 }
 
 void generalmessage::closeEvent(QCloseEvent *event)
@@ -174,19 +181,13 @@ generalmessage *openmessagewindow(const StoredMessage &message)
     window->messagetext->setPlainText(fromcrlf(trimblanks(message.messagetext)));
     window->messageid->setText(QString::number(message.messageid));
     window->customerid->setText(QString::number(message.customerid));
-    window->messagetype->setText(QString::number(message.messagetype));
-    switch (readwholenumber(window->messagetype->text())) {
-    case listingreminder:
-    case soldreminder:
-        window->Command3->setText(QStringLiteral("View Customer"));
+    window->messagetype->setText(QString::number(int(message.messagetype)));
+    // A customer's reminder can open its record.
+    const int kind = isreminder(message.messagetype) ? customerkindof(message.messagetype) : 0;
+    if (kind != 0) {
+        window->Command3->setText(kind == customerkind::prospect ? QStringLiteral("View Prospect")
+                                                                 : QStringLiteral("View Customer"));
         window->Command3->show();
-        break;
-    case prospectreminder:
-        window->Command3->setText(QStringLiteral("View Prospect"));
-        window->Command3->show();
-        break;
-    default:
-        break;
     }
     return window;
 }

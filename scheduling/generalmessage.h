@@ -32,6 +32,7 @@ public:
     QLineEdit *messagetype = nullptr; // hidden
 
     qint64 heldmessageid() const;
+    MessageType shownmessagetype() const;
 
 public Q_SLOTS:
     void Command1_Click(); // Re-Schedule Message

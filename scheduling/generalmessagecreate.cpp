@@ -38,11 +38,6 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
     return label;
 }
 
-bool isletter(int type)
-{
-    return type > lastremindertype && type <= soldletter;
-}
-
 } // namespace
 
 generalmessagecreate::generalmessagecreate()
@@ -132,9 +127,8 @@ void generalmessagecreate::load()
 {
     Month1->setSelectedDate(clock::today());
     time1->setText(QStringLiteral("8:30 AM"));
-    type_ = state().newmessagetype;
-    const int type = type_;
-    if (isletter(type))
+    type_ = MessageType(state().newmessagetype);
+    if (isletter(type_))
         showletterboxes();
     else
         showmessageboxes();
@@ -243,9 +237,9 @@ void generalmessagecreate::closeEvent(QCloseEvent *event)
     unload();
 }
 
-generalmessagecreate &showscheduler(quint8 type)
+generalmessagecreate &showscheduler(MessageType type)
 {
-    state().newmessagetype = type;
+    state().newmessagetype = quint8(type);
     const bool wasloaded = loadedform<generalmessagecreate>() != nullptr;
     generalmessagecreate &scheduler = form<generalmessagecreate>();
     if (wasloaded) {
@@ -267,17 +261,17 @@ generalmessagecreate &showscheduler(quint8 type)
 
 void schedulegeneralmessage()
 {
-    showscheduler(generalreminder);
+    showscheduler(MessageType::generalreminder);
 }
 
-void schedulereminder(quint8 type, const QString &customerid, const QString &text)
+void schedulereminder(MessageType type, const QString &customerid, const QString &text)
 {
     generalmessagecreate &scheduler = showscheduler(type);
     scheduler.customerid->setText(customerid);
     scheduler.setmessagetext(text);
 }
 
-void scheduleletter(quint8 type, const QString &customerid)
+void scheduleletter(MessageType type, const QString &customerid)
 {
     showscheduler(type).customerid->setText(customerid);
 }

@@ -38,8 +38,8 @@ public:
     void showmessageboxes();
     void showletterboxes();
     // The type the entry is saved with: newmessagetype as the window's load or its last caller set it.
-    quint8 messagetype() const { return type_; }
-    void setmessagetype(quint8 type) { type_ = type; }
+    MessageType messagetype() const { return type_; }
+    void setmessagetype(MessageType type) { type_ = type; }
     bool showsletterboxes() const;
 
     // The message box's text with CR LF line ends, and setting it from such a text.
@@ -73,17 +73,17 @@ private:
     MessageEntry entry() const;
 
     std::optional<qint64> replacing_;
-    quint8 type_ = 0;
+    MessageType type_ = MessageType::generalreminder;
     bool unloading_ = false;
 };
 
 // The scheduler shown for a new message of this type, loaded when needed. An open scheduler keeps
 // its date and time; its boxes are rearranged when it was showing the other kind of message.
-generalmessagecreate &showscheduler(quint8 type);
+generalmessagecreate &showscheduler(MessageType type);
 
 // The hand-offs of the main window and the record windows.
 void schedulegeneralmessage();
-void schedulereminder(quint8 type, const QString &customerid, const QString &text);
-void scheduleletter(quint8 type, const QString &customerid);
+void schedulereminder(MessageType type, const QString &customerid, const QString &text);
+void scheduleletter(MessageType type, const QString &customerid);
 
 } // namespace keldo

@@ -11,7 +11,7 @@ void checkmessages()
 {
     SharedState &s = state();
     const QDateTime now = clock::now();
-    if (!s.message_rs.open(s.message_db, duemessagesview(now.date(), now.time()), QStringLiteral("messageid")))
+    if (!openduemessages(now))
         return;
     const QVector<QVariant> due = s.message_rs.keys();
     for (const QVariant &key : due) {

@@ -84,7 +84,7 @@ std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint
     }
     const QVariantMap row{
         {keyfield, id},
-        {QStringLiteral("messagetype"), entry.type},
+        {QStringLiteral("messagetype"), int(entry.type)},
         {QStringLiteral("customerid"), readwholenumber(entry.customerid)},
         {QStringLiteral("messagetext"), trimblanks(entry.text)},
         {QStringLiteral("messagedate"), isodate(entry.date)},
@@ -125,7 +125,7 @@ StoredMessage messagefromrecord(const QSqlRecord &record)
 {
     StoredMessage m;
     m.messageid = record.value(keyfield).toLongLong();
-    m.messagetype = record.value(QStringLiteral("messagetype")).toInt();
+    m.messagetype = MessageType(quint8(record.value(QStringLiteral("messagetype")).toInt()));
     m.customerid = record.value(QStringLiteral("customerid")).toLongLong();
     m.messagetext = record.value(QStringLiteral("messagetext")).toString();
     m.messagedate = fromisodate(record.value(QStringLiteral("messagedate")).toString());
@@ -160,7 +160,55 @@ View duemessagesview(const QDate &today, const QTime &now)
                                "(messagedate < ? OR (messagedate = ? AND messagetime <= ?)) "
                                "ORDER BY messagedate, messagetime, messageid")
                     .arg(state().message_db.quotedtable()),
-                {lastremindertype, isodate(today), isodate(today), sorttime(now)}};
+                {int(lastremindertype), isodate(today), isodate(today), sorttime(now)}};
+}
+
+bool openduemessages(const QDateTime &now, QString *error)
+{
+    SharedState &s = state();
+    return s.message_rs.open(s.message_db, duemessagesview(now.date(), now.time()), keyfield, error);
+}
+
+View todaysmessagesview(const QDate &today)
+{
+    return View{QStringLiteral("SELECT * FROM %1 WHERE messageflag = 0 AND messagetype <= ? AND messagedate = ? "
+                               "ORDER BY messagedate, messagetime")
+                    .arg(state().message_db.quotedtable()),
+                {int(lastremindertype), isodate(today)}};
+}
+
+bool opentodaysmessages(const QDate &today, QString *error)
+{
+    SharedState &s = state();
+    return s.message_rs.open(s.message_db, todaysmessagesview(today), keyfield, error);
+}
+
+View duelettersview(const QDate &today)
+{
+    return View{QStringLiteral("SELECT * FROM %1 WHERE messagetype > ? AND messagedate <= ? "
+                               "ORDER BY messagedate, messagetime")
+                    .arg(state().message_db.quotedtable()),
+                {int(MessageType::soldreminder), isodate(today)}};
+}
+
+std::optional<QVector<StoredMessage>> dueletters(const QDate &today, QString *error)
+{
+    QVector<StoredMessage> letters;
+    RecordList list;
+    if (!list.open(state().message_db, duelettersview(today), keyfield, error,
+                   [&letters](const QSqlRecord &record) { letters.append(messagefromrecord(record)); }))
+        return std::nullopt;
+    return letters;
+}
+
+bool deletedueletters(const QDate &today, QString *error)
+{
+    const Database &db = state().message_db;
+    Transaction transaction(db);
+    if (!execute(db, QStringLiteral("DELETE FROM %1 WHERE messagetype > ? AND messagedate <= ?").arg(db.quotedtable()),
+                 {int(MessageType::generalreminder), isodate(today)}, error))
+        return false;
+    return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
 }
 
 } // namespace keldo

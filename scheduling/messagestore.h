@@ -12,7 +12,9 @@
 // message, whether typed into the scheduler or written by a record window on its own, is stored here.
 namespace keldo {
 
-enum MessageType : quint8 {
+// The stored message types. Reminders pop up when due; letters are printed by the daily batch. The
+// customer types carry the kind of record (customerkind) their customerid names.
+enum class MessageType : quint8 {
     listingreminder = 1,
     prospectreminder = 2,
     soldreminder = 3,
@@ -22,12 +24,41 @@ enum MessageType : quint8 {
     soldletter = 7,
 };
 
-// Types up to this one pop up when due; the others are letters.
-inline constexpr int lastremindertype = generalreminder;
+// Types up to this one pop up when due (the stored test is "at most", so no type below 1 is lost).
+inline constexpr MessageType lastremindertype = MessageType::generalreminder;
+
+constexpr bool isreminder(MessageType type)
+{
+    return quint8(type) <= quint8(lastremindertype);
+}
+constexpr bool isletter(MessageType type)
+{
+    return type > lastremindertype && type <= MessageType::soldletter;
+}
+// The kind of record a reminder or letter refers to (1 listing, 2 prospect, 3 sold); 0 for a
+// general reminder or a type that names none.
+constexpr int customerkindof(MessageType type)
+{
+    const int value = quint8(type);
+    if (value >= 1 && value <= 3)
+        return value;
+    if (value >= 5 && value <= 7)
+        return value - 4;
+    return 0;
+}
+// The reminder and the letter type of a customer kind.
+constexpr MessageType remindertype(int kind)
+{
+    return MessageType(quint8(kind));
+}
+constexpr MessageType lettertype(int kind)
+{
+    return MessageType(quint8(kind + 4));
+}
 
 // A message as the scheduler's boxes hold it, before it is stored.
 struct MessageEntry {
-    int type = 0;
+    MessageType type = MessageType::generalreminder;
     QString customerid; // read as a number as far as it reads as one
     QString text;
     QDate date;
@@ -38,7 +69,7 @@ struct MessageEntry {
 // A stored message.
 struct StoredMessage {
     qint64 messageid = 0;
-    int messagetype = 0;
+    MessageType messagetype = MessageType::generalreminder;
     qint64 customerid = 0;
     QString messagetext;
     QDate messagedate;
@@ -73,6 +104,18 @@ bool setmessageflag(qint64 messageid, bool seen);
 
 // Unseen reminders due at this moment: dated before today, or today at or before the time.
 View duemessagesview(const QDate &today, const QTime &now);
+// The due reminders into the shared message list, oldest first.
+bool openduemessages(const QDateTime &now, QString *error = nullptr);
+// Today's unseen reminders into the shared message list, by time (Show and Print Today's Messages).
+View todaysmessagesview(const QDate &today);
+bool opentodaysmessages(const QDate &today, QString *error = nullptr);
+
+// The letter batch's list: every message above the customer reminders (general reminders and
+// letters) dated today or earlier, by date and time; empty with the reason when it cannot be read.
+View duelettersview(const QDate &today);
+std::optional<QVector<StoredMessage>> dueletters(const QDate &today, QString *error = nullptr);
+// Deletes every scheduled letter dated today or earlier, in one transaction; reminders stay.
+bool deletedueletters(const QDate &today, QString *error = nullptr);
 
 // Shown to the user when a message cannot be stored.
 void reportmessageerror(QWidget *parent = nullptr);

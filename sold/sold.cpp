@@ -478,7 +478,7 @@ void sold::afterrectoform()
 
 void sold::newrecordclosed()
 {
-    schedulebirthdays(soldreminder, customerboxes(*this));
+    schedulebirthdays(MessageType::soldreminder, customerboxes(*this));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -583,12 +583,12 @@ QString sold::summary() const
 
 void sold::m_schmess_Click()
 {
-    schedulereminder(soldreminder, text(QStringLiteral("id")), summary());
+    schedulereminder(MessageType::soldreminder, text(QStringLiteral("id")), summary());
 }
 
 void sold::m_schlet_Click()
 {
-    scheduleletter(soldletter, text(QStringLiteral("id")));
+    scheduleletter(MessageType::soldletter, text(QStringLiteral("id")));
 }
 
 } // namespace keldo

@@ -18,6 +18,7 @@
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
+#include "scheduling/messagestore.h"
 #include "sold/graph.h"
 #include "sold/sold.h"
 
@@ -285,11 +286,7 @@ void Form1::load()
         endprogram(1);
         return;
     }
-    SharedState &s = state();
-    QString error;
-    const View every{QStringLiteral("SELECT * FROM %1").arg(s.message_db.quotedtable()), {}};
-    if (!s.message_rs.open(s.message_db, every, QStringLiteral("messageid"), &error))
-        errorbox(error, this);
+    // The due check opens the message list it needs; the load reads none of its own.
     armMTimer1();
     checkmessages();
 }
@@ -359,17 +356,12 @@ void Form1::Command10_Click()
 
 bool Form1::opentodaysmessages()
 {
-    SharedState &s = state();
-    const View today{QStringLiteral("SELECT * FROM %1 WHERE messageflag = 0 AND messagetype <= 4 AND messagedate = ? "
-                                    "ORDER BY messagedate, messagetime")
-                         .arg(s.message_db.quotedtable()),
-                     {isodate(clock::today())}};
     QString error;
-    if (!s.message_rs.open(s.message_db, today, QStringLiteral("messageid"), &error)) {
+    if (!keldo::opentodaysmessages(clock::today(), &error)) {
         errorbox(error, this);
         return false;
     }
-    if (s.message_rs.count() == 0) {
+    if (state().message_rs.count() == 0) {
         messagebox(QStringLiteral("No Messages Scheduled Today"), this);
         return false;
     }

@@ -180,7 +180,7 @@ private slots:
         window.load();
         window.load();
         QCOMPARE(calls.log, (QStringList{"arm", "check"}));
-        QCOMPARE(state().message_rs.count(), 1);
+        QVERIFY(!state().message_rs.isopen()); // the check reads the messages, not the load
     }
 
     void buttonsThatOpen()

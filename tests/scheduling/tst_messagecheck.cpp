@@ -323,7 +323,7 @@ private slots:
         addmessage(folder, {7, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:15")});
         checkmessages();
         QTest::mouseClick(openmessagewindows().value(0)->Command1, Qt::LeftButton);
-        schedulereminder(listingreminder, QStringLiteral("3"), QStringLiteral("Bob\r\n"));
+        schedulereminder(MessageType::listingreminder, QStringLiteral("3"), QStringLiteral("Bob\r\n"));
         loadedform<generalmessagecreate>()->savemessage();
         QCOMPARE(storedmessages(), (QStringList{"7:0", "8:0"}));
     }

@@ -110,7 +110,7 @@ private slots:
         Preferences &p = state().prefs;
         p.p_bday = years;
         p.p_bdayschedule = 2;
-        schedulebirthdays(soldreminder,
+        schedulebirthdays(MessageType::soldreminder,
                           customerboxes(Boxes({{"id", "5"}, {"first", "Ann"}, {"birthday", "9/1/1970"}})));
         const QStringList dates = storeddates();
         QCOMPARE(dates.size(), count);

@@ -216,10 +216,10 @@ private slots:
         QMap<QString, QString> texts = annlee();
         texts[QStringLiteral("birthday")] = birthday;
         texts[QStringLiteral("co_birthday")] = QString();
-        schedulebirthdays(soldreminder, customerboxes(Boxes(texts)));
+        schedulebirthdays(MessageType::soldreminder, customerboxes(Boxes(texts)));
         QCOMPARE(storeddates(), dates);
         for (const Row &row : storedrows()) {
-            QCOMPARE(row.type, int(soldreminder));
+            QCOMPARE(row.type, int(MessageType::soldreminder));
             QCOMPARE(row.time, QStringLiteral("08:30"));
         }
     }
@@ -253,7 +253,7 @@ private slots:
         ProgramFolder folder;
         setprefs(QStringLiteral("30"), QStringLiteral("1"), schedule);
         folder.dialogs().answers.enqueue(answer);
-        schedulebirthdays(prospectreminder, customerboxes(Boxes(boxes)));
+        schedulebirthdays(MessageType::prospectreminder, customerboxes(Boxes(boxes)));
         QCOMPARE(folder.dialogs().texts(),
                  asked ? QStringList{QStringLiteral("Are You Sure?: Automatically Schedule Birthday Reminders?")}
                        : QStringList{});

@@ -51,7 +51,7 @@ void addmessage(const ProgramFolder &folder, qint64 id, int type, const QString 
 MessageEntry reminder(const QString &text)
 {
     MessageEntry e;
-    e.type = generalreminder;
+    e.type = MessageType::generalreminder;
     e.customerid = QStringLiteral("0");
     e.text = text;
     e.date = QDate(2025, 7, 1);
@@ -109,7 +109,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, stored);
         ProgramFolder folder;
-        scheduleletter(listingletter, QStringLiteral(" 57"));
+        scheduleletter(MessageType::listingletter, QStringLiteral(" 57"));
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         QVERIFY(scheduler);
         QVERIFY(scheduler->message1->isHidden());
@@ -244,16 +244,16 @@ private slots:
     void silentsavekeepsopenentry()
     {
         ProgramFolder folder;
-        schedulereminder(listingreminder, QStringLiteral("12"), QStringLiteral("Ann Lee\r\n"));
+        schedulereminder(MessageType::listingreminder, QStringLiteral("12"), QStringLiteral("Ann Lee\r\n"));
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         scheduler->time1->setText(QStringLiteral("10:00 AM"));
 
         MessageEntry birthday = reminder(QStringLiteral("HAPPY BIRTHDAY!\r\n"));
-        birthday.type = prospectreminder;
+        birthday.type = MessageType::prospectreminder;
         birthday.customerid = QStringLiteral("7");
         QVERIFY(savemessagequietly(birthday));
         // Nor does a type set for another message change what the open entry is saved as.
-        state().newmessagetype = prospectreminder;
+        state().newmessagetype = quint8(MessageType::prospectreminder);
 
         QCOMPARE(loadedform<generalmessagecreate>(), scheduler);
         QCOMPARE(scheduler->customerid->text(), QStringLiteral("12"));
@@ -280,16 +280,16 @@ private slots:
     void handofftoopenscheduler()
     {
         ProgramFolder folder;
-        schedulereminder(listingreminder, QStringLiteral("3"), QStringLiteral("first listing\r\n"));
+        schedulereminder(MessageType::listingreminder, QStringLiteral("3"), QStringLiteral("first listing\r\n"));
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
         scheduler->Month1->setSelectedDate(QDate(2025, 8, 1));
-        schedulereminder(listingreminder, QStringLiteral("4"), QStringLiteral("second listing\r\n"));
+        schedulereminder(MessageType::listingreminder, QStringLiteral("4"), QStringLiteral("second listing\r\n"));
         QCOMPARE(loadedform<generalmessagecreate>(), scheduler);
         QCOMPARE(scheduler->customerid->text(), QStringLiteral("4"));
         QCOMPARE(scheduler->messagetext(), QStringLiteral("second listing\r\n"));
         QCOMPARE(scheduler->Month1->selectedDate(), QDate(2025, 8, 1));
 
-        scheduleletter(listingletter, QStringLiteral("4"));
+        scheduleletter(MessageType::listingletter, QStringLiteral("4"));
         QVERIFY(scheduler->message1->isHidden());
         QVERIFY(!scheduler->letterpath->isHidden());
         scheduler->savemessage();

@@ -693,10 +693,10 @@ void tst_sold::openbyidfrommessage()
     ProgramFolder folder;
     addsale(folder, 7, QStringLiteral("Lee"), QStringLiteral("2019-03-02"), money(0, 100, 0, 100));
     form<Form1>();
-    test::addmessage(folder, {1, soldreminder, QStringLiteral("2025-06-16"), QStringLiteral("08:30"), 0,
-                              QStringLiteral("HAPPY BIRTHDAY!"), 7});
-    test::addmessage(folder, {2, soldreminder, QStringLiteral("2025-06-16"), QStringLiteral("08:30"), 0,
-                              QStringLiteral("HAPPY BIRTHDAY!"), 8});
+    test::addmessage(folder, {1, int(MessageType::soldreminder), QStringLiteral("2025-06-16"), QStringLiteral("08:30"),
+                              0, QStringLiteral("HAPPY BIRTHDAY!"), 7});
+    test::addmessage(folder, {2, int(MessageType::soldreminder), QStringLiteral("2025-06-16"), QStringLiteral("08:30"),
+                              0, QStringLiteral("HAPPY BIRTHDAY!"), 8});
     generalmessage *message = openmessagewindow(*readmessage(1));
     QCOMPARE(message->Command3->text(), QStringLiteral("View Customer"));
     message->Command3->click();
