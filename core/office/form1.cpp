@@ -1,5 +1,6 @@
 #include "core/office/form1.h"
 
+#include "addressbook/addressbook.h"
 #include "core/office/instructions.h"
 #include "core/office/paymentcalculator.h"
 #include "core/office/preferenceswindow.h"
@@ -321,7 +322,7 @@ void Form1::Command2_Click()
 
 void Form1::Command1_Click()
 {
-    // The address book `addressbook`.
+    showaddressbook();
 }
 
 void Form1::Command5_Click()

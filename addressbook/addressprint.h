@@ -1,0 +1,20 @@
+#pragma once
+
+class QWidget;
+
+namespace keldo {
+
+class FlexGrid;
+
+// The address book's printouts on the program's printer. Both print what the window shows, never
+// what is stored.
+namespace addressprint {
+
+// The ten lines of the entry in the boxes, size 11 in the printer's face, from the top-left corner.
+// The notes and the id are not printed. False when the job failed.
+bool printaddress(const QWidget *window);
+// The grid as a landscape list after "Print List?". False when cancelled or failed.
+bool printlist(const FlexGrid &grid);
+
+} // namespace addressprint
+} // namespace keldo
