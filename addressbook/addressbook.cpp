@@ -72,8 +72,9 @@ RecordSetup addressbook::addresssetup()
     s.listcaption = QStringLiteral("Address List");
     s.columns = {
         // First and last name only: the book has no co-person, and the middle name is in no column.
-        column("Name", 1900,
-               [](const GridRow &r) { return r.text(QStringLiteral("first")) + u' ' + r.text(QStringLiteral("last")); }),
+        column(
+            "Name", 1900,
+            [](const GridRow &r) { return r.text(QStringLiteral("first")) + u' ' + r.text(QStringLiteral("last")); }),
         fieldcolumn("Business Name", 1900, "businessname"),
         fieldcolumn("Address", 1900, "address"),
         column("City State Zip", 1900,
@@ -81,8 +82,9 @@ RecordSetup addressbook::addresssetup()
                    return r.text(QStringLiteral("city")) + u' ' + r.text(QStringLiteral("state")) + u' '
                           + r.text(QStringLiteral("zip"));
                }),
-        fieldcolumn("Home Phone", 1100, "homephone"),
-        fieldcolumn("Work Phone", 1100, "workphone"),
+        // A little wider than the classic 1100 twips, so the headers are not cut.
+        fieldcolumn("Home Phone", 1300, "homephone"),
+        fieldcolumn("Work Phone", 1300, "workphone"),
     };
 
     s.menus = {
@@ -104,8 +106,8 @@ RecordSetup addressbook::addresssetup()
     };
     s.gridmode = names({"f_customerlist", "Frame10", "Command1", "m_new", "m_search", "mimport", "m_exit",
                         "m_printlist", "m_quicksearch"});
-    s.recordmode = names({"Command18", "Command3", "Command4", "Command5", "Command6", "m_delete", "m_save",
-                          "m_printaddress"});
+    s.recordmode =
+        names({"Command18", "Command3", "Command4", "Command5", "Command6", "m_delete", "m_save", "m_printaddress"});
 
     s.exitbutton = QStringLiteral("Command1");
     s.closebutton = QStringLiteral("Command18");

@@ -45,8 +45,8 @@ addresssearch::addresssearch(QWidget *parent) : QWidget(parent)
     auto *frame = new QGroupBox(QStringLiteral("Address Information"), this);
     frame->setObjectName(QStringLiteral("Frame8"));
     auto *grid = new QGridLayout(frame);
-    const char *const captions[] = {"Last Name:", "First Name:", "Business Name:", "City:",
-                                    "State:",     "Phone:",      "Notes:"};
+    const char *const captions[] = {
+        "Last Name:", "First Name:", "Business Name:", "City:", "State:", "Phone:", "Notes:"};
     const QStringList boxes = addressviews::searchboxes();
     for (int i = 0; i < boxes.size(); ++i) {
         auto *label = new QLabel(QString::fromLatin1(captions[i]), frame);
@@ -77,8 +77,8 @@ addresssearch::addresssearch(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
     layout->addStretch(1);
 
-    settaborder(this,
-                boxes + QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3")});
+    settaborder(
+        this, boxes + QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3")});
     resize(420, 300);
 }
 

@@ -31,7 +31,8 @@ View alladdresses()
 View quicksearch(const QString &name, const QString &city)
 {
     // The book has no co-person: the name is looked for in the last name alone.
-    const QuickSearchFields fields{{QStringLiteral("last")}, {QStringLiteral("city")}, {QStringLiteral("last"), QStringLiteral("first")}};
+    const QuickSearchFields fields{
+        {QStringLiteral("last")}, {QStringLiteral("city")}, {QStringLiteral("last"), QStringLiteral("first")}};
     return quicksearchview(addressdb(), fields, name, city);
 }
 

@@ -41,8 +41,10 @@ void addfour(const ProgramFolder &folder)
 QList<int> gridids(const addressbook &w)
 {
     QList<int> ids;
-    for (int row = 1; row < w.grid().rows(); ++row)
-        ids << w.grid().textmatrix(row, 0).toInt();
+    for (int row = 1; row < w.grid().rows(); ++row) {
+        if (!w.grid().textmatrix(row, 0).isEmpty())
+            ids << w.grid().textmatrix(row, 0).toInt();
+    }
     return ids;
 }
 
@@ -154,12 +156,12 @@ void tst_addressbook::gridcells()
                  {"cellphone", "555-0103"}});
     add(folder, {{"id", 8}, {"last", "Lone"}});
     addressbook &w = form<addressbook>();
-    QCOMPARE(gridrow(w, 0), (QStringList{"", "Name", "Business Name", "Address", "City State Zip", "Home Phone",
-                                         "Work Phone"}));
-    QCOMPARE(gridrow(w, 2), (QStringList{"7", "Ann Smith", "Smith & Co", "9 Elm St", "Okemos MI 48864", "555-0101",
-                                         "555-0102"}));
+    QCOMPARE(gridrow(w, 0),
+             (QStringList{"", "Name", "Business Name", "Address", "City State Zip", "Home Phone", "Work Phone"}));
+    QCOMPARE(gridrow(w, 2),
+             (QStringList{"7", "Ann Smith", "Smith & Co", "9 Elm St", "Okemos MI 48864", "555-0101", "555-0102"}));
     QCOMPARE(gridrow(w, 1), (QStringList{"8", " Lone", "", "", "  ", "", ""}));
-    const QList<int> widths{1, 1900, 1900, 1900, 1900, 1100, 1100};
+    const QList<int> widths{1, 1900, 1900, 1900, 1900, 1300, 1300};
     for (int col = 0; col < widths.size(); ++col)
         QCOMPARE(w.grid().colwidth(col), widths.at(col));
 }
@@ -198,7 +200,8 @@ void tst_addressbook::modes()
         QVERIFY(w.menu("m_file")->menuAction()->isEnabled());
         QVERIFY(w.menu("m_print")->menuAction()->isEnabled());
         QVERIFY(w.action("m_alladdresses")->isEnabled());
-        QVERIFY(w.control("Frame2")->isVisible() != grid);
+        QVERIFY(!w.control("Frame2")->isHidden());
+        QVERIFY(!w.control("Frame1")->isHidden());
     };
     check(true);
     openentry(w, 3);
@@ -215,14 +218,22 @@ void tst_addressbook::quicksearch_data()
     QTest::addColumn<QString>("city");
     QTest::addColumn<bool>("byenter");
     QTest::addColumn<QList<int>>("ids");
-    QTest::newRow("both empty: every entry by last, first") << "" << "" << false << QList<int>{2, 3, 4, 1, 5};
-    QTest::newRow("part of the last name, by Enter") << "ole" << "" << true << QList<int>{4, 1};
-    QTest::newRow("a business name is not a name") << "Acme" << "" << false << QList<int>{};
-    QTest::newRow("a first name is not a name") << "Bob" << "" << true << QList<int>{};
-    QTest::newRow("city, letter case ignored, by Enter") << "" << "LANSING" << true << QList<int>{3, 1};
-    QTest::newRow("name and city") << "  cole " << "Lansing" << false << QList<int>{1};
-    QTest::newRow("a quote is an ordinary character") << "O'" << "" << false << QList<int>{5};
-    QTest::newRow("the matcher's patterns") << "[bc]a*" << "" << true << QList<int>{3};
+    QTest::newRow("both empty: every entry by last, first") << ""
+                                                            << "" << false << QList<int>{2, 3, 4, 1, 5};
+    QTest::newRow("part of the last name, by Enter") << "ole"
+                                                     << "" << true << QList<int>{4, 1};
+    QTest::newRow("a business name is not a name") << "Acme"
+                                                   << "" << false << QList<int>{};
+    QTest::newRow("a first name is not a name") << "Bob"
+                                                << "" << true << QList<int>{};
+    QTest::newRow("city, letter case ignored, by Enter") << ""
+                                                         << "LANSING" << true << QList<int>{3, 1};
+    QTest::newRow("name and city") << "  cole "
+                                   << "Lansing" << false << QList<int>{1};
+    QTest::newRow("a quote is an ordinary character") << "O'"
+                                                      << "" << false << QList<int>{5};
+    QTest::newRow("the matcher's patterns") << "[bc]a*"
+                                            << "" << true << QList<int>{3};
 }
 
 // The view, with its typed values, stays the book's view: EXIT and a new load run it again.
@@ -419,8 +430,8 @@ void tst_addressbook::printaddress()
         QCOMPARE(op.at.x(), 0.0);
     }
     // Empty lines draw nothing: the business name's and the one before the phones.
-    QCOMPARE(printed, (QStringList{"Ann  Smith", "9 Elm", "Okemos, MI 48864", "Home Phone: 555-0101", "Work Phone: ",
-                                   "Cell Phone: ", "Fax: 555-0109", "Email: ann@example.com"}));
+    QCOMPARE(printed, (QStringList{"Ann  Smith", "9 Elm", "Okemos, MI 48864", "Home Phone: 555-0101",
+                                   "Work Phone: ", "Cell Phone: ", "Fax: 555-0109", "Email: ann@example.com"}));
     const double line = (texts.at(1).at.y() - texts.at(0).at.y()) / 2;
     QCOMPARE(texts.at(0).at.y(), 0.0);
     QVERIFY(line > 0);

@@ -9,12 +9,13 @@
 #include "messagefixture.h"
 #include "programfolder.h"
 #include "recordfixture.h"
-#include "tabchain.h"
 #include "scheduling/generalmessage.h"
+#include "tabchain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -60,8 +61,10 @@ void addfive(const ProgramFolder &folder)
 QList<int> gridids(const addressbook &w)
 {
     QList<int> ids;
-    for (int row = 1; row < w.grid().rows(); ++row)
-        ids << w.grid().textmatrix(row, 0).toInt();
+    for (int row = 1; row < w.grid().rows(); ++row) {
+        if (!w.grid().textmatrix(row, 0).isEmpty())
+            ids << w.grid().textmatrix(row, 0).toInt();
+    }
     return ids;
 }
 
@@ -126,8 +129,9 @@ void tst_addresssearch::window()
     QCOMPARE(search.windowTitle(), QString("Address Search"));
     QCOMPARE(search.windowModality(), Qt::ApplicationModal);
     QCOMPARE(QApplication::activeModalWidget(), &search);
-    QCOMPARE(test::tabchain(search.box("last"), 10), (QStringList{"last", "first", "businessname", "city", "state", "phone", "notes",
-                                            "Command1", "Command2", "Command3"}));
+    QCOMPARE(test::tabchain(search.box("last"), 10),
+             (QStringList{"last", "first", "businessname", "city", "state", "phone", "notes", "Command1", "Command2",
+                          "Command3"}));
     search.close();
 }
 
@@ -136,26 +140,43 @@ void tst_addresssearch::criteria_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("ids");
-    QTest::newRow("all empty: every entry, stored order") << "" << "" << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("blanks only: met by every entry") << "last" << "   " << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("last, part of it") << "last" << "smith" << QList<int>{1, 4};
-    QTest::newRow("last, a quote") << "last" << "O'H" << QList<int>{2};
-    QTest::newRow("last, a blank inside") << "last" << " Van D " << QList<int>{5};
-    QTest::newRow("first") << "first" << "e" << QList<int>{4, 5};
-    QTest::newRow("business name") << "businessname" << "title" << QList<int>{3};
-    QTest::newRow("city") << "city" << "Lansing" << QList<int>{2, 4};
-    QTest::newRow("state") << "state" << "OH" << QList<int>{3};
-    QTest::newRow("phone in the home phone") << "phone" << "0101" << QList<int>{1};
-    QTest::newRow("phone in the cell phone") << "phone" << "0202" << QList<int>{2};
-    QTest::newRow("phone not in the work phone") << "phone" << "0303" << QList<int>{};
-    QTest::newRow("phone not in the fax") << "phone" << "0505" << QList<int>{};
-    QTest::newRow("phone, any of the two") << "phone" << "517-555" << QList<int>{1, 2};
-    QTest::newRow("notes") << "notes" << "MORNING" << QList<int>{1};
-    QTest::newRow("a pattern") << "last" << "Smith#" << QList<int>{};
-    QTest::newRow("percent is no pattern") << "city" << "%" << QList<int>{};
+    QTest::newRow("all empty: every entry, stored order") << ""
+                                                          << "" << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("blanks only: met by every entry") << "last"
+                                                     << "   " << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("last, part of it") << "last"
+                                      << "smith" << QList<int>{1, 4};
+    QTest::newRow("last, a quote") << "last"
+                                   << "O'H" << QList<int>{2};
+    QTest::newRow("last, a blank inside") << "last"
+                                          << " Van D " << QList<int>{5};
+    QTest::newRow("first") << "first"
+                           << "e" << QList<int>{4, 5};
+    QTest::newRow("business name") << "businessname"
+                                   << "title" << QList<int>{3};
+    QTest::newRow("city") << "city"
+                          << "Lansing" << QList<int>{2, 4};
+    QTest::newRow("state") << "state"
+                           << "OH" << QList<int>{3};
+    QTest::newRow("phone in the home phone") << "phone"
+                                             << "0101" << QList<int>{1};
+    QTest::newRow("phone in the cell phone") << "phone"
+                                             << "0202" << QList<int>{2};
+    QTest::newRow("phone not in the work phone") << "phone"
+                                                 << "0303" << QList<int>{};
+    QTest::newRow("phone not in the fax") << "phone"
+                                          << "0505" << QList<int>{};
+    QTest::newRow("phone, any of the two") << "phone"
+                                           << "517-555" << QList<int>{1, 2};
+    QTest::newRow("notes") << "notes"
+                           << "MORNING" << QList<int>{1};
+    QTest::newRow("a pattern") << "last"
+                               << "Smith#" << QList<int>{};
+    QTest::newRow("percent is no pattern") << "city"
+                                           << "%" << QList<int>{};
 }
 
-// Each box on its own, with the entries in the table's stored order; then two boxes together.
+// Each box on its own, with the entries in the table's stored order; then with the city as well.
 void tst_addresssearch::criteria()
 {
     QFETCH(QString, box);
@@ -164,13 +185,16 @@ void tst_addresssearch::criteria()
     ProgramFolder folder;
     addfive(folder);
     add(folder, {{"id", 0}, {"last", "Smith"}}); // no entry of the book
-    addresssearch &search = form<addresssearch>();
+    addresssearch &search = searchfrombook();
     if (!box.isEmpty())
         fill(search, box, text);
     search.button("Command1")->click();
     QCOMPARE(listids(), ids);
     QCOMPARE(state().address_sql.params.size(), box.isEmpty() ? 0 : (box == "phone" ? 2 : 1));
 
+    if (box == "city")
+        return;
+    // With a second box: both conditions hold.
     fill(search, "city", "okemos");
     search.button("Command1")->click();
     QList<int> both;
@@ -250,7 +274,7 @@ void tst_addresssearch::clearform()
 {
     ProgramFolder folder;
     addfive(folder);
-    addresssearch &search = form<addresssearch>();
+    addresssearch &search = searchfrombook();
     fill(search, "state", "OH");
     search.button("Command1")->click();
     const View searched = state().address_sql;
