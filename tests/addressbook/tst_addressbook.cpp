@@ -3,6 +3,7 @@
 // deleted elsewhere) is tested in tests/core/tst_recordwindow.cpp; here what the book sets or adds.
 
 #include "addressbook/addressbook.h"
+#include "core/office/form1.h"
 #include "core/printing/printer.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
@@ -108,6 +109,7 @@ private slots:
     void deleteasks();
     void leaving_data();
     void leaving();
+    void mainwindowbutton();
     void citylookup();
     void citynotfound();
     void printaddress();
@@ -365,6 +367,25 @@ void tst_addressbook::leaving()
     QCOMPARE(w.isNull(), unloaded);
     addressbook &again = showaddressbook();
     QCOMPARE(gridids(again), unloaded ? (QList<int>{9, 3, 4, 2, 1}) : (QList<int>{3, 4, 2, 1}));
+}
+
+// The main window's Address Book button loads the book on first use and afterwards only brings the
+// loaded one forward, as the Exit menu left it.
+void tst_addressbook::mainwindowbutton()
+{
+    ProgramFolder folder;
+    addfour(folder);
+    Form1 &main = form<Form1>();
+    main.Command1->click();
+    QPointer<addressbook> book = loadedform<addressbook>();
+    QVERIFY(book && book->isVisible());
+    qobject_cast<QLineEdit *>(book->control("sname"))->setText("Ab");
+    book->action("m_exit")->trigger();
+    QVERIFY(book->isHidden());
+    main.Command1->click();
+    QCOMPARE(loadedform<addressbook>(), book.data());
+    QVERIFY(book->isVisible());
+    QCOMPARE(boxtext(book->control("sname")), QString("Ab"));
 }
 
 // Enter in the city box on the shipped rows: the first match fills city, state and zip, and the
