@@ -175,6 +175,7 @@ generalmessage *openmessagewindow(const StoredMessage &message)
 {
     notemessageid(message.messageid);
     auto *window = new generalmessage(&form<messagewindowholder>());
+    placenear(window);
     window->show();
     window->messagedate->setText(trimblanks(datetext(message.messagedate)));
     window->messagetime->setText(trimblanks(timetext(message.messagetime)));

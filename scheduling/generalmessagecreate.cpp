@@ -52,9 +52,7 @@ generalmessagecreate::generalmessagecreate()
     QSizePolicy keeprow = Label1_1->sizePolicy();
     keeprow.setRetainSizeWhenHidden(true);
     Label1_1->setSizePolicy(keeprow);
-    Month1 = new QCalendarWidget(this);
-    Month1->setObjectName(QStringLiteral("Month1"));
-    Month1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    Month1 = newcalendar(this, QStringLiteral("Month1"));
     Month1->setGridVisible(true);
 
     Frame1 = new QGroupBox(QStringLiteral("Time"), this);

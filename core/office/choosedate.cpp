@@ -4,6 +4,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -18,10 +19,7 @@ choosedate::choosedate(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("choosedate"));
     setWindowTitle(QStringLiteral("Choose Date"));
 
-    MonthView1 = new QCalendarWidget(this);
-    MonthView1->setObjectName(QStringLiteral("MonthView1"));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    MonthView1->setFirstDayOfWeek(Qt::Sunday);
+    MonthView1 = newcalendar(this, QStringLiteral("MonthView1"));
     const QDate today = clock::today();
     MonthView1->setSelectedDate(today);
     MonthView1->setCurrentPage(today.year(), today.month());
@@ -85,6 +83,7 @@ bool choosedate::eventFilter(QObject *watched, QEvent *event)
 QVariant DialogService::pickdate(QWidget *parent)
 {
     choosedate picker(parent);
+    placenear(&picker, parent);
     picker.exec();
     return picker.chosen();
 }

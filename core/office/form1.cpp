@@ -438,7 +438,7 @@ void Form1::m_changeprinter_Click()
     // The dialog starts on the program's printer; with no system printer it still offers a PDF file.
     QPrinter choice(QPrinter::HighResolution);
     startonprogramprinter(choice);
-    if (!dialogs().printdialog(this, &choice, false, nullptr))
+    if (!dialogs().printersetup(this, &choice))
         return;
     if (std::unique_ptr<PrintBackend> chosen = backendfromprinter(choice))
         setprinterbackend(std::move(chosen));

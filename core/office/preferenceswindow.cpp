@@ -76,7 +76,7 @@ preferences::preferences()
     auto *passwordframe = new QGroupBox(QStringLiteral("Password"), this);
     auto *passwordlayout = new QVBoxLayout(passwordframe);
     thepassword = newbox(passwordframe, QStringLiteral("thepassword"), 160);
-    thepassword->setEchoMode(QLineEdit::Password);
+    maskpassword(thepassword);
     passwordprotect = new QCheckBox(QStringLiteral("Password Protect?"), passwordframe);
     passwordprotect->setObjectName(QStringLiteral("passwordprotect"));
     passwordlayout->addWidget(thepassword);

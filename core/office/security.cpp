@@ -81,7 +81,7 @@ security::security()
 
     password = new QLineEdit(this);
     password->setObjectName(QStringLiteral("password"));
-    password->setEchoMode(QLineEdit::Password);
+    maskpassword(password);
     Command1 = namedbutton(this, QStringLiteral("Command1"), QStringLiteral("&Continue"));
     Command2 = namedbutton(this, QStringLiteral("Command2"), QStringLiteral("E&XIT"));
 

@@ -58,7 +58,7 @@ bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *n
         return true;
     }
     if (confirmbox(QStringLiteral("Enter New Zip Code?"), city->window()))
-        showzipcode();
+        showzipcode(city->window());
     return false;
 }
 
@@ -140,9 +140,11 @@ void zipcode::Command3_Click()
     close();
 }
 
-zipcode &showzipcode()
+zipcode &showzipcode(QWidget *opener)
 {
     zipcode &window = form<zipcode>();
+    if (!window.isVisible())
+        placenear(&window, opener);
     window.show();
     window.raise();
     window.activateWindow();

@@ -46,7 +46,8 @@ public Q_SLOTS:
     void Command3_Click();
 };
 
-// Shows the zip-code window (created on first use), bringing an open one forward as it is.
-zipcode &showzipcode();
+// Shows the zip-code window (created on first use) near the opener, bringing an open one forward as
+// it is.
+zipcode &showzipcode(QWidget *opener = nullptr);
 
 } // namespace keldo

@@ -1,9 +1,15 @@
 #include "core/ui/dialogs.h"
 
+#include "core/ui/printsetup.h"
+#include "core/ui/routines.h"
+
+#include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
 
 namespace keldo {
 
@@ -25,27 +31,56 @@ void setdialogs(std::unique_ptr<DialogService> service)
     current() = service ? std::move(service) : std::make_unique<ScreenDialogs>();
 }
 
+int titlebarwidth(const QString &title)
+{
+    // Window managers draw titles in a bold font, often larger than the application's, beside an
+    // icon and up to four buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    const int buttonsandicon = 5 * 32 + 2 * 12;
+    return QFontMetrics(font).horizontalAdvance(title) + buttonsandicon;
+}
+
+std::unique_ptr<QMessageBox> newmessagebox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                           const QString &text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultbutton)
+{
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+    box->setDefaultButton(defaultbutton);
+    // The box sizes itself to its text only; a spacer across its layout holds it to the title's width.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(titlebarwidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 void ScreenDialogs::message(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+    newmessagebox(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok)->exec();
 }
 
 bool ScreenDialogs::confirm(QWidget *parent, const QString &title, const QString &text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+    return newmessagebox(parent, QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                         QMessageBox::Ok)
+               ->exec()
            == QMessageBox::Ok;
 }
 
 bool ScreenDialogs::askyesno(QWidget *parent, const QString &title, const QString &text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return newmessagebox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Yes)
+               ->exec()
            == QMessageBox::Yes;
 }
 
 DialogService::Answer DialogService::askyesnocancel(QWidget *parent, const QString &title, const QString &text)
 {
-    switch (QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                  QMessageBox::Yes)) {
+    switch (newmessagebox(parent, QMessageBox::Question, title, text,
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)
+                ->exec()) {
     case QMessageBox::Yes:
         return Answer::yes;
     case QMessageBox::No:
@@ -53,6 +88,18 @@ DialogService::Answer DialogService::askyesnocancel(QWidget *parent, const QStri
     default:
         return Answer::cancel;
     }
+}
+
+bool ScreenDialogs::printersetup(QWidget *parent, QPrinter *printer)
+{
+    printsetup dialog(printer, parent);
+    placenear(&dialog, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool DialogService::printersetup(QWidget *parent, QPrinter *printer)
+{
+    return ScreenDialogs().printersetup(parent, printer);
 }
 
 QString ScreenDialogs::openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter)

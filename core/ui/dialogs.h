@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +31,9 @@ public:
     // The print dialog on the given printer: true when the user chose to print. When offerselection
     // is set the dialog offers "Selection"; selectiononly then tells whether it was chosen.
     virtual bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) = 0;
+    // The print-setup dialog: chooses the printer (a system printer or a PDF file) into printer,
+    // printing nothing; true on OK. The real one shows the printsetup window.
+    virtual bool printersetup(QWidget *parent, QPrinter *printer);
     // The date picker: the clicked date (a QDate), or empty text when it was left without one.
     // The real one shows the choosedate window.
     virtual QVariant pickdate(QWidget *parent);
@@ -48,10 +52,19 @@ public:
     QString openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) override;
     QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) override;
     bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) override;
+    bool printersetup(QWidget *parent, QPrinter *printer) override;
 };
 
 // The file-type list that shows every file, those without an extension too.
 QString allfilesfilter();
+
+// The program's message and question boxes, wide enough for their title to show whole in a window
+// manager's title bar ("Are You Sure?" over a one-word question).
+std::unique_ptr<QMessageBox> newmessagebox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                           const QString &text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultbutton);
+// The width a window needs for its title to show whole in a title bar.
+int titlebarwidth(const QString &title);
 
 // Shorthands for the program's fixed box titles.
 void messagebox(const QString &text, QWidget *parent = nullptr); // title "Message"

@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -196,6 +198,54 @@ QString filenameofpath(const QString &path)
     const QString trimmed = trimblanks(path);
     const qsizetype cut = std::max(trimmed.lastIndexOf(QLatin1Char('\\')), trimmed.lastIndexOf(QLatin1Char('/')));
     return trimmed.mid(cut + 1);
+}
+
+QCalendarWidget *newcalendar(QWidget *parent, const QString &name)
+{
+    auto *calendar = new QCalendarWidget(parent);
+    calendar->setObjectName(name);
+    calendar->setFirstDayOfWeek(Qt::Sunday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    return calendar;
+}
+
+void maskpassword(QLineEdit *box)
+{
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+QRect placement(const QSize &frame, const QRect &opener, const QRect &available)
+{
+    QRect placed(QPoint(), frame);
+    placed.moveCenter(opener.isValid() ? opener.center() : available.center());
+    // Pull it inside the available area; a window larger than it keeps its top-left corner there.
+    placed.moveLeft(std::max(available.left(), std::min(placed.left(), available.right() - frame.width() + 1)));
+    placed.moveTop(std::max(available.top(), std::min(placed.top(), available.bottom() - frame.height() + 1)));
+    return placed;
+}
+
+void placenear(QWidget *window, const QWidget *opener)
+{
+    if (!opener)
+        opener = QApplication::activeWindow();
+    if (opener == window || (opener && !opener->isVisible()))
+        opener = nullptr;
+    if (opener)
+        opener = opener->window();
+    QScreen *screen = opener ? opener->screen() : window->screen();
+    if (!screen)
+        return;
+    window->ensurePolished();
+    // The size it will have when shown: its layout does not let it be smaller than its minimum.
+    QSize size = window->size().expandedTo(window->minimumSizeHint());
+    if (!window->testAttribute(Qt::WA_Resized))
+        size = size.expandedTo(window->sizeHint());
+    // The window manager's frame around it, taken as the opener's when the window has none yet.
+    const QRect openerframe = opener ? opener->frameGeometry() : QRect();
+    const QSize decoration = opener ? openerframe.size() - opener->size() : QSize();
+    const QRect placed = placement(size + decoration, openerframe, screen->availableGeometry());
+    window->move(placed.topLeft());
 }
 
 } // namespace keldo

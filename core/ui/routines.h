@@ -10,11 +10,30 @@
 
 #include <initializer_list>
 
+class QCalendarWidget;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
+class QRect;
+class QSize;
 class QWidget;
 
 namespace keldo {
+
+// A month calendar as every calendar of the program shows it: weeks start on Sunday, whatever the
+// machine's locale says, and no week numbers.
+QCalendarWidget *newcalendar(QWidget *parent, const QString &name);
+
+// A password box: each typed character shows as "*", not as the style's own mask character.
+void maskpassword(QLineEdit *box);
+
+// Moves a small window (not yet shown) near the window that opened it: centred over it, or centred
+// on the screen when there is none; either way wholly inside the screen's available area, so its
+// buttons are never cut off by an edge. With no opener given, the active window is the opener.
+void placenear(QWidget *window, const QWidget *opener = nullptr);
+// Where placenear puts a window frame of this size: over opener (an invalid rectangle: none), on
+// the available area.
+QRect placement(const QSize &frame, const QRect &opener, const QRect &available);
 
 // Selecting a box's text when it gets the focus, so that typing replaces it: the whole text of a
 // one-line box (caret at its start), the caret's line of a multi-line box. One filter on the

@@ -41,13 +41,13 @@ public:
     }
 };
 
-// A print dialog in which the user picks a PDF file (or cancels).
+// A print-setup dialog in which the user picks a PDF file (or cancels).
 class PdfChoice : public test::ScriptedDialogs {
 public:
     QString path;
-    bool printdialog(QWidget *, QPrinter *printer, bool, bool *) override
+    bool printersetup(QWidget *, QPrinter *printer) override
     {
-        calls.append({"print", QString(), QString()});
+        calls.append({"printsetup", QString(), QString()});
         if (path.isEmpty())
             return false;
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -401,6 +401,8 @@ private slots:
 
         dialogs.path = folder.path() + "/printout.pdf";
         window.m_changeprinter->trigger();
+        QVERIFY(!QFile::exists(dialogs.path)); // choosing prints nothing
+        QCOMPARE(dialogs.calls.at(1).kind, QString("printsetup"));
         printer().print("to the file");
         QVERIFY(printer().enddoc());
         QVERIFY(QFile(dialogs.path).size() > 0);

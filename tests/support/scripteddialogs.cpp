@@ -50,6 +50,12 @@ bool ScriptedDialogs::printdialog(QWidget *, QPrinter *, bool, bool *selectionon
     return nextanswer(true).toBool();
 }
 
+bool ScriptedDialogs::printersetup(QWidget *, QPrinter *)
+{
+    calls.append({QStringLiteral("printsetup"), QStringLiteral("Print Setup"), QString()});
+    return nextanswer(true).toBool();
+}
+
 QVariant ScriptedDialogs::pickdate(QWidget *)
 {
     calls.append({QStringLiteral("date"), QStringLiteral("Choose Date"), QString()});

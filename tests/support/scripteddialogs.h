@@ -14,7 +14,8 @@ namespace keldo::test {
 class ScriptedDialogs : public DialogService {
 public:
     struct Call {
-        QString kind; // "message", "confirm", "yesno", "yesnocancel", "open", "save", "print", "date"
+        // "message", "confirm", "yesno", "yesnocancel", "open", "save", "print", "printsetup", "date"
+        QString kind;
         QString title;
         QString text;
     };
@@ -32,6 +33,8 @@ public:
     QString openfile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     QString savefile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override;
+    // Records "printsetup" and answers from the script (OK unscripted), leaving the printer as it is.
+    bool printersetup(QWidget *, QPrinter *printer) override;
     // Answers a QDate, or (unscripted) empty text as if the picker was left.
     QVariant pickdate(QWidget *) override;
 

@@ -1,0 +1,164 @@
+// How the small windows and boxes look and where they open: message boxes wide enough for their
+// titles, password boxes masked with "*", calendars starting on Sunday, the print-setup dialog, and
+// windows placed near their opener, never against a screen edge.
+
+#include "core/office/choosedate.h"
+#include "core/office/preferenceswindow.h"
+#include "core/office/security.h"
+#include "core/office/zipcode.h"
+#include "core/storage/sharedstate.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/printsetup.h"
+#include "core/ui/routines.h"
+#include "scheduling/generalmessagecreate.h"
+#include "support/programfolder.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+using namespace keldo;
+using keldo::test::ProgramFolder;
+
+class tst_smallwindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The titles that were cut to "..." in narrow boxes over short texts.
+    void messageboxfitsitstitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Payment") << "Payment"
+                                 << "0";
+        QTest::newRow("Message") << "Message"
+                                 << "Saved";
+        QTest::newRow("Error Message") << "Error Message"
+                                       << "Bad";
+        QTest::newRow("Search Results") << "Search Results"
+                                        << "1 Records Found";
+        QTest::newRow("Are You Sure?") << "Are You Sure?"
+                                       << "Delete?";
+    }
+    void messageboxfitsitstitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const auto box = newmessagebox(nullptr, QMessageBox::Question, title, text,
+                                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY(box->width() >= titlebarwidth(title));
+        QVERIFY(titlebarwidth(title) > QFontMetrics(bold).horizontalAdvance(title) + 100); // room for the buttons
+        QCOMPARE(box->windowTitle(), title);
+        QCOMPARE(box->text(), text);
+        box->grab().save(QDir::temp().filePath(QStringLiteral("keldo-box-%1.png").arg(QTest::currentDataTag())));
+    }
+
+    void passwordboxesshowstars()
+    {
+        ProgramFolder folder;
+        folder.sql("database.mdb", "UPDATE preference_table SET p_passwordprotect = 1");
+        security start;
+        auto *password = start.findChild<QLineEdit *>("password");
+        QTest::keyClicks(password, "abc");
+        QCOMPARE(password->text(), QString("abc"));
+        QCOMPARE(password->displayText(), QString("***"));
+
+        preferences &prefs = form<preferences>();
+        auto *stored = prefs.findChild<QLineEdit *>("thepassword");
+        stored->setText("secret");
+        QCOMPARE(stored->displayText(), QString("******"));
+        start.grab().save(QDir::temp().filePath("keldo-password.png"));
+    }
+
+    void calendarsstartonsunday()
+    {
+        ProgramFolder folder;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // a Monday-first locale
+        choosedate picker;
+        generalmessagecreate &scheduler = showscheduler(MessageType::generalreminder);
+        QLocale::setDefault(QLocale::c());
+        QList<QCalendarWidget *> calendars = picker.findChildren<QCalendarWidget *>();
+        calendars << scheduler.findChildren<QCalendarWidget *>();
+        QCOMPARE(calendars.size(), 2);
+        for (const QCalendarWidget *calendar : calendars)
+            QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
+        picker.grab().save(QDir::temp().filePath("keldo-calendar.png"));
+    }
+
+    // The print-setup dialog starts on the printer's choice; OK writes a PDF choice back only
+    // with a file; nothing is printed.
+    void printsetupchoosesapdffile()
+    {
+        ProgramFolder folder;
+        const QString pdf = folder.path() + "/out.pdf";
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printsetup dialog(&printer);
+        QCOMPARE(dialog.windowTitle(), QString("Print Setup"));
+        QCOMPARE(dialog.okbutton->text(), QString("OK"));
+        QCOMPARE(dialog.printername->currentText(), printsetup::pdfentry());
+        QCOMPARE(dialog.pdffile->text(), QDir::toNativeSeparators(pdf));
+        QCOMPARE(dialog.printername->itemText(dialog.printername->count() - 1), printsetup::pdfentry());
+        dialog.grab().save(QDir::temp().filePath("keldo-printsetup.png"));
+
+        dialog.pdffile->clear();
+        QVERIFY(!dialog.okbutton->isEnabled());
+        folder.dialogs().answers.enqueue(folder.path() + "/other.pdf");
+        dialog.browse->click();
+        QVERIFY(dialog.okbutton->isEnabled());
+        dialog.okbutton->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(printer.outputFileName(), folder.path() + "/other.pdf");
+        QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+        QVERIFY(!QFile::exists(folder.path() + "/other.pdf"));
+        QCOMPARE(folder.dialogs().texts(), QStringList{"PDF File: "});
+    }
+
+    // Where a window of a size lands: over its opener, or centred, and always inside the area.
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("opener");
+        QTest::addColumn<QRect>("placed");
+        const QRect none;
+        QTest::newRow("no opener: centred") << none << QRect(300, 250, 200, 100);
+        QTest::newRow("centred over the opener") << QRect(100, 100, 400, 300) << QRect(200, 200, 200, 100);
+        QTest::newRow("opener at the right edge") << QRect(700, 100, 100, 100) << QRect(600, 100, 200, 100);
+        QTest::newRow("opener at the bottom left") << QRect(0, 550, 50, 50) << QRect(0, 500, 200, 100);
+        QTest::newRow("opener partly off the screen") << QRect(-300, -200, 200, 200) << QRect(0, 0, 200, 100);
+    }
+    void placement()
+    {
+        QFETCH(QRect, opener);
+        QFETCH(QRect, placed);
+        QCOMPARE(keldo::placement(QSize(200, 100), opener, QRect(0, 0, 800, 600)), placed);
+    }
+
+    // The zip-code window offered by a city look-up opens over the listing window that asked.
+    void zipcodewindowopensnearitsopener()
+    {
+        ProgramFolder folder;
+        QWidget opener;
+        const QRect available = opener.screen()->availableGeometry();
+        opener.setGeometry(available.right() - 300, available.bottom() - 200, 300, 200);
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        zipcode &window = showzipcode(&opener);
+        QVERIFY(available.contains(window.frameGeometry()));
+        QVERIFY(window.frameGeometry().intersects(opener.frameGeometry()));
+        window.close();
+    }
+};
+
+QTEST_MAIN(tst_smallwindows)
+#include "tst_smallwindows.moc"
