@@ -62,6 +62,8 @@ bool opendatabases(QString *error)
     s.listings_newrecord = s.prospect_newrecord = s.sold_newrecord = false;
 
     const QDir folder(s.programfolder);
+    if (!checkdatafolder(folder.filePath(QStringLiteral("data")), error))
+        return false;
     for (const DatabaseFile &file : databasefiles) {
         if (!(s.*file.handle).open(folder.filePath(QLatin1String(file.path)), QLatin1String(file.table), error))
             return false;

@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -63,7 +64,35 @@ void installmatcher(const QSqlDatabase &db)
         installtypedlike(*static_cast<sqlite3 *const *>(handle.constData()));
 }
 
+// A file or folder marked read-only for its owner counts as read-only also for a user (root) who
+// could write it anyway; otherwise trying is the only sure test.
+bool markedwritable(const QFileInfo &info)
+{
+    return info.permissions().testFlag(QFileDevice::WriteOwner);
+}
+
+bool canwrite(const QFileInfo &info)
+{
+    QFile file(info.filePath());
+    return markedwritable(info) && file.open(QIODevice::ReadWrite);
+}
+
 } // namespace
+
+bool checkdatafolder(const QString &folder, QString *error)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return true; // the databases inside report it missing
+    // SQLite writes its journal beside each database, so the folder itself must take new files.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("keldo-XXXXXX")));
+    if (markedwritable(info) && probe.open())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot open %1: the data folder is read-only, so nothing could be saved in it.")
+                     .arg(QDir::toNativeSeparators(folder));
+    return false;
+}
 
 bool Database::open(const QString &path, const QString &table, QString *error)
 {
@@ -73,8 +102,14 @@ bool Database::open(const QString &path, const QString &table, QString *error)
             *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (info.isDir())
+        return fail(QStringLiteral("it is a folder, not a database file."));
+    if (!info.isFile())
         return fail(QStringLiteral("the file does not exist."));
+    // Found now rather than at the first save, which would fail with the driver's words only.
+    if (!canwrite(info))
+        return fail(QStringLiteral("the file is read-only, so nothing could be saved in it."));
 
     const QString name = nextconnectionname();
     {

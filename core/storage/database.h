@@ -18,7 +18,7 @@ public:
     Database() = default;
 
     // Opens an existing file for reading and writing and checks that it holds the table. A missing,
-    // locked or damaged file gives false and a reason naming the file.
+    // read-only, locked or damaged file, or a folder in its place, gives false and a reason naming it.
     bool open(const QString &path, const QString &table, QString *error);
     void close();
 
@@ -34,6 +34,10 @@ private:
     QString table_;
     QString path_;
 };
+
+// False, with a reason naming it, when the folder that holds the databases does not take new files
+// (SQLite's journals), so that nothing could be saved.
+bool checkdatafolder(const QString &folder, QString *error);
 
 // A query text with the values bound to its "?" placeholders, in order. Re-running a view binds the
 // same values again.

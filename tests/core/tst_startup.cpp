@@ -3,6 +3,7 @@
 #include "programfolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void protectiononwaitsforthepassword();
     void wrongpasswordallowsanothertry();
     void missingdatabasestopsstartup();
+    void unwritabledatastopsstartup_data();
+    void unwritabledatastopsstartup();
     void labeltable_data();
     void labeltable();
 
@@ -109,6 +112,50 @@ void TestStartup::missingdatabasestopsstartup()
     QCOMPARE(folder.dialogs().calls.size(), 1);
     QCOMPARE(folder.dialogs().calls.first().title, QString("Error"));
     QVERIFY(folder.dialogs().calls.first().text.contains("messagedata.mdb"));
+    QVERIFY(!mainwindowshown());
+}
+
+// What cannot be written is found at start-up, named, and said to be read-only; a folder where a
+// database belongs is reported as such.
+void TestStartup::unwritabledatastopsstartup_data()
+{
+    QTest::addColumn<QString>("what"); // under data/
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("read-only database") << "listings.mdb"
+                                        << "readonly"
+                                        << "listings.mdb: the file is read-only";
+    QTest::newRow("read-only data folder") << ""
+                                           << "readonly"
+                                           << "data: the data folder is read-only";
+    QTest::newRow("folder in place of a database") << "messagedata.mdb"
+                                                   << "folder"
+                                                   << "messagedata.mdb: it is a folder, not a database file";
+}
+
+void TestStartup::unwritabledatastopsstartup()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, fault);
+    QFETCH(QString, says);
+    test::ProgramFolder folder(false);
+    const QString path = what.isEmpty() ? folder.path() + "/data" : folder.datapath(what);
+    const QFileDevice::Permissions before = QFile::permissions(path);
+    if (fault == "folder") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QVERIFY(QFile::setPermissions(path, before
+                                                & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                    | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    }
+    const bool started = startup(folder.path());
+    QFile::setPermissions(path, before);
+    QVERIFY(!started);
+    QVERIFY(state().programended);
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    QCOMPARE(folder.dialogs().calls.first().title, QString("Error"));
+    QVERIFY2(folder.dialogs().calls.first().text.contains(says), qPrintable(folder.dialogs().calls.first().text));
     QVERIFY(!mainwindowshown());
 }
 
