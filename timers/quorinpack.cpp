@@ -111,8 +111,11 @@ struct Entry {
     QString data;
 };
 
-QList<Entry> registration(const QString &library)
+// Paths are written relative to the folder holding the registry file, which lies beside the
+// library, so a program folder that is copied or moved keeps working.
+QList<Entry> registration(const QString &path)
 {
+    const QString library = QFileInfo(path).fileName();
     const QString lib = QString::fromLatin1(libraryname);
     const QString typelib = libid.toString();
     const QString version = QStringLiteral("%1.%2").arg(versionmajor).arg(versionminor);
@@ -138,7 +141,7 @@ QList<Entry> registration(const QString &library)
     const QString tl = QStringLiteral("TypeLib\\") + typelib + QLatin1Char('\\') + version;
     list << Entry{tl, at, QString::fromLatin1(libraryhelp)} << Entry{tl + QStringLiteral("\\0\\linux"), at, library}
          << Entry{tl + QStringLiteral("\\FLAGS"), at, QString::number(libraryflags)}
-         << Entry{tl + QStringLiteral("\\HELPDIR"), at, QFileInfo(library).absolutePath()};
+         << Entry{tl + QStringLiteral("\\HELPDIR"), at, QStringLiteral(".")};
     for (const ClassInfo *c : classes())
         for (const auto &[iid, name] : {std::pair{c->defaultiid, c->defaultname}, {c->eventiid, c->eventname}}) {
             const QString key = QStringLiteral("Interface\\") + iid.toString();

@@ -3,6 +3,7 @@
 
 #include "timers/component.h"
 
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <cstdio>
@@ -16,7 +17,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s [-u] library\n", argv[0]);
         return 2;
     }
-    QLibrary library(QString::fromLocal8Bit(argv[argc - 1]));
+    // A bare file name means the file in the current folder, not one on the system's library path.
+    QLibrary library(QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath());
     if (!library.load()) {
         std::fprintf(stderr, "%s\n", qPrintable(library.errorString()));
         return 1;

@@ -9,6 +9,8 @@
 #include "timerlibrary.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace keldo;
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void dailyquestionaskedonce();
     void nocontrolendsstartup_data();
     void nocontrolendsstartup();
+    void copiedprogramfolderstarts();
 
 private:
     static int confirms(test::ProgramFolder &folder)
@@ -132,6 +135,26 @@ void TestMinuteTick::nocontrolendsstartup()
     QCOMPARE(folder.dialogs().calls.size(), 1);
     QCOMPARE(folder.dialogs().calls[0].title, QString("Error"));
     QVERIFY(folder.dialogs().calls[0].text.contains("minute timer"));
+}
+
+// The built program folder's library, registry and registration tool, copied elsewhere, still give
+// the minute timer: the registry names the library relative to itself.
+void TestMinuteTick::copiedprogramfolderstarts()
+{
+    test::ProgramFolder folder(false);
+    QTemporaryDir copy;
+    for (const char *file : {"Quorinpack.ocx", "components.reg", "quorinreg"})
+        QVERIFY2(QFile::copy(QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/") + file, copy.filePath(file)), file);
+    QFile registry(copy.filePath("components.reg"));
+    QVERIFY(registry.open(QIODevice::ReadOnly));
+    QVERIFY(!registry.readAll().contains(KELDO_BUILT_PROGRAM_DIR));
+    setcomponentfolder(copy.path());
+    const bool started = startup(folder.path());
+    setcomponentfolder(QString());
+    QVERIFY(started);
+    Form1 *main = loadedform<Form1>();
+    QVERIFY(main && main->isVisible() && main->MTimer1);
+    QVERIFY(folder.dialogs().calls.isEmpty());
 }
 
 QTEST_MAIN(TestMinuteTick)

@@ -168,7 +168,7 @@ void TestQuorinpack::registrationentries()
     QVERIFY(reg.load(lib->registry()));
     const QString progid = "Quorin_Timers." + name;
     const QString key = "CLSID\\" + clsid;
-    const QString library = QFileInfo(lib->path()).canonicalFilePath();
+    const QString library = "Quorinpack.ocx"; // relative to the registry file's folder
     const QString libid = "{31946E9C-3E50-4A83-9710-EB0019066670}";
     QCOMPARE(reg.value(progid + "\\CLSID"), clsid);
     QCOMPARE(reg.value(key + "\\ProgID"), progid);
@@ -183,6 +183,8 @@ void TestQuorinpack::registrationentries()
     QCOMPARE(reg.value("Interface\\" + eventiid + "\\TypeLib"), libid);
     QCOMPARE(reg.value("TypeLib\\" + libid + "\\7.0"), QString("Quorin Timers"));
     QCOMPARE(reg.value("TypeLib\\" + libid + "\\7.0\\FLAGS"), QString("2"));
+    QCOMPARE(reg.value("TypeLib\\" + libid + "\\7.0\\0\\linux"), library);
+    QCOMPARE(reg.value("TypeLib\\" + libid + "\\7.0\\HELPDIR"), QString("."));
 }
 
 void TestQuorinpack::registerroundtrip_data()
