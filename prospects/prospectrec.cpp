@@ -1,0 +1,141 @@
+#include "prospects/prospectrec.h"
+
+namespace keldo::prospectrec {
+
+namespace {
+
+FieldBinding text(const char *field, int length, TakeRule take = TakeRule::CutTrim)
+{
+    return {QString::fromLatin1(field), take, length, ShowRule::Text, false};
+}
+
+FieldBinding memo(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::LongText, 0, ShowRule::Text, true};
+}
+
+FieldBinding number(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::PositiveNumber, false};
+}
+
+FieldBinding date(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::Date, 0, ShowRule::Date, false};
+}
+
+FieldBinding yesno(const QString &field)
+{
+    return {field, TakeRule::YesNo, 0, ShowRule::YesNo, false};
+}
+
+} // namespace
+
+QString featurefield(int index)
+{
+    return QStringLiteral("feature") + QString::number(index);
+}
+
+QString typefield(int index)
+{
+    return QStringLiteral("prospecttype") + QString::number(index);
+}
+
+QString featurebox(int index)
+{
+    return featurefield(index);
+}
+
+QString typebox(int index)
+{
+    return typefield(index);
+}
+
+const std::vector<FieldBinding> &fields()
+{
+    static const std::vector<FieldBinding> table = [] {
+        std::vector<FieldBinding> f{
+            text("first", 50),
+            text("middle", 50),
+            text("last", 50),
+            text("co_first", 50),
+            text("co_middle", 50),
+            text("co_last", 50),
+            text("address", 50),
+            text("city", 50),
+            text("state", 2),
+            text("zip", 10),
+            text("homephone", 20),
+            text("workphone", 20),
+            text("cellphone", 20),
+            text("fax", 20),
+            text("employer", 50),
+            text("email", 100),
+            text("businessname", 50, TakeRule::TrimCut),
+            text("cities", 100),
+            text("construction", 50),
+            text("subdivision", 100),
+            text("streets", 100),
+            number("squarefeet"),
+            number("rooms"),
+            number("bedrooms"),
+            number("bathrooms"),
+            text("basement", 50),
+            text("garage", 50),
+            number("acres"),
+            number("price"),
+            memo("notes"),
+        };
+        for (int i = 0; i < featurecount; ++i)
+            f.push_back(yesno(featurefield(i)));
+        f.push_back(text("prospectsource", 50));
+        f.push_back({QStringLiteral("id"), TakeRule::Key, 0, ShowRule::Key, false});
+        for (const char *name :
+             {"datelastcontact", "datenextcontact", "dateacquired", "dateinmarket", "birthday", "co_birthday"})
+            f.push_back(date(name));
+        f.push_back(text("interestlevel", 50));
+        for (int i = 0; i < typecount; ++i)
+            f.push_back(yesno(typefield(i)));
+        f.push_back(memo("contacthistory"));
+        f.push_back(yesno(QStringLiteral("includeinprinting")));
+        return f;
+    }();
+    return table;
+}
+
+const QStringList &clearorder()
+{
+    static const QStringList order = [] {
+        QStringList names{
+            QStringLiteral("first"),           QStringLiteral("middle"),       QStringLiteral("last"),
+            QStringLiteral("businessname"),    QStringLiteral("address"),      QStringLiteral("city"),
+            QStringLiteral("state"),           QStringLiteral("zip"),          QStringLiteral("birthday"),
+            QStringLiteral("email"),           QStringLiteral("employer"),     QStringLiteral("co_first"),
+            QStringLiteral("co_middle"),       QStringLiteral("co_last"),      QStringLiteral("co_birthday"),
+            QStringLiteral("cities"),          QStringLiteral("notes"),        QStringLiteral("datelastcontact"),
+            QStringLiteral("datenextcontact"), QStringLiteral("subdivision"),  QStringLiteral("streets"),
+            QStringLiteral("squarefeet"),      QStringLiteral("rooms"),        QStringLiteral("bedrooms"),
+            QStringLiteral("bathrooms"),       QStringLiteral("acres"),        QStringLiteral("price"),
+            QStringLiteral("dateacquired"),    QStringLiteral("dateinmarket"), QStringLiteral("id"),
+            QStringLiteral("contacthistory"),  QStringLiteral("homephone"),    QStringLiteral("workphone"),
+            QStringLiteral("cellphone"),       QStringLiteral("fax"),          QStringLiteral("construction"),
+            QStringLiteral("basement"),        QStringLiteral("garage"),       QStringLiteral("prospectsource"),
+            QStringLiteral("interestlevel")};
+        for (int i = 0; i < featurecount; ++i)
+            names << featurebox(i);
+        for (int i = 0; i < typecount; ++i)
+            names << typebox(i);
+        names << QStringLiteral("includeinprinting");
+        return names;
+    }();
+    return order;
+}
+
+const QStringList &interestlevels()
+{
+    static const QStringList levels{QStringLiteral("Hot (In Market Now)"), QStringLiteral("Warm (In Market Soon)"),
+                                    QStringLiteral("Cold (In Market in Future)")};
+    return levels;
+}
+
+} // namespace keldo::prospectrec

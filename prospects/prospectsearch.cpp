@@ -1,0 +1,308 @@
+#include "prospects/prospectsearch.h"
+
+#include "core/office/choosedate.h"
+#include "core/recordwindow/searchcriteria.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
+#include "prospects/prospect.h"
+#include "prospects/prospectrec.h"
+#include "prospects/prospectviews.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldo {
+
+namespace {
+
+struct DateButtonOf {
+    const char *button;
+    const char *box;
+};
+// The date buttons and the boxes they fill; the two on the last-contact range work like the others.
+constexpr DateButtonOf datebuttons[] = {
+    {"Command4", "dateacquired1"}, {"Command5", "dateacquired2"},    {"Command6", "dateinmarket1"},
+    {"Command7", "dateinmarket2"}, {"Command8", "datelastcontact1"}, {"Command10", "datelastcontact2"},
+};
+
+QLabel *label(const char *text, QWidget *parent)
+{
+    return new QLabel(QString::fromLatin1(text), parent);
+}
+
+} // namespace
+
+const QStringList &prospectsearch::textboxes()
+{
+    static const QStringList boxes{
+        QStringLiteral("last"),
+        QStringLiteral("first"),
+        QStringLiteral("businessname"),
+        QStringLiteral("city"),
+        QStringLiteral("state"),
+        QStringLiteral("phone"),
+        QStringLiteral("employer"),
+        QStringLiteral("cities"),
+        QStringLiteral("construction"),
+        QStringLiteral("subdivision"),
+        QStringLiteral("streets"),
+        QStringLiteral("squarefeet1"),
+        QStringLiteral("squarefeet2"),
+        QStringLiteral("rooms1"),
+        QStringLiteral("rooms2"),
+        QStringLiteral("bedrooms1"),
+        QStringLiteral("bedrooms2"),
+        QStringLiteral("bathrooms1"),
+        QStringLiteral("bathrooms2"),
+        QStringLiteral("basement"),
+        QStringLiteral("garage"),
+        QStringLiteral("acres1"),
+        QStringLiteral("acres2"),
+        QStringLiteral("price1"),
+        QStringLiteral("price2"),
+        QStringLiteral("dateacquired1"),
+        QStringLiteral("dateacquired2"),
+        QStringLiteral("dateinmarket1"),
+        QStringLiteral("dateinmarket2"),
+        QStringLiteral("datelastcontact1"),
+        QStringLiteral("datelastcontact2"),
+        QStringLiteral("prospectsource"),
+        QStringLiteral("interestlevel"),
+    };
+    return boxes;
+}
+
+prospectsearch::prospectsearch(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("prospectsearch"));
+    setWindowTitle(QStringLiteral("Search for Prospects"));
+
+    // Personal Information: one box a row.
+    auto *personal = new QGroupBox(QStringLiteral("Personal Information"), this);
+    personal->setObjectName(QStringLiteral("Frame8"));
+    auto *p = new QGridLayout(personal);
+    const std::pair<const char *, const char *> personalrows[] = {
+        {"Last Name:", "last"}, {"First Name:", "first"}, {"Business Name:", "businessname"}, {"City:", "city"},
+        {"State:", "state"},    {"Phone:", "phone"},      {"Employer:", "employer"},
+    };
+    for (const auto &[caption, name] : personalrows) {
+        const int row = p->rowCount();
+        p->addWidget(label(caption, personal), row, 0);
+        p->addWidget(addbox(QString::fromLatin1(name)), row, 1);
+    }
+    p->setRowStretch(p->rowCount(), 1);
+
+    // Property Features: two columns of eleven.
+    auto *features = new QGroupBox(QStringLiteral("Property Features"), this);
+    features->setObjectName(QStringLiteral("Frame1_0"));
+    auto *f = new QGridLayout(features);
+    f->setVerticalSpacing(2);
+    const int half = prospectrec::featurecount / 2;
+    for (int i = 0; i < prospectrec::featurecount; ++i) {
+        auto *check = new QCheckBox(trimblanks(state().features.value(i)), features);
+        check->setObjectName(prospectrec::featurebox(i));
+        f->addWidget(check, i % half, i / half);
+    }
+
+    // Home Information: two columns of label, box (or range "box D to box D").
+    auto *home = new QGroupBox(QStringLiteral("Home Information"), this);
+    home->setObjectName(QStringLiteral("Frame1_1"));
+    auto *h = new QGridLayout(home);
+    h->setColumnStretch(1, 1);
+    h->setColumnStretch(7, 1);
+    const int rangewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+    int rows[2] = {0, 0};
+    // Column c (0 left, 1 right) spans grid columns 6c to 6c+5: label, box, D, "to", box, D.
+    auto place = [&](int c, const char *caption, QWidget *widget) {
+        const int row = rows[c]++;
+        h->addWidget(label(caption, home), row, 6 * c);
+        h->addWidget(widget, row, 6 * c + 1, 1, 5);
+    };
+    auto range = [&](int c, const char *caption, const char *first, const char *second) {
+        const int row = rows[c]++;
+        h->addWidget(label(caption, home), row, 6 * c);
+        h->addWidget(label("to", home), row, 6 * c + 3, Qt::AlignCenter);
+        for (const char *name : {first, second}) {
+            const int column = 6 * c + (name == first ? 1 : 4);
+            QLineEdit *edit = addbox(QString::fromLatin1(name));
+            edit->setMinimumWidth(rangewidth);
+            h->addWidget(edit, row, column);
+            for (const DateButtonOf &pair : datebuttons) {
+                if (qstrcmp(name, pair.box) != 0)
+                    continue;
+                auto *button = new QPushButton(QStringLiteral("D"), home);
+                button->setObjectName(QString::fromLatin1(pair.button));
+                button->setAutoDefault(false);
+                const int side = edit->sizeHint().height();
+                button->setFixedSize(side, side);
+                const QString target = QString::fromLatin1(name);
+                connect(button, &QPushButton::clicked, this, [this, target] { datebutton(target); });
+                h->addWidget(button, row, column + 1);
+            }
+        }
+    };
+    place(0, "City Desired:", addbox(QStringLiteral("cities")));
+    place(0, "Construction:", addcombo(QStringLiteral("construction")));
+    place(0, "Subdivision:", addbox(QStringLiteral("subdivision")));
+    place(0, "Street:", addbox(QStringLiteral("streets")));
+    range(0, "Square Feet:", "squarefeet1", "squarefeet2");
+    range(0, "Rooms:", "rooms1", "rooms2");
+    range(0, "Bedrooms:", "bedrooms1", "bedrooms2");
+    range(0, "Bathrooms:", "bathrooms1", "bathrooms2");
+    place(0, "Basement:", addcombo(QStringLiteral("basement")));
+    place(1, "Garage:", addcombo(QStringLiteral("garage")));
+    range(1, "Acres:", "acres1", "acres2");
+    range(1, "Price: $", "price1", "price2");
+    range(1, "Date Acquired:", "dateacquired1", "dateacquired2");
+    range(1, "Date in Market:", "dateinmarket1", "dateinmarket2");
+    range(1, "Date Last Contact:", "datelastcontact1", "datelastcontact2");
+    place(1, "Prospect Source:", addcombo(QStringLiteral("prospectsource")));
+    QComboBox *interest = addcombo(QStringLiteral("interestlevel"));
+    interest->addItems(prospectrec::interestlevels());
+    interest->setEditText(QString());
+    place(1, "Interest Level:", interest);
+    auto *types = new QHBoxLayout;
+    const char *const typecaptions[prospectrec::typecount] = {"Listing Prospect", "Buying Prospect"};
+    for (int i = 0; i < prospectrec::typecount; ++i) {
+        auto *check = new QCheckBox(QString::fromLatin1(typecaptions[i]), home);
+        check->setObjectName(prospectrec::typebox(i));
+        types->addWidget(check);
+    }
+    types->addStretch(1);
+    h->addLayout(types, rows[1]++, 7, 1, 5);
+    h->setRowStretch(std::max(rows[0], rows[1]), 1);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(personal, 1);
+    top->addWidget(features, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const std::pair<const char *, const char *> buttonrows[] = {
+        {"Command1", "Search"}, {"Command2", "Clear Form"}, {"Command3", "EXIT"}};
+    for (const auto &[name, caption] : buttonrows) {
+        QPushButton *b = namedbutton(this, QString::fromLatin1(name), QString::fromLatin1(caption));
+        b->setMinimumWidth(100);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    connect(button(QStringLiteral("Command1")), &QPushButton::clicked, this, &prospectsearch::Command1_Click);
+    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, this, &prospectsearch::Command2_Click);
+    connect(button(QStringLiteral("Command3")), &QPushButton::clicked, this, &prospectsearch::Command3_Click);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(home, 1);
+    layout->addLayout(buttons);
+
+    QStringList order = textboxes().mid(0, 7);
+    for (int i = 0; i < prospectrec::featurecount; ++i)
+        order << prospectrec::featurebox(i);
+    order << textboxes().mid(7);
+    for (int i = 0; i < prospectrec::typecount; ++i)
+        order << prospectrec::typebox(i);
+    order << QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3")};
+    settaborder(this, order);
+    resetchecks();
+    resize(900, 600);
+}
+
+QLineEdit *prospectsearch::addbox(const QString &name)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QComboBox *prospectsearch::addcombo(const QString &name)
+{
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QWidget *prospectsearch::box(const QString &name) const
+{
+    return findChild<QWidget *>(name);
+}
+
+QPushButton *prospectsearch::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+void prospectsearch::resetchecks()
+{
+    for (int i = 0; i < prospectrec::featurecount; ++i)
+        findChild<QCheckBox *>(prospectrec::featurebox(i))->setChecked(false);
+    for (int i = 0; i < prospectrec::typecount; ++i)
+        findChild<QCheckBox *>(prospectrec::typebox(i))->setChecked(true);
+}
+
+void prospectsearch::Command1_Click()
+{
+    SharedState &s = state();
+    const View view = searchview(s.prospect_db, prospectviews::searchbase(), prospectviews::searchcriteria(), this);
+    // Counted first: a search that finds nothing leaves the prospect window's list and grid alone.
+    RecordList found;
+    QString error;
+    if (!found.open(s.prospect_db, view, QStringLiteral("id"), &error)) {
+        errorbox(QStringLiteral("The prospects cannot be searched: %1").arg(error), this);
+        return;
+    }
+    reportsearch(found.count(), QStringLiteral("No Prospects Found"), this);
+    if (found.count() == 0)
+        return;
+    s.prospect_sql = view;
+    s.prospect_rs.open(s.prospect_db, view);
+    // Loads the prospect window, unseen, when it is not open.
+    prospect &window = form<prospect>();
+    window.cleargrid();
+    window.creategrid(QStringLiteral("normal"));
+}
+
+void prospectsearch::Command2_Click()
+{
+    clearboxes(this, textboxes());
+    resetchecks();
+}
+
+void prospectsearch::Command3_Click()
+{
+    close();
+    prospect &window = form<prospect>();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void prospectsearch::datebutton(const QString &boxname)
+{
+    const QString picked = showchoosedate(this);
+    if (auto *edit = qobject_cast<QLineEdit *>(box(boxname)))
+        edit->setText(picked);
+}
+
+void prospectsearch::closeEvent(QCloseEvent *event)
+{
+    // Unloaded: the next use creates a fresh window.
+    for (auto &[type, window] : state().windows) {
+        if (window == this)
+            window = nullptr;
+    }
+    event->accept();
+    deleteLater();
+}
+
+} // namespace keldo

@@ -1,0 +1,116 @@
+#include "prospects/prospectviews.h"
+
+#include "core/recordwindow/quicksearch.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+#include "prospects/prospectrec.h"
+
+namespace keldo::prospectviews {
+
+namespace {
+const QString dateacquired = QStringLiteral("dateacquired");
+const QStringList nameorder{QStringLiteral("last"), QStringLiteral("first")};
+} // namespace
+
+const QStringList &dateorder()
+{
+    static const QStringList order{dateacquired, QStringLiteral("last"), QStringLiteral("first")};
+    return order;
+}
+
+View defaultview()
+{
+    // Any interest level that holds "Hot", the offered "Hot (In Market Now)" and typed ones alike.
+    return selectview(state().prospect_db, {QStringLiteral("interestlevel LIKE '%Hot%'"), {}}, dateorder());
+}
+
+View allprospects()
+{
+    return selectview(state().prospect_db, {}, dateorder());
+}
+
+FlagPass birthdays()
+{
+    FlagPass pass;
+    pass.caption = QStringLiteral("Prospects with Birthdays");
+    pass.resetfield = dateacquired;
+    pass.candidatefields = {QStringLiteral("birthday"), QStringLiteral("co_birthday")};
+    pass.tests = {{FlagTest::Birthday, QStringLiteral("birthday"), flag::birthday, 0},
+                  {FlagTest::Birthday, QStringLiteral("co_birthday"), flag::cobirthday, 0}};
+    pass.vieworder = nameorder;
+    pass.nonetext = QStringLiteral("No Birthdays");
+    return pass;
+}
+
+FlagPass prospectstocontact()
+{
+    FlagPass pass;
+    pass.caption = QStringLiteral("Prospects to Contact");
+    pass.resetfield = dateacquired;
+    pass.candidatefields = {QStringLiteral("datenextcontact")};
+    pass.tests = {
+        {FlagTest::Window, QStringLiteral("datenextcontact"), flag::contact, readnumber(state().prefs.p_prospect)}};
+    pass.vieworder = {QStringLiteral("datenextcontact"), QStringLiteral("last"), QStringLiteral("first")};
+    pass.nonetext = QStringLiteral("No Prospects to Contact");
+    return pass;
+}
+
+View quicksearch(const QString &name, const QString &city)
+{
+    return quicksearchview(state().prospect_db, QuickSearchFields{}, name, city);
+}
+
+Condition searchbase()
+{
+    return hasdate(dateacquired);
+}
+
+const QVector<SearchCriterion> &searchcriteria()
+{
+    using C = SearchCriterion;
+    static const QVector<SearchCriterion> criteria = [] {
+        auto text = [](const char *box, QStringList fields) {
+            return C{C::Text, QString::fromLatin1(box), {}, fields};
+        };
+        auto range = [](C::Kind kind, const char *first, const char *second, QStringList fields) {
+            return C{kind, QString::fromLatin1(first), QString::fromLatin1(second), fields};
+        };
+        QVector<SearchCriterion> c{
+            text("last", {"last", "co_last"}),
+            text("first", {"first", "co_first"}),
+            text("businessname", {"businessname"}),
+            text("city", {"city", "c_city"}),
+            text("state", {"state"}),
+            text("phone", {"homephone", "co_homephone"}),
+            text("employer", {"employer"}),
+            range(C::DateRange, "dateacquired1", "dateacquired2", {"dateacquired"}),
+            range(C::DateRange, "datelastcontact1", "datelastcontact2", {"datelastcontact"}),
+            range(C::DateRange, "dateinmarket1", "dateinmarket2", {"dateinmarket"}),
+            range(C::NumberRange, "price1", "price2", {"price", "c_price"}),
+            range(C::NumberRange, "acres1", "acres2", {"acres", "c_acres"}),
+            range(C::NumberRange, "squarefeet1", "squarefeet2", {"squarefeet", "c_squarefeet"}),
+            range(C::NumberRange, "rooms1", "rooms2", {"rooms", "c_rooms"}),
+            range(C::NumberRange, "bedrooms1", "bedrooms2", {"bedrooms", "c_bedrooms"}),
+            range(C::NumberRange, "bathrooms1", "bathrooms2", {"bathrooms", "c_bathrooms"}),
+            text("basement", {"basement", "c_basement"}),
+            text("garage", {"garage", "c_garage"}),
+            text("prospectsource", {"prospectsource"}),
+            text("cities", {"cities"}),
+            text("construction", {"construction", "c_construction"}),
+            text("subdivision", {"subdivision", "c_subdivision"}),
+            text("streets", {"streets"}),
+            text("interestlevel", {"interestlevel"}),
+        };
+        for (int i = 0; i < prospectrec::typecount; ++i)
+            c << C{C::Checked, prospectrec::typebox(i), {}, {prospectrec::typefield(i)}};
+        for (int i = 0; i < prospectrec::featurecount; ++i)
+            c << C{C::Checked,
+                   prospectrec::featurebox(i),
+                   {},
+                   {prospectrec::featurefield(i), QStringLiteral("c_") + prospectrec::featurefield(i)}};
+        return c;
+    }();
+    return criteria;
+}
+
+} // namespace keldo::prospectviews
