@@ -264,10 +264,11 @@ void prospectsearch::Command1_Click()
     reportsearch(found.count(), QStringLiteral("No Prospects Found"), this);
     if (found.count() == 0)
         return;
+    // Loaded first, unseen when it was not open, so that a first load's default view cannot take the
+    // search's place.
+    prospect &window = form<prospect>();
     s.prospect_sql = view;
     s.prospect_rs.open(s.prospect_db, view);
-    // Loads the prospect window, unseen, when it is not open.
-    prospect &window = form<prospect>();
     window.cleargrid();
     window.creategrid(QStringLiteral("normal"));
 }

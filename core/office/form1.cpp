@@ -16,6 +16,7 @@
 #include "core/ui/windowservices.h"
 #include "correspondence/wordprocessor/frmmain.h"
 #include "listings/listings.h"
+#include "prospects/prospect.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
@@ -304,7 +305,10 @@ void Form1::Command9_Click()
 
 void Form1::Command3_Click()
 {
-    // The prospect window `prospect`.
+    prospect &window = form<prospect>();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void Form1::Command7_Click()
