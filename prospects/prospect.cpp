@@ -42,14 +42,7 @@ const QString idbox = QStringLiteral("id");
 RecordSetup prospect::prospectsetup()
 {
     RecordSetup s;
-    s.kind = 2;
-    s.noun = QStringLiteral("Prospect");
-    s.database = &SharedState::prospect_db;
-    s.list = &SharedState::prospect_rs;
-    s.view = &SharedState::prospect_sql;
-    s.firstload = &SharedState::prospect_firstload;
-    s.newrecord = &SharedState::prospect_newrecord;
-    s.counter = &Preferences::prospect_counter;
+    s.kind = customerkind::prospect;
     s.designcaption = QStringLiteral("Listing and Sale Prospects");
     s.defaultview = prospectviews::defaultview();
 

@@ -125,6 +125,8 @@ void installwindowservices()
                     [](qint64 id, QWidget *parent) { return form<listings>().showrecordbyid(id, parent); });
     setrecordopener(customerkind::sold,
                     [](qint64 id, QWidget *parent) { return form<keldo::sold>().showrecordbyid(id, parent); });
+    setrecordopener(customerkind::prospect,
+                    [](qint64 id, QWidget *parent) { return form<prospect>().showrecordbyid(id, parent); });
 }
 
 QAction *newaction(QMenu *menu, const char *name, const char *caption)

@@ -2,10 +2,13 @@
 // tested on its own): the first load, the record's conversions, the checks, New's defaults, the
 // reminders of Close, the hand-offs' texts and the ways of leaving.
 #include "core/office/form1.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/windowservices.h"
 #include "prospects/prospect.h"
 #include "prospects/prospectrec.h"
 #include "prospects/prospectreminders.h"
+#include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "support/programfolder.h"
 
@@ -181,6 +184,11 @@ private slots:
     void summary_data();
     void summary();
     void schedulemessageandletter();
+    void viewprospect_data();
+    void viewprospect();
+    void leaving_data();
+    void leaving();
+    void mainwindowbuttonopensit();
     void renders();
 };
 
@@ -800,6 +808,103 @@ void tst_prospect::schedulemessageandletter()
     QVERIFY(scheduler->showsletterboxes());
     QCOMPARE(scheduler->customerid->text(), QStringLiteral(" 7"));
     QCOMPARE(scheduler->message1->toPlainText(), QStringLiteral("Sent Letter"));
+}
+
+void tst_prospect::viewprospect_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("existing") << false;
+    QTest::newRow("deleted") << true;
+}
+
+void tst_prospect::viewprospect()
+{
+    // The message window's View Prospect, and a planner link of kind 2, open the prospect alone.
+    QFETCH(bool, deleted);
+    ProgramFolder folder;
+    fourprospects(folder);
+    form<Form1>();
+    prospect &w = form<prospect>();
+    openprospect(w, 5);
+    if (deleted)
+        folder.sql(prospectdb, QStringLiteral("DELETE FROM \"table\" WHERE id = 9"));
+    folder.dialogs().reset();
+    generalmessage *message = openmessagewindow({1, 2, 9, QStringLiteral("call"), QDate(2025, 6, 16), QTime(8, 0)});
+    QCOMPARE(message->Command3->text(), QStringLiteral("View Prospect"));
+    message->Command3->click();
+    if (deleted) {
+        QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: That Prospect Does Not Exist")});
+        QVERIFY(!openrecord(customerkind::prospect, 9));
+        return;
+    }
+    QVERIFY(folder.dialogs().calls.isEmpty());
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.gridmode());
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral(" 9"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Eve Young"));
+    QCOMPARE(state().prospect_rs.count(), 1);
+    // The one-prospect view stays the window's view on the way back to the grid.
+    click(w, "Command5");
+    QCOMPARE(gridids(w), QStringList{"9"});
+    QVERIFY(openrecord(customerkind::prospect, 7));
+    QCOMPARE(w.text(QStringLiteral("first")), QStringLiteral("Ann"));
+    message->close();
+}
+
+void tst_prospect::leaving_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("unloads");
+    QTest::addColumn<bool>("mainforward");
+    QTest::newRow("EXIT button") << "Command11" << true << true;
+    QTest::newRow("Exit menu hides") << "m_exit" << false << true;
+    QTest::newRow("Search for Prospect") << "m_searchprospect" << true << false;
+    QTest::newRow("close box") << "close" << true << false;
+}
+
+void tst_prospect::leaving()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, unloads);
+    QFETCH(bool, mainforward);
+    ProgramFolder folder;
+    fourprospects(folder);
+    Form1 &main = form<Form1>();
+    main.Command3->click();
+    QPointer<prospect> w = loadedform<prospect>();
+    QVERIFY(w && w->isVisible());
+    main.hide();
+    if (way == QLatin1String("close"))
+        w->close();
+    else if (way.startsWith(QLatin1String("m_")))
+        trigger(*w, way.toLatin1().constData());
+    else
+        click(*w, way.toLatin1().constData());
+    QCOMPARE(main.isVisible(), mainforward);
+    QVERIFY(!w || !w->isVisible());
+    QCOMPARE(loadedform<prospect>() == nullptr, unloads);
+    flushdeletes();
+}
+
+void tst_prospect::mainwindowbuttonopensit()
+{
+    ProgramFolder folder;
+    fourprospects(folder);
+    Form1 &main = form<Form1>();
+    QCOMPARE(main.Command3->text(), QStringLiteral("Prospects"));
+    main.Command3->click();
+    prospect *w = loadedform<prospect>();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(gridids(*w), (QStringList{"3", "5", "7"}));
+    // After the Exit menu the window comes back as it was, without a load.
+    openprospect(*w, 5);
+    w->settext(QStringLiteral("notes"), QStringLiteral("typed"));
+    click(*w, "Command5");
+    trigger(*w, "m_exit");
+    main.Command3->click();
+    QCOMPARE(loadedform<prospect>(), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->text(QStringLiteral("notes")), QStringLiteral("typed"));
 }
 
 void tst_prospect::renders()
