@@ -5,6 +5,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
+#include "correspondence/labels.h"
 #include "prospects/prospectprint.h"
 #include "prospects/prospectrec.h"
 #include "prospects/prospectreminders.h"
@@ -421,7 +422,10 @@ void prospect::m_printlist_Click()
 {
     prospectprint::printlist(grid());
 }
-void prospect::m_printlabels_Click() {}
+void prospect::m_printlabels_Click()
+{
+    handofflabels(customerkind::prospect, QStringLiteral("No Active Prospects"), this);
+}
 void prospect::m_appointment_Click() {}
 
 void prospect::m_schmes_Click()

@@ -16,7 +16,7 @@ FieldBinding memo(const char *field)
 
 FieldBinding number(const char *field)
 {
-    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::PositiveNumber, false};
+    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::Number, false};
 }
 
 FieldBinding date(const char *field)

@@ -1,6 +1,7 @@
 #include "prospects/prospectviews.h"
 
 #include "core/recordwindow/quicksearch.h"
+#include "core/storage/patternmatch.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "prospects/prospectrec.h"
@@ -21,7 +22,8 @@ const QStringList &dateorder()
 View defaultview()
 {
     // Any interest level that holds "Hot", the offered "Hot (In Market Now)" and typed ones alike.
-    return selectview(state().prospect_db, {QStringLiteral("interestlevel LIKE '%Hot%'"), {}}, dateorder());
+    return selectview(state().prospect_db,
+                      {matchclause(QStringLiteral("interestlevel")), {containing(QStringLiteral("Hot"))}}, dateorder());
 }
 
 View allprospects()

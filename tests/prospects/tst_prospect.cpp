@@ -5,6 +5,7 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
+#include "correspondence/labels.h"
 #include "prospects/prospect.h"
 #include "prospects/prospectrec.h"
 #include "prospects/prospectreminders.h"
@@ -184,6 +185,7 @@ private slots:
     void summary_data();
     void summary();
     void schedulemessageandletter();
+    void printlabels();
     void viewprospect_data();
     void viewprospect();
     void leaving_data();
@@ -362,6 +364,8 @@ void tst_prospect::fieldconversions_data()
     QTest::newRow("acres one half") << "acres"
                                     << "0.5" << QVariant(0.5) << ".5";
     QTest::newRow("empty number stores 0") << "rooms" << QString() << QVariant(0.0) << "";
+    QTest::newRow("negative keeps its sign") << "rooms"
+                                             << "-2" << QVariant(-2.0) << "-2";
     QTest::newRow("a written-out month is no date") << "dateinmarket"
                                                     << "March 5, 2024" << QVariant() << "";
     QTest::newRow("month-first date") << "dateinmarket"
@@ -456,8 +460,11 @@ void tst_prospect::idandemptynumbers()
     QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral(" 12"));
     QCOMPARE(w.text(QStringLiteral("city")), QString());
     QCOMPARE(w.text(QStringLiteral("price")), QString());
+    QCOMPARE(w.text(QStringLiteral("rooms")), QStringLiteral("-2"));
     QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("1/2/2025"));
     QVERIFY(w.saveprospect());
+    QCOMPARE(stored(folder, 12, "rooms").toDouble(), -2.0);
+    QCOMPARE(stored(folder, 12, "price").toDouble(), 0.0);
     QCOMPARE(stored(folder, 12, "city").toString(), QString());
     QCOMPARE(stored(folder, 12, "id").toInt(), 12);
 }
@@ -810,6 +817,23 @@ void tst_prospect::schedulemessageandletter()
     QCOMPARE(scheduler->message1->toPlainText(), QStringLiteral("Sent Letter"));
 }
 
+void tst_prospect::printlabels()
+{
+    ProgramFolder folder;
+    prospect &w = form<prospect>();
+    trigger(w, "m_printlabels");
+    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: No Active Prospects")});
+    QVERIFY(!loadedform<label>());
+    fourprospects(folder);
+    trigger(w, "m_allprospects");
+    folder.dialogs().reset();
+    trigger(w, "m_printlabels");
+    QVERIFY(folder.dialogs().calls.isEmpty());
+    QCOMPARE(state().labelsource, quint8(2));
+    QVERIFY(loadedform<label>() && loadedform<label>()->isVisible());
+    loadedform<label>()->close();
+}
+
 void tst_prospect::viewprospect_data()
 {
     QTest::addColumn<bool>("deleted");
@@ -829,7 +853,8 @@ void tst_prospect::viewprospect()
     if (deleted)
         folder.sql(prospectdb, QStringLiteral("DELETE FROM \"table\" WHERE id = 9"));
     folder.dialogs().reset();
-    generalmessage *message = openmessagewindow({1, 2, 9, QStringLiteral("call"), QDate(2025, 6, 16), QTime(8, 0)});
+    generalmessage *message =
+        openmessagewindow({1, 2, 9, QStringLiteral("call"), QDate(2025, 6, 16), QTime(8, 0), false, QString()});
     QCOMPARE(message->Command3->text(), QStringLiteral("View Prospect"));
     message->Command3->click();
     if (deleted) {

@@ -135,6 +135,9 @@ private slots:
         QTest::newRow("city or second city") << QStringList{"city=spring"} << QStringList{"1", "2"};
         QTest::newRow("phone or co-phone") << anytype + QStringList{"phone=555-01"} << QStringList{"3", "4"};
         QTest::newRow("state") << QStringList{"state=il"} << QStringList{"2"};
+        QTest::newRow("pattern characters keep their meaning") << QStringList{"last=l?e"} << QStringList{"1", "2"};
+        QTest::newRow("a list of characters") << anytype + QStringList{"last=[ab]*"} << QStringList{"2", "3"};
+        QTest::newRow("percent is a character") << QStringList{"last=%"} << QStringList{};
         QTest::newRow("text with a quote") << QStringList{"last=O'Brien"} << QStringList{};
         QTest::newRow("price with grouping, either field")
             << QStringList{"price1=100,000", "price2=$200,000"} << QStringList{"1"};
