@@ -36,18 +36,20 @@ QStringList names(std::initializer_list<const char *> list)
     return out;
 }
 
-const QString idbox = QStringLiteral("id");
-
 } // namespace
 
 RecordSetup prospect::prospectsetup()
 {
     RecordSetup s;
     s.kind = customerkind::prospect;
+    s.name = QStringLiteral("prospect");
+    s.recordframe = QStringLiteral("f_customerinfo");
+    s.recordcaption = QStringLiteral("Personal Information");
     s.designcaption = QStringLiteral("Listing and Sale Prospects");
     s.defaultview = prospectviews::defaultview();
 
     s.fields = prospectrec::fields();
+    s.fieldboxes = prospectrec::fieldboxes();
     s.clearorder = prospectrec::clearorder();
     s.checks = {
         {QStringLiteral("dateacquired"), true, QStringLiteral("Invalid Date Acquired")},
@@ -127,10 +129,19 @@ RecordSetup prospect::prospectsetup()
     // The reverse of the listing window: Command10 searches, Command11 leaves.
     s.exitbutton = QStringLiteral("Command11");
     s.searchbutton = QStringLiteral("Command10");
+    s.closebutton = QStringLiteral("Command5");
     s.closecaption = QStringLiteral("&Close Prospect");
+    s.navbuttons = {QStringLiteral("Command6"), QStringLiteral("Command7"), QStringLiteral("Command8"),
+                    QStringLiteral("Command9")};
+    // New is wired by the window: the interest level is chosen after the first write.
     s.saveitem = QStringLiteral("m_saveprospect");
     s.deleteitem = QStringLiteral("m_deleteprospect");
     s.exititem = QStringLiteral("m_exit");
+    s.stampbutton = QStringLiteral("Command1");
+    s.stampbox = QStringLiteral("datelastcontact");
+    s.historybox = QStringLiteral("contacthistory");
+    // The close box unloads the window and leaves the main window where it is.
+    s.closeboxforward = false;
     s.datebuttons = {
         {QStringLiteral("Command2"), QStringLiteral("datenextcontact")},
         {QStringLiteral("Command3"), QStringLiteral("dateacquired")},
@@ -149,7 +160,6 @@ RecordSetup prospect::prospectsetup()
 
 prospect::prospect(QWidget *parent) : RecordWindow(prospectsetup(), parent)
 {
-    setObjectName(QStringLiteral("prospect"));
     buildrecordview();
     connectmenus();
     resize(1220, 800);
@@ -212,7 +222,7 @@ void prospect::buildrecordview()
     QGroupBox *notes = group(QStringLiteral("Frame3"), QStringLiteral("Notes"));
     auto *n = new QVBoxLayout(notes);
     n->addWidget(memo(QStringLiteral("notes")));
-    QLineEdit *id = textbox(idbox);
+    QLineEdit *id = textbox(QStringLiteral("id"));
     id->hide();
     n->addWidget(id);
 
@@ -289,7 +299,6 @@ void prospect::buildrecordview()
     columns->addLayout(right, 9);
 
     QGroupBox *record = recordframe();
-    record->setTitle(QStringLiteral("Personal Information"));
     auto *view = new QVBoxLayout(record);
     view->addLayout(columns, 1);
     view->addLayout(recordbuttonrow());
@@ -313,36 +322,29 @@ void prospect::buildrecordview()
 
 void prospect::connectmenus()
 {
-    auto wire = [this](const char *name, auto slot) {
-        if (QAction *a = action(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, slot);
-    };
-    wire("m_newprospect", [this] {
+    wire(QStringLiteral("m_newprospect"), [this] {
         newrecord();
         // Shown, not stored: the new prospect keeps an empty level until its next save.
         if (!gridmode())
             qobject_cast<QComboBox *>(box(QStringLiteral("interestlevel")))->setCurrentIndex(0);
-        settext(idbox, u' ' + trimblanks(text(idbox)));
     });
-    wire("m_searchprospect", &prospect::m_searchprospect_Click);
-    wire("m_import", &prospect::m_import_Click);
-    wire("m_allprospects", &prospect::m_allprospects_Click);
-    wire("m_birthdays", &prospect::m_birthdays_Click);
-    wire("m_prospectstocontact", &prospect::m_prospectstocontact_Click);
-    wire("m_printletters", &prospect::m_printletters_Click);
-    wire("m_printprospect", &prospect::m_printprospect_Click);
-    wire("m_printlist", &prospect::m_printlist_Click);
-    wire("m_printlabels", &prospect::m_printlabels_Click);
-    wire("m_appointment", &prospect::m_appointment_Click);
-    wire("m_schmes", &prospect::m_schmes_Click);
-    wire("m_schlet", &prospect::m_schlet_Click);
-
-    connect(button(QStringLiteral("Command10")), &QPushButton::clicked, this, &prospect::quicksearch);
-    for (const char *name : {"sname", "scity"})
-        connect(qobject_cast<QLineEdit *>(control(QString::fromLatin1(name))), &QLineEdit::returnPressed, this,
-                &prospect::quicksearch);
-    connect(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))), &QLineEdit::returnPressed, this,
-            &prospect::citylookup);
+    const std::pair<const char *, void (prospect::*)()> commands[] = {
+        {"m_searchprospect", &prospect::m_searchprospect_Click},
+        {"m_import", &prospect::m_import_Click},
+        {"m_allprospects", &prospect::m_allprospects_Click},
+        {"m_birthdays", &prospect::m_birthdays_Click},
+        {"m_prospectstocontact", &prospect::m_prospectstocontact_Click},
+        {"m_printletters", &prospect::m_printletters_Click},
+        {"m_printprospect", &prospect::m_printprospect_Click},
+        {"m_printlist", &prospect::m_printlist_Click},
+        {"m_printlabels", &prospect::m_printlabels_Click},
+        {"m_appointment", &prospect::m_appointment_Click},
+        {"m_schmes", &prospect::m_schmes_Click},
+        {"m_schlet", &prospect::m_schlet_Click},
+        {"city", &prospect::citylookup},
+    };
+    for (const auto &[name, slot] : commands)
+        wire(QString::fromLatin1(name), [this, slot = slot] { (this->*slot)(); });
 }
 
 void prospect::captionfeatures()
@@ -361,8 +363,6 @@ void prospect::aftercreategrid()
 
 void prospect::afterrectoform()
 {
-    // The id box holds the id as a signed number's text: a blank in the place of the sign.
-    settext(idbox, u' ' + trimblanks(text(idbox)));
     auto t = [this](const char *name) { return trimblanks(text(QString::fromLatin1(name))); };
     QString caption = t("first") + u' ' + t("last");
     if (!t("co_first").isEmpty())
@@ -377,7 +377,8 @@ void prospect::newrecordclosed()
 
 void prospect::m_searchprospect_Click()
 {
-    unload();
+    // Unloaded without bringing the main window forward: the search window takes its place.
+    unload(false);
     prospectsearch &search = form<prospectsearch>();
     search.show();
     search.raise();
@@ -386,7 +387,7 @@ void prospect::m_searchprospect_Click()
 
 void prospect::m_allprospects_Click()
 {
-    setview(prospectviews::allprospects());
+    showview(prospectviews::allprospects(), QStringLiteral("No Active Prospects"));
 }
 
 void prospect::m_birthdays_Click()

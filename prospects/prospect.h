@@ -29,7 +29,7 @@ public slots:
     void m_birthdays_Click();
     void m_prospectstocontact_Click();
     // The Search button and Enter in the name and city boxes of the Quick Search frame.
-    void quicksearch();
+    void quicksearch() override;
     // Enter in the city box.
     void citylookup();
 

@@ -16,7 +16,7 @@ FieldBinding memo(const char *field)
 
 FieldBinding number(const char *field)
 {
-    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::Number, false};
+    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::ShortNumber, false};
 }
 
 FieldBinding date(const char *field)
@@ -43,12 +43,25 @@ QString typefield(int index)
 
 QString featurebox(int index)
 {
-    return featurefield(index);
+    return QStringLiteral("feature_") + QString::number(index);
 }
 
 QString typebox(int index)
 {
-    return typefield(index);
+    return QStringLiteral("prospecttype_") + QString::number(index);
+}
+
+const QHash<QString, QString> &fieldboxes()
+{
+    static const QHash<QString, QString> boxes = [] {
+        QHash<QString, QString> map;
+        for (int i = 0; i < featurecount; ++i)
+            map.insert(featurefield(i), featurebox(i));
+        for (int i = 0; i < typecount; ++i)
+            map.insert(typefield(i), typebox(i));
+        return map;
+    }();
+    return boxes;
 }
 
 const std::vector<FieldBinding> &fields()
@@ -89,7 +102,7 @@ const std::vector<FieldBinding> &fields()
         for (int i = 0; i < featurecount; ++i)
             f.push_back(yesno(featurefield(i)));
         f.push_back(text("prospectsource", 50));
-        f.push_back({QStringLiteral("id"), TakeRule::Key, 0, ShowRule::Key, false});
+        f.push_back({QStringLiteral("id"), TakeRule::Key, 0, ShowRule::SignedKey, false});
         for (const char *name :
              {"datelastcontact", "datenextcontact", "dateacquired", "dateinmarket", "birthday", "co_birthday"})
             f.push_back(date(name));

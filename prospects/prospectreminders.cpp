@@ -2,7 +2,7 @@
 
 #include "core/recordwindow/fieldrules.h"
 #include "core/storage/textrules.h"
-#include "listings/newrecordreminders.h"
+#include "scheduling/customerreminders.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
 
@@ -12,18 +12,10 @@ namespace keldo::prospectreminders {
 
 namespace {
 
-QString crlflines(const QStringList &items)
-{
-    QString text;
-    for (const QString &item : items)
-        text += item + QStringLiteral("\r\n");
-    return text;
-}
-
 // A box's text, trimmed.
 auto boxreader(const QWidget &window)
 {
-    return [&window](const char *name) { return trimblanks(tocrlf(formboxtext(&window, QLatin1String(name)))); };
+    return [&window](const char *name) { return trimblanks(reminderboxtext(window, QLatin1String(name))); };
 }
 
 } // namespace
@@ -34,17 +26,12 @@ void scheduleinmarket(const QWidget &w)
     const std::optional<QDate> inmarket = parsedate(t("dateinmarket"));
     if (!inmarket)
         return;
-    MessageEntry entry;
-    entry.type = prospectreminder;
-    entry.customerid = t("id");
-    entry.date = *inmarket;
-    entry.time = QStringLiteral("8:00 AM");
-    entry.text = crlflines(
-        {QStringLiteral("PREVIOUS PROSPECT NOW IN MARKET!"), QStringLiteral("Date in Market: ") + t("dateinmarket"),
-         t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), t("address"),
-         t("city") + QStringLiteral(", ") + t("state") + u' ' + t("zip"), QStringLiteral("Home: ") + t("homephone"),
-         QStringLiteral("Cell: ") + t("cellphone"), QStringLiteral("Work: ") + t("workphone")});
-    savemessagequietly(entry);
+    const CustomerBoxes boxes = customerboxes(w);
+    const QStringList head{QStringLiteral("PREVIOUS PROSPECT NOW IN MARKET!"),
+                           QStringLiteral("Date in Market: ") + t("dateinmarket"), t("first") + u' ' + t("last"),
+                           t("co_first") + u' ' + t("co_last")};
+    storereminder(prospectreminder, boxes, *inmarket, QStringLiteral("8:00 AM"),
+                  reminderlines(head + contactlines(boxes)));
 }
 
 void schedulenewprospectreminders(const QWidget &w)
@@ -56,10 +43,11 @@ void schedulenewprospectreminders(const QWidget &w)
 QString summary(const QWidget &w)
 {
     const auto t = boxreader(w);
-    return crlflines({t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), t("address"),
-                      t("city") + QStringLiteral(", ") + t("state") + u' ' + t("zip"), QString(),
-                      QStringLiteral("Home Phone: ") + t("homephone"), QStringLiteral("Cell Phone: ") + t("cellphone"),
-                      QStringLiteral("Work Phone: ") + t("workphone")});
+    return reminderlines({t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), t("address"),
+                          t("city") + QStringLiteral(", ") + t("state") + u' ' + t("zip"), QString(),
+                          QStringLiteral("Home Phone: ") + t("homephone"),
+                          QStringLiteral("Cell Phone: ") + t("cellphone"),
+                          QStringLiteral("Work Phone: ") + t("workphone")});
 }
 
 void schedulemessage(const QWidget &w)

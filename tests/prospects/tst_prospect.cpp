@@ -516,9 +516,11 @@ void tst_prospect::clearformemptieseverybox()
     // Every written field has its box, and clearform empties each.
     QCOMPARE(prospectrec::fields().size(), size_t(65));
     for (const FieldBinding &field : prospectrec::fields()) {
-        QVERIFY2(w.box(field.field), qPrintable(field.field));
-        QVERIFY2(prospectrec::clearorder().contains(field.field), qPrintable(field.field));
+        const QString box = prospectrec::fieldboxes().value(field.field, field.field);
+        QVERIFY2(w.box(box), qPrintable(box));
+        QVERIFY2(prospectrec::clearorder().contains(box), qPrintable(box));
     }
+    QCOMPARE(prospectrec::featurebox(3), QStringLiteral("feature_3"));
 }
 
 void tst_prospect::validation_data()
