@@ -30,14 +30,14 @@ void scheduleinmarket(const QWidget &w)
     const QStringList head{QStringLiteral("PREVIOUS PROSPECT NOW IN MARKET!"),
                            QStringLiteral("Date in Market: ") + t("dateinmarket"), t("first") + u' ' + t("last"),
                            t("co_first") + u' ' + t("co_last")};
-    storereminder(prospectreminder, boxes, *inmarket, QStringLiteral("8:00 AM"),
+    storereminder(MessageType::prospectreminder, boxes, *inmarket, QStringLiteral("8:00 AM"),
                   reminderlines(head + contactlines(boxes)));
 }
 
 void schedulenewprospectreminders(const QWidget &w)
 {
     scheduleinmarket(w);
-    schedulebirthdays(prospectreminder, customerboxes(w));
+    schedulebirthdays(MessageType::prospectreminder, customerboxes(w));
 }
 
 QString summary(const QWidget &w)
@@ -52,12 +52,12 @@ QString summary(const QWidget &w)
 
 void schedulemessage(const QWidget &w)
 {
-    schedulereminder(prospectreminder, formboxtext(&w, QStringLiteral("id")), summary(w));
+    schedulereminder(MessageType::prospectreminder, formboxtext(&w, QStringLiteral("id")), summary(w));
 }
 
 void scheduleletter(const QWidget &w)
 {
-    keldo::scheduleletter(prospectletter, formboxtext(&w, QStringLiteral("id")));
+    keldo::scheduleletter(MessageType::prospectletter, formboxtext(&w, QStringLiteral("id")));
 }
 
 } // namespace keldo::prospectreminders

@@ -802,7 +802,7 @@ void tst_prospect::schedulemessageandletter()
     trigger(w, "m_schmes");
     generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
     QVERIFY(scheduler && scheduler->isVisible());
-    QCOMPARE(scheduler->messagetype(), quint8(2));
+    QCOMPARE(scheduler->messagetype(), MessageType::prospectreminder);
     QCOMPARE(scheduler->customerid->text(), QStringLiteral(" 7"));
     QVERIFY(scheduler->messagetext().startsWith(QStringLiteral("Anna Smith\r\n")));
     QVERIFY(!scheduler->showsletterboxes());
@@ -813,7 +813,7 @@ void tst_prospect::schedulemessageandletter()
     trigger(w, "m_schlet");
     scheduler = loadedform<generalmessagecreate>();
     QVERIFY(scheduler);
-    QCOMPARE(scheduler->messagetype(), quint8(6));
+    QCOMPARE(scheduler->messagetype(), MessageType::prospectletter);
     QVERIFY(scheduler->showsletterboxes());
     QCOMPARE(scheduler->customerid->text(), QStringLiteral(" 7"));
     QCOMPARE(scheduler->message1->toPlainText(), QStringLiteral("Sent Letter"));
@@ -855,8 +855,8 @@ void tst_prospect::viewprospect()
     if (deleted)
         folder.sql(prospectdb, QStringLiteral("DELETE FROM \"table\" WHERE id = 9"));
     folder.dialogs().reset();
-    generalmessage *message =
-        openmessagewindow({1, 2, 9, QStringLiteral("call"), QDate(2025, 6, 16), QTime(8, 0), false, QString()});
+    generalmessage *message = openmessagewindow({1, MessageType::prospectreminder, 9, QStringLiteral("call"),
+                                                 QDate(2025, 6, 16), QTime(8, 0), false, QString()});
     QCOMPARE(message->Command3->text(), QStringLiteral("View Prospect"));
     message->Command3->click();
     if (deleted) {
