@@ -9,8 +9,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,18 +28,16 @@ int main(int argc, char **argv)
     const View view = listings::defaultview();
     const int runs = 5;
 
-    // Baseline: every column of every row of the view, read by a bare query.
+    // Baseline: the fields of the grid's six columns (and the id) of every row of the view, read
+    // through SQLite's C interface on a connection of the benchmark's own.
+    const bench::BareConnection bareconnection(s.listings_db.path());
+    const QString gridread =
+        QStringLiteral("SELECT id, first, last, co_first, co_last, listingaddress, listingcity, listingprice, "
+                       "datelisted, dateexpires FROM (%1)")
+            .arg(view.sql);
     qint64 checksum = 0;
-    const double bare = bench::timed(runs, [&] {
-        QSqlQuery query(s.listings_db.handle());
-        query.setForwardOnly(true);
-        query.exec(view.sql);
-        const int columns = query.record().count();
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c)
-                checksum += query.value(c).toString().size();
-        }
-    });
+    const double bare = bench::timed(runs, [&] { checksum += bareconnection.select(gridread); });
+    const double bareall = bench::timed(runs, [&] { checksum += bareconnection.select(view.sql); });
 
     // The list alone: keys in view order.
     const double keysonly = bench::timed(runs, [&] { s.listings_rs.open(s.listings_db, view); });
@@ -80,7 +76,8 @@ int main(int argc, char **argv)
     const double navigate = bench::timed(runs, [&] { w.navigate(RecordWindow::Move::Previous); });
 
     std::printf("listings: %d rows (grid %d), checksum %lld\n", rows, gridrows, static_cast<long long>(checksum));
-    std::printf("  bare SQL read of the view          %9.1f ms   1.00x\n", bare);
+    std::printf("  bare read of the grid's fields      %9.1f ms   1.00x\n", bare);
+    std::printf("  bare read of every column           %9.1f ms   %.2fx\n", bareall, bareall / bare);
     std::printf("  list of keys only                   %9.1f ms   %.2fx\n", keysonly, keysonly / bare);
     std::printf("  window load (query, list, grid)     %9.1f ms   %.2fx\n", load, load / bare);
     std::printf("  cleargrid + creategrid              %9.1f ms   %.2fx\n", rebuild, rebuild / bare);

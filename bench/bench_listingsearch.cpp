@@ -13,8 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -51,22 +49,11 @@ int main(int argc, char **argv)
     std::vector<Row> table;
     qint64 checksum = 0;
 
-    // One bare statement, its rows stepped through (keys, or every column for the window's grid).
-    auto bareselect = [&](const QString &sql, bool allcolumns) {
-        QSqlQuery query(s.listings_db.handle());
-        query.setForwardOnly(true);
-        query.exec(sql);
-        const int columns = allcolumns ? query.record().count() : 1;
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c)
-                checksum += query.value(c).toString().size();
-        }
-    };
-    auto bareexec = [&](const QString &sql) {
-        QSqlQuery query(s.listings_db.handle());
-        if (!query.exec(sql))
-            std::fprintf(stderr, "bare statement failed\n");
-    };
+    // The baselines: one statement on a connection of the benchmark's own, through SQLite's C
+    // interface, with SQLite's built-in LIKE.
+    const bench::BareConnection bare(s.listings_db.path());
+    auto bareselect = [&](const QString &sql) { checksum += bare.select(sql); };
+    auto bareexec = [&](const QString &sql) { bare.exec(sql); };
 
     // Quick search: the view with its bound, escaped patterns, opened as the list.
     struct Search {
@@ -76,26 +63,30 @@ int main(int argc, char **argv)
                                  Search{"", "", "quick search, both boxes empty"}}) {
         const QString where = QStringLiteral("(last LIKE '%%1%' OR co_last LIKE '%%1%') AND city LIKE '%%2%'")
                                   .arg(QString::fromLatin1(search.name), QString::fromLatin1(search.city));
-        const QString bare = QStringLiteral("SELECT id FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
-        const double b = bench::timed(runs, [&] { bareselect(bare, false); });
+        const QString keys = QStringLiteral("SELECT id FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
+        const double b = bench::timed(runs, [&] { bareselect(keys); });
         const double o = bench::timed(runs, [&] {
             s.listings_rs.open(s.listings_db, listingviews::quicksearch(QString::fromLatin1(search.name),
                                                                         QString::fromLatin1(search.city)));
         });
         table.push_back({search.what, o, b});
 
-        // The window's search: the same, plus every grid row, against a bare read of every column.
+        // The window's search: the same, plus every grid row, against a bare read of the grid's fields.
         listings &window = form<listings>();
         window.findChild<QLineEdit *>(QStringLiteral("sname"))->setText(QString::fromLatin1(search.name));
         window.findChild<QLineEdit *>(QStringLiteral("scity"))->setText(QString::fromLatin1(search.city));
-        const QString bareall = QStringLiteral("SELECT * FROM \"table\" WHERE %1 ORDER BY last, first").arg(where);
-        const double ball = bench::timed(runs, [&] { bareselect(bareall, true); });
+        const QString gridread =
+            QStringLiteral("SELECT id, first, last, co_first, co_last, listingaddress, listingcity, listingprice, "
+                           "datelisted, dateexpires FROM \"table\" WHERE %1 ORDER BY last, first")
+                .arg(where);
+        const double ball = bench::timed(runs, [&] { bareselect(gridread); });
         const double oall = bench::timed(runs, [&] { window.quicksearch(); });
         table.push_back({"  in the window, with the grid", oall, ball});
     }
 
-    // Flag passes: the marks, against one UPDATE that computes every record's mark and writes the
-    // records whose mark changes.
+    // Flag passes, whole: the marks and the list of the marked records, against one UPDATE that
+    // computes every record's mark and writes the records whose mark changes, and one SELECT of the
+    // marked records.
     const QString monthday =
         QStringLiteral("(CASE substr(%1, 6, 5) WHEN '02-29' THEN '02-28' ELSE substr(%1, 6, 5) END)");
     const QString from = today.toString(QStringLiteral("MM-dd"));
@@ -124,7 +115,9 @@ int main(int argc, char **argv)
     };
     int marked = 0;
     for (const Pass &pass : passes) {
-        const QString bare = QStringLiteral("UPDATE \"table\" SET Flag = %1 WHERE Flag IS NOT (%1)").arg(pass.mark);
+        const QString update = QStringLiteral("UPDATE \"table\" SET Flag = %1 WHERE Flag IS NOT (%1)").arg(pass.mark);
+        const QString listing = QStringLiteral("SELECT id FROM \"table\" WHERE Flag > 0 ORDER BY %1")
+                                    .arg(pass.settings().vieworder.join(QStringLiteral(", ")));
         // Each timed run starts from the marks another pass left, as in use.
         const FlagPass other =
             pass.settings == &listingviews::birthdays ? listingviews::expiring() : listingviews::birthdays();
@@ -133,11 +126,14 @@ int main(int argc, char **argv)
             runflagpass(s.listings_db, other, today);
             QElapsedTimer t;
             t.start();
-            bareexec(bare);
+            bareexec(update);
+            bareselect(listing);
             bares.push_back(t.nsecsElapsed() / 1e6);
             runflagpass(s.listings_db, other, today);
             t.restart();
-            marked = runflagpass(s.listings_db, pass.settings(), today).marked;
+            const FlagPassResult result = runflagpass(s.listings_db, pass.settings(), today);
+            s.listings_rs.open(s.listings_db, result.flagview);
+            marked = result.marked;
             ours.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(bares.begin(), bares.end());

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +146,46 @@ bool openlistingbook(const QString &folder, const Arguments &args, const QDate &
         return false;
     }
     return true;
+}
+
+BareConnection::BareConnection(const QString &file)
+{
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "bare connection: %s\n", sqlite3_errmsg(db_));
+}
+
+BareConnection::~BareConnection()
+{
+    sqlite3_close(db_);
+}
+
+long long BareConnection::select(const QString &sql) const
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bare select: %s\n", sqlite3_errmsg(db_));
+        return 0;
+    }
+    long long characters = 0;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            sqlite3_column_text(statement, c);
+            characters += sqlite3_column_bytes(statement, c);
+        }
+    }
+    sqlite3_finalize(statement);
+    return characters;
+}
+
+void BareConnection::exec(const QString &sql) const
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "bare statement: %s\n", message ? message : "?");
+        sqlite3_free(message);
+    }
 }
 
 } // namespace keldo::bench

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 namespace keldo::bench {
 
 // The process's resident memory, KB (0 where it cannot be read).
@@ -34,5 +36,22 @@ Arguments arguments(int argc, char **argv);
 // Starts the shared state on a copy of the shipped data in folder, with that many listings; false,
 // after saying why, when the databases do not open.
 bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today);
+
+// The baseline's own connection to a database file through SQLite's C interface: no Qt, no
+// functions of the project, SQLite's built-in LIKE.
+class BareConnection {
+public:
+    explicit BareConnection(const QString &file);
+    ~BareConnection();
+    BareConnection(const BareConnection &) = delete;
+    BareConnection &operator=(const BareConnection &) = delete;
+
+    // Steps through the rows, reading every column as text; returns the characters read.
+    long long select(const QString &sql) const;
+    void exec(const QString &sql) const;
+
+private:
+    sqlite3 *db_ = nullptr;
+};
 
 } // namespace keldo::bench

@@ -136,6 +136,9 @@ RecordSetup listings::listingsetup()
         {QStringLiteral("Date Expires"), 1300, [](const GridRow &r) { return r.date(QStringLiteral("dateexpires")); }},
     };
 
+    s.gridfields = names({"first", "last", "co_first", "co_last", "listingaddress", "listingcity", "listingprice",
+                          "datelisted", "dateexpires"});
+
     s.menus = {
         {QStringLiteral("m_file"),
          QStringLiteral("&File"),

@@ -155,12 +155,13 @@ bool setmessageflag(qint64 messageid, bool seen)
 
 View duemessagesview(const QDate &today, const QTime &now)
 {
-    // The stored time has minutes only, so a message at 8:30 is due from 8:30:00 on.
-    return View{QStringLiteral("SELECT * FROM %1 WHERE messageflag = 0 AND messagetype <= ? AND "
-                               "(messagedate < ? OR (messagedate = ? AND messagetime <= ?)) "
+    // The stored time has minutes only, so a message at 8:30 is due from 8:30:00 on. The date range
+    // comes first, so the index of unseen messages is read from its start up to today only.
+    return View{QStringLiteral("SELECT * FROM %1 WHERE messageflag = 0 AND messagedate <= ? AND "
+                               "(messagedate < ? OR messagetime <= ?) AND messagetype <= ? "
                                "ORDER BY messagedate, messagetime, messageid")
                     .arg(state().message_db.quotedtable()),
-                {int(lastremindertype), isodate(today), isodate(today), sorttime(now)}};
+                {isodate(today), isodate(today), sorttime(now), int(lastremindertype)}};
 }
 
 bool openduemessages(const QDateTime &now, QString *error)

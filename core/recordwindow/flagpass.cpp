@@ -93,7 +93,10 @@ FlagPassResult runflagpass(const Database &db, const FlagPass &pass, const QDate
     }
 
     Transaction transaction(db);
-    if (!run(db, {QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NOT 0").arg(table, flagfield), {}}, &result.error))
+    // Two ranges rather than "IS NOT 0", so the Flag index finds the few marked records.
+    if (!run(db,
+             {QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 > 0 OR %2 < 0 OR %2 IS NULL").arg(table, flagfield), {}},
+             &result.error))
         return result;
 
     const Condition candidates = anydate(pass.candidatefields);

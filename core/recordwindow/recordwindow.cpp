@@ -517,7 +517,7 @@ bool RecordWindow::readgrid(bool reopen)
     const RecordList::RowVisitor visit = rowbuilder(rows, reader);
     bool filled = false;
     if (reopen)
-        filled = list().open(database(), view(), QStringLiteral("id"), nullptr, visit);
+        filled = list().open(database(), view(), QStringLiteral("id"), nullptr, visit, setup_.gridfields);
     else if (list().isopen())
         filled = list().requery(nullptr, visit);
     fillgrid(std::move(rows), filled);

@@ -112,6 +112,8 @@ struct RecordSetup {
     // The grid frame's caption, and the grid after the hidden id column.
     QString listcaption;
     std::vector<GridColumn> columns;
+    // The fields the cells and the row hook read; empty reads every field of the view.
+    QStringList gridfields;
 
     std::vector<MenuSetup> menus;
     // Names of the widgets and menu items on in grid mode and on in record mode.

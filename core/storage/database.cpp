@@ -1,5 +1,7 @@
 #include "core/storage/database.h"
 
+#include "core/storage/schema.h"
+
 #include "core/storage/patternmatch.h"
 
 #include <QDir>
@@ -128,6 +130,9 @@ bool Database::open(const QString &path, const QString &table, QString *error)
                 reason = reason.isEmpty() ? QStringLiteral("the table is missing.") : reason;
             else
                 reason.clear();
+            probe.finish();
+            if (reason.isEmpty())
+                upgradeschema(db, QFileInfo(path).fileName(), &reason);
         }
         if (!reason.isEmpty()) {
             db.close();
@@ -283,11 +288,12 @@ bool Transaction::commit()
 }
 
 bool RecordList::open(const Database &db, const View &view, const QString &keyfield, QString *error,
-                      const RowVisitor &visit)
+                      const RowVisitor &visit, const QStringList &columns)
 {
     db_ = db;
     view_ = view;
     keyfield_ = keyfield;
+    columns_ = columns;
     keys_.clear();
     position_ = -1;
     cached_.reset();
@@ -295,7 +301,17 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
     QSqlQuery query(db.handle());
     // Without a visitor only the keys are kept, so only the keys are read: the driver would
     // otherwise convert every column of every row. SQLite keeps the inner query's order.
-    const QString sql = visit ? view.sql : QStringLiteral("SELECT %1 FROM (%2)").arg(quoted(keyfield), view.sql);
+    QString sql = QStringLiteral("SELECT %1 FROM (%2)").arg(quoted(keyfield), view.sql);
+    if (visit && columns.isEmpty()) {
+        sql = view.sql;
+    } else if (visit) {
+        QStringList names{quoted(keyfield)};
+        for (const QString &column : columns) {
+            if (column != keyfield)
+                names << quoted(column);
+        }
+        sql = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(u','), view.sql);
+    }
     if (!prepareandrun(query, sql, view.params, error))
         return false;
     const int keycolumn = query.record().indexOf(keyfield);
@@ -304,10 +320,18 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
             *error = QStringLiteral("The list has no %1 field.").arg(keyfield);
         return false;
     }
+    // One record for every row, its values replaced in place: a record per row would copy every field
+    // description with every row.
+    QSqlRecord row = query.record();
+    const int count = row.count();
     while (query.next()) {
-        keys_.append(query.value(keycolumn));
-        if (visit)
-            visit(query.record());
+        const QVariant key = query.value(keycolumn);
+        keys_.append(key);
+        if (!visit)
+            continue;
+        for (int column = 0; column < count; ++column)
+            row.setValue(column, column == keycolumn ? key : query.value(column));
+        visit(row);
     }
     position_ = keys_.isEmpty() ? -1 : 0;
     return true;
@@ -317,7 +341,7 @@ bool RecordList::requery(QString *error, const RowVisitor &visit)
 {
     const QVariant current = key();
     const int oldposition = position_;
-    if (!open(db_, view_, keyfield_, error, visit))
+    if (!open(db_, view_, keyfield_, error, visit, columns_))
         return false;
     if (current.isValid() && !findkey(current) && !keys_.isEmpty())
         moveto(std::min(oldposition, count() - 1));

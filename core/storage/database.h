@@ -89,9 +89,10 @@ public:
     RecordList() = default;
 
     // Runs the view and positions on the first row. visit sees every row as it is read, so a grid can
-    // fill from the same pass.
+    // fill from the same pass; with columns named, visit sees only those (and the key), which spares
+    // converting the columns nobody reads.
     bool open(const Database &db, const View &view, const QString &keyfield = QStringLiteral("id"),
-              QString *error = nullptr, const RowVisitor &visit = {});
+              QString *error = nullptr, const RowVisitor &visit = {}, const QStringList &columns = {});
     // Runs the same view again, keeping the cursor on the same key when it is still there.
     bool requery(QString *error = nullptr, const RowVisitor &visit = {});
     void clear();
@@ -135,6 +136,7 @@ private:
     Database db_;
     View view_;
     QString keyfield_ = QStringLiteral("id");
+    QStringList columns_; // what a visitor reads; empty for every column
     QVector<QVariant> keys_;
     int position_ = -1;
     mutable std::optional<QSqlRecord> cached_;

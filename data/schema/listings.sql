@@ -1,4 +1,4 @@
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- Current listings: the seller (customer block), the listed property and the listing terms.
 -- Property figures such as square feet or taxes are kept as typed text; only the price and the
@@ -63,3 +63,4 @@ CREATE INDEX listings_datelisted ON "table" (datelisted, last, first);
 CREATE INDEX listings_name ON "table" (last, first);
 CREATE INDEX listings_dateexpires ON "table" (dateexpires);
 CREATE INDEX listings_datenextcontact ON "table" (datenextcontact);
+CREATE INDEX listings_flag ON "table" (Flag);

@@ -1,4 +1,4 @@
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- Reminders (types 1 to 4) and scheduled letters (types 5 to 7). messageid is given by the program
 -- (one more than the largest it knows of), not by the database. Date and time are ISO text so that
@@ -16,3 +16,4 @@ CREATE TABLE "table" (
 );
 
 CREATE INDEX message_due ON "table" (messagedate, messagetime);
+CREATE INDEX message_unseen ON "table" (messagedate, messagetime) WHERE messageflag = 0;

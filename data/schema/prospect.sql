@@ -1,4 +1,4 @@
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- Prospects: the customer block, the home they have or want, 22 feature flags, prospect types and
 -- interest level. Room counts, areas and the price are numbers. Dates are ISO YYYY-MM-DD, optionally
@@ -113,3 +113,4 @@ CREATE TABLE "table" (
 CREATE INDEX prospect_dateacquired ON "table" (dateacquired, last, first);
 CREATE INDEX prospect_name ON "table" (last, first);
 CREATE INDEX prospect_datenextcontact ON "table" (datenextcontact);
+CREATE INDEX prospect_flag ON "table" (Flag);

@@ -1,4 +1,4 @@
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- Closed sales: the customer block, the sold property, the agent's part in the sale, the other
 -- agents and the money made (dollars; commissionrate in percent). netcommission is stored as the
@@ -67,3 +67,4 @@ CREATE TABLE "table" (
 CREATE INDEX sold_datesold ON "table" (datesold, last, first);
 CREATE INDEX sold_name ON "table" (last, first);
 CREATE INDEX sold_datenextcontact ON "table" (datenextcontact);
+CREATE INDEX sold_flag ON "table" (Flag);

@@ -1,5 +1,6 @@
 #include "core/storage/database.h"
 #include "core/storage/patternmatch.h"
+#include "core/storage/schema.h"
 #include "core/storage/sharedstate.h"
 #include "programfolder.h"
 
@@ -19,6 +20,9 @@ private Q_SLOTS:
     void requerykeepsthecurrentrecord();
     void typedlikeoneveryconnection();
     void transactionrollsbackunlesscommitted();
+    void olderfilesareupgraded_data();
+    void olderfilesareupgraded();
+    void newerfileisrefused();
     void nestedtransactions_data();
     void nestedtransactions();
 
@@ -185,6 +189,50 @@ void TestDatabase::transactionrollsbackunlesscommitted()
         QVERIFY(t.commit());
     }
     QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
+}
+
+void TestDatabase::olderfilesareupgraded_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("index"); // made by the upgrade
+    QTest::newRow("messages") << "messagedata.mdb"
+                              << "message_unseen";
+    QTest::newRow("listings") << "listings.mdb"
+                              << "listings_flag";
+    QTest::newRow("sold") << "sold.mdb"
+                          << "sold_flag";
+}
+
+// A data folder from before an index existed gets it when the program opens the file, step by step,
+// and keeps its rows.
+void TestDatabase::olderfilesareupgraded()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, index);
+    test::ProgramFolder folder(false);
+    folder.sql(file, QStringLiteral("DROP INDEX %1").arg(index));
+    folder.sql(file, "PRAGMA user_version = 1");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(index);
+    QCOMPARE(folder.sqlvalue(file, count).toInt(), 0);
+    Database db;
+    QString error;
+    QVERIFY2(db.open(folder.datapath(file), "table", &error), qPrintable(error));
+    db.close();
+    QCOMPARE(folder.sqlvalue(file, count).toInt(), 1);
+    QCOMPARE(folder.sqlvalue(file, "PRAGMA user_version").toInt(), schemaversion(file));
+    // Opening it again changes nothing.
+    QVERIFY(db.open(folder.datapath(file), "table", &error));
+}
+
+void TestDatabase::newerfileisrefused()
+{
+    test::ProgramFolder folder(false);
+    folder.sql("messagedata.mdb", "PRAGMA user_version = 99");
+    Database db;
+    QString error;
+    QVERIFY(!db.open(folder.datapath("messagedata.mdb"), "table", &error));
+    QVERIFY2(error.contains("messagedata.mdb") && error.contains("newer version"), qPrintable(error));
+    QCOMPARE(folder.sqlvalue("messagedata.mdb", "PRAGMA user_version").toInt(), 99);
 }
 
 void TestDatabase::nestedtransactions_data()

@@ -48,6 +48,7 @@ RecordSetup booksetup(bool closeboxforward)
     s.fieldboxes = {{QStringLiteral("state"), QStringLiteral("state_0")}};
     s.clearorder = {"first", "last", "city", "state_0", "email", "notes", "id"};
     s.listcaption = QStringLiteral("Address List");
+    s.gridfields = {"first", "last", "city", "zip"};
     s.columns = {
         {QStringLiteral("Name"), 3000,
          [](const GridRow &r) { return r.text(QStringLiteral("first")) + u' ' + r.text(QStringLiteral("last")); }},

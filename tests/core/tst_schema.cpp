@@ -1,5 +1,7 @@
-// The shipped data folder: every database holds its table at schema version 1 with the columns the
-// program reads, and the text files have the layout their readers expect.
+// The shipped data folder: every database holds its table at the schema version the program writes,
+// with the columns the program reads, and the text files have the layout their readers expect.
+#include "core/storage/schema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -126,7 +128,7 @@ void tst_schema::database()
     Connection c(datadir + "/" + file);
     QVERIFY2(c.ok(), qPrintable(file));
     QVERIFY(c.db().tables().contains(table));
-    QCOMPARE(c.scalar("PRAGMA user_version").toInt(), 1);
+    QCOMPARE(c.scalar("PRAGMA user_version").toInt(), keldo::schemaversion(file));
     const QStringList present = columnsof(c.db(), table);
     for (const QString &column : columns)
         QVERIFY2(present.contains(column), qPrintable(column)); // exact case: "Flag" is not "flag"

@@ -1,0 +1,93 @@
+#include "core/storage/schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
+
+namespace keldo {
+
+namespace {
+
+struct Step {
+    const char *file;
+    int version; // the version the file has after the step
+    const char *sql;
+};
+
+// Every step ever shipped, in order per file. The schema files under data/schema/ hold the result.
+const std::vector<Step> &steps()
+{
+    static const std::vector<Step> all{
+        // The due check reads only unseen messages, by date and time.
+        {"messagedata.mdb", 2,
+         R"(CREATE INDEX IF NOT EXISTS message_unseen ON "table" (messagedate, messagetime) WHERE messageflag = 0)"},
+        // The flag passes clear and list the few marked records without reading every row.
+        {"listings.mdb", 2, R"(CREATE INDEX IF NOT EXISTS listings_flag ON "table" (Flag))"},
+        {"prospect.mdb", 2, R"(CREATE INDEX IF NOT EXISTS prospect_flag ON "table" (Flag))"},
+        {"sold.mdb", 2, R"(CREATE INDEX IF NOT EXISTS sold_flag ON "table" (Flag))"},
+    };
+    return all;
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+int schemaversion(const QString &filename)
+{
+    static const char *const known[] = {"database.mdb", "listings.mdb", "address.mdb",    "prospect.mdb",
+                                        "sold.mdb",     "zipcodes.mdb", "messagedata.mdb"};
+    int version = 0;
+    for (const char *name : known) {
+        if (filename.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            version = 1;
+    }
+    for (const Step &step : steps()) {
+        if (filename.compare(QLatin1String(step.file), Qt::CaseInsensitive) == 0)
+            version = std::max(version, step.version);
+    }
+    return version;
+}
+
+bool upgradeschema(const QSqlDatabase &db, const QString &filename, QString *error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return fail(error, query.lastError().text());
+    const int stored = query.value(0).toInt();
+    query.finish();
+    const int current = schemaversion(filename);
+    if (current == 0)
+        return true; // not a file of the data folder: no layout to keep
+    if (stored > current)
+        return fail(error, QStringLiteral("the file was written by a newer version of KELDO (layout %1; this "
+                                          "version knows up to %2).")
+                               .arg(stored)
+                               .arg(current));
+    for (const Step &step : steps()) {
+        if (filename.compare(QLatin1String(step.file), Qt::CaseInsensitive) != 0 || step.version <= stored)
+            continue;
+        QSqlDatabase handle = db;
+        if (!handle.transaction())
+            return fail(error, handle.lastError().text());
+        QSqlQuery change(db);
+        const bool done = change.exec(QString::fromLatin1(step.sql))
+                          && change.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.version));
+        const QString reason = change.lastError().text();
+        change.finish();
+        if (!done || !handle.commit()) {
+            handle.rollback();
+            return fail(error, QStringLiteral("its layout could not be brought up to date: %1").arg(reason));
+        }
+    }
+    return true;
+}
+
+} // namespace keldo
