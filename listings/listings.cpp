@@ -10,6 +10,7 @@
 #include "listings/listingsearch.h"
 #include "listings/listingviews.h"
 #include "listings/newrecordreminders.h"
+#include "scheduling/appointment.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -538,7 +539,10 @@ void listings::m_printlabels_Click()
 {
     handofflabels(customerkind::listing, QStringLiteral("No Active Listings"), this);
 }
-void listings::m_appointment_Click() {}
+void listings::m_appointment_Click()
+{
+    setappointment(customerkind::listing, *this);
+}
 void listings::m_schmess_Click()
 {
     schedulelistingreminder(*this);

@@ -21,6 +21,7 @@
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"
 #include "scheduling/messagestore.h"
+#include "scheduling/planner.h"
 #include "sold/graph.h"
 #include "sold/sold.h"
 
@@ -323,7 +324,7 @@ void Form1::Command7_Click()
 
 void Form1::Command2_Click()
 {
-    // The daily planner at today: show `planner`, loadplannerday(today), MonthView1 := today, rectoform.
+    showplanner(clock::today()); // the page on screen is saved first
 }
 
 void Form1::Command1_Click()

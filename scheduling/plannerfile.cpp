@@ -1,0 +1,208 @@
+#include "scheduling/plannerfile.h"
+
+#include "core/storage/preferences.h"
+#include "core/storage/textrules.h"
+#include "core/storage/windows1252.h"
+#include "core/ui/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace keldo {
+
+namespace {
+
+QString readfield(const char *field, int width)
+{
+    return trimblanks(decodewindows1252(QByteArray(field, width)));
+}
+
+void writefield(char *field, int width, const QString &text)
+{
+    std::memset(field, ' ', width);
+    const int n = std::min<int>(width, text.size());
+    for (int i = 0; i < n; ++i) {
+        const int byte = towindows1252(text.at(i));
+        field[i] = byte < 0 ? '?' : static_cast<char>(byte);
+    }
+}
+
+const char *bytesof(const plannerdayrec &record)
+{
+    return reinterpret_cast<const char *>(&record);
+}
+
+// The bytes a blank file holds from offset `from` to its full size.
+QByteArray blankbytes(qint64 from)
+{
+    static const plannerdayrec blank = plannerdayrec::blank();
+    QByteArray bytes;
+    bytes.reserve(plannerfilesize - from);
+    qint64 at = from;
+    while (at < plannerfilesize) {
+        const qint64 inrecord = at % plannerrecordsize;
+        const qint64 n = plannerrecordsize - inrecord;
+        bytes.append(bytesof(blank) + inrecord, n);
+        at += n;
+    }
+    return bytes;
+}
+
+void reportfailure(const QString &path, const QString &action, const QString &reason, QWidget *parent)
+{
+    errorbox(QStringLiteral("The planner file %1 could not be %2.\n\n%3")
+                 .arg(QDir::toNativeSeparators(path), action, reason),
+             parent);
+}
+
+// The whole file of blank records, written under another name and renamed into place, so that an
+// interrupted creation leaves no short file behind.
+bool createblankfile(const QString &path, QWidget *parent)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(blankbytes(0)) != plannerfilesize || !file.commit()) {
+        reportfailure(path, QStringLiteral("created"), file.errorString(), parent);
+        return false;
+    }
+    return true;
+}
+
+qint64 recordoffset(const QDate &date)
+{
+    return (dayofyear(date) - 1) * plannerrecordsize;
+}
+
+} // namespace
+
+plannerdayrec plannerdayrec::blank()
+{
+    plannerdayrec record;
+    std::memset(&record, ' ', sizeof record);
+    std::memset(record.taskdone, '0', sizeof record.taskdone);
+    return record;
+}
+
+QString plannerdayrec::slot(int i) const
+{
+    return readfield(slottext[i], textwidth);
+}
+QString plannerdayrec::slotlinkcode(int i) const
+{
+    return readfield(slotlink[i], linkwidth);
+}
+QString plannerdayrec::notes() const
+{
+    return readfield(daynotes, textwidth);
+}
+QString plannerdayrec::task(int j) const
+{
+    return readfield(tasktext[j], textwidth);
+}
+QString plannerdayrec::tasklinkcode(int j) const
+{
+    return readfield(tasklink[j], linkwidth);
+}
+
+void plannerdayrec::setslot(int i, const QString &text)
+{
+    writefield(slottext[i], textwidth, text);
+}
+void plannerdayrec::setslotlink(int i, const QString &link)
+{
+    writefield(slotlink[i], linkwidth, link);
+}
+void plannerdayrec::setnotes(const QString &text)
+{
+    writefield(daynotes, textwidth, text);
+}
+void plannerdayrec::settask(int j, const QString &text)
+{
+    writefield(tasktext[j], textwidth, text);
+}
+void plannerdayrec::settasklink(int j, const QString &link)
+{
+    writefield(tasklink[j], linkwidth, link);
+}
+
+plannerdayrec &plannerday()
+{
+    static plannerdayrec day = plannerdayrec::blank();
+    return day;
+}
+
+qint16 dayofyear(const QDate &date)
+{
+    return static_cast<qint16>(date.dayOfYear());
+}
+
+QString plannerfilename(int year)
+{
+    return QStringLiteral("P%1.FIL").arg(year);
+}
+
+QString plannerfilepath(const QDate &date)
+{
+    return datafile(plannerfilename(date.year()));
+}
+
+bool loadplannerday(const QDate &date, QWidget *parent)
+{
+    const QString path = plannerfilepath(date);
+    if (!QFileInfo::exists(path)) {
+        dialogs().message(parent, QStringLiteral("Please Wait"), QStringLiteral("Creating Planner Database"));
+        if (!createblankfile(path, parent))
+            return false;
+    }
+    QFile file(path);
+    plannerdayrec record = plannerdayrec::blank();
+    const qint64 offset = recordoffset(date);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportfailure(path, QStringLiteral("read"), file.errorString(), parent);
+        return false;
+    }
+    if (file.size() > offset) {
+        QByteArray bytes;
+        if (file.seek(offset))
+            bytes = file.read(plannerrecordsize);
+        if (file.error() != QFileDevice::NoError) {
+            reportfailure(path, QStringLiteral("read"), file.errorString(), parent);
+            return false;
+        }
+        // What a short file lacks stays blank.
+        std::memcpy(&record, bytes.constData(), bytes.size());
+    }
+    plannerday() = record;
+    return true;
+}
+
+bool saveplannerday(const QDate &date, QWidget *parent)
+{
+    const QString path = plannerfilepath(date);
+    if (!QFileInfo::exists(path) && !createblankfile(path, parent))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        reportfailure(path, QStringLiteral("written"), file.errorString(), parent);
+        return false;
+    }
+    const qint64 size = file.size();
+    bool ok = true;
+    if (size < plannerfilesize) {
+        const QByteArray rest = blankbytes(size);
+        ok = file.seek(size) && file.write(rest) == rest.size();
+    }
+    ok = ok && file.seek(recordoffset(date))
+         && file.write(bytesof(plannerday()), plannerrecordsize) == plannerrecordsize && file.flush();
+    if (!ok) {
+        reportfailure(path, QStringLiteral("written"), file.errorString(), parent);
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+} // namespace keldo
