@@ -64,6 +64,7 @@ appointment::appointment()
     layout->addSpacing(8);
     layout->addWidget(Command1);
     settaborder({apptmessage, Month1, Command1});
+    setMinimumWidth(430);
 
     // Load.
     Month1->setSelectedDate(clock::today());

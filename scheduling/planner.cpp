@@ -57,6 +57,13 @@ QString plaintooltip(const QString &text)
     return text.isEmpty() ? QString() : QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
+// A box shows the start of its text, as it would after the agent typed it and left.
+void showtext(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 void setdonestyle(QLineEdit *box, bool done)
 {
     QFont font = box->font();
@@ -158,7 +165,7 @@ QWidget *planner::buildtodopage()
         cb[j] = new QCheckBox(plannerframe);
         cb[j]->setObjectName(QStringLiteral("cb_%1").arg(j));
         td[j] = entrybox(plannerframe, QStringLiteral("td_%1").arg(j));
-        td[j]->setMinimumWidth(150);
+        td[j]->setMinimumWidth(170);
         td[j]->installEventFilter(this);
         tp[j] = linkbox(plannerframe, QStringLiteral("tp_%1").arg(j));
         const int column = 2 * (j / rowsperblock);
@@ -181,7 +188,7 @@ QWidget *planner::buildappointmentpage()
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         timeperiod[i] = entrybox(appointmentframe, QStringLiteral("timeperiod_%1").arg(i));
-        timeperiod[i]->setMinimumWidth(200);
+        timeperiod[i]->setMinimumWidth(240);
         timeperiod[i]->installEventFilter(this);
         d[i] = linkbox(appointmentframe, QStringLiteral("d_%1").arg(i));
         const int column = 2 * (i / rowsperblock);
@@ -221,13 +228,13 @@ void planner::rectoform()
 {
     const plannerdayrec &day = plannerday();
     for (int i = 0; i < slotcount; ++i) {
-        timeperiod[i]->setText(day.slot(i));
+        showtext(timeperiod[i], day.slot(i));
         timeperiod[i]->setToolTip(plaintooltip(timeperiod[i]->text()));
         d[i]->setText(day.slotlinkcode(i));
     }
-    notes->setText(day.notes());
+    showtext(notes, day.notes());
     for (int j = 0; j < taskcount; ++j) {
-        td[j]->setText(day.task(j));
+        showtext(td[j], day.task(j));
         cb[j]->setChecked(day.done(j));
         tp[j]->setText(day.tasklinkcode(j));
         setdonestyle(td[j], day.done(j));
@@ -369,7 +376,7 @@ void planner::placeappointment(QLineEdit *entry, QLineEdit *link)
     SharedState &s = state();
     const QString code = QString(s.appointmentlink).remove(u' ');
     const bool fits = code.size() <= plannerdayrec::linkwidth;
-    entry->setText(trimblanks(s.appointmenttext));
+    showtext(entry, trimblanks(s.appointmenttext));
     link->setText(fits ? code : QString());
     s.appointmentpending = false;
     savepage();
