@@ -1,11 +1,11 @@
 // Appointments placed from a record into the planner, and planner entries that open their record.
+#include "core/office/form1.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
 #include "listings/listings.h"
 #include "scheduling/appointment.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
-#include "scheduling/recordviewer.h"
 #include "support/programfolder.h"
 
 #include <QAbstractItemView>
@@ -93,9 +93,11 @@ class tst_appointments : public QObject {
     QStringList opened; // "kind:id" asked of the prospect and sold stand-ins
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        setrecordopener(1, [](qint64 id, QWidget *parent) { return viewcustomer(1, id, parent); });
+        opened.clear();
+        plannerday() = plannerdayrec::blank();
+        setrecordopener(1, [](qint64 id, QWidget *parent) { return form<listings>().showrecordbyid(id, parent); });
         // Stand-ins for the prospect window (it shows the record) and the sold window (no such record).
         setrecordopener(2, [this](qint64 id, QWidget *) {
             opened << QStringLiteral("2:%1").arg(id);
@@ -105,11 +107,6 @@ private slots:
             opened << QStringLiteral("3:%1").arg(id);
             return false;
         });
-    }
-    void init()
-    {
-        opened.clear();
-        plannerday() = plannerdayrec::blank();
     }
     void cleanup() { flushdeletes(); }
 
@@ -196,6 +193,7 @@ private slots:
     void road()
     {
         ProgramFolder folder;
+        form<Form1>(); // its window services open the listing from the planner
         listings &w = form<listings>();
         w.show();
         w.m_newlisting_Click();

@@ -86,13 +86,10 @@ class tst_planner : public QObject {
     int forwards = 0;
 
 private slots:
-    void initTestCase()
-    {
-        setmainwindowforwarder([this] { ++forwards; });
-    }
     void init()
     {
         forwards = 0;
+        setmainwindowforwarder([this] { ++forwards; });
         plannerday() = plannerdayrec::blank();
     }
     void cleanup() { flushdeletes(); }
