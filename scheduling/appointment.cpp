@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/routines.h"
+#include "scheduling/customerreminders.h"
 #include "scheduling/planner.h"
 
 #include <QCalendarWidget>
@@ -104,13 +105,12 @@ QString appointmenttext(const QString &first, const QString &last, const QString
 void setappointment(int kind, RecordWindow &window)
 {
     window.saverecord();
+    const CustomerBoxes boxes = customerboxes(window);
     SharedState &s = state();
-    s.appointmentlink = QString::number(kind) + trimblanks(window.text(QStringLiteral("id")));
-    s.appointmentfirst =
-        appointmentfirstnames(window.text(QStringLiteral("first")), window.text(QStringLiteral("last")),
-                              window.text(QStringLiteral("co_first")), window.text(QStringLiteral("co_last")));
-    s.appointmentlast = trimblanks(window.text(QStringLiteral("last")));
-    s.appointmentphone = trimblanks(window.text(QStringLiteral("homephone")));
+    s.appointmentlink = QString::number(kind) + trimblanks(boxes.id);
+    s.appointmentfirst = appointmentfirstnames(boxes.first, boxes.last, boxes.co_first, boxes.co_last);
+    s.appointmentlast = trimblanks(boxes.last);
+    s.appointmentphone = trimblanks(boxes.homephone);
     appointment &w = form<appointment>();
     w.show();
     w.raise();
