@@ -5,6 +5,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
 #include "correspondence/labels.h"
+#include "scheduling/appointment.h"
 #include "scheduling/customerreminders.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
@@ -569,7 +570,10 @@ void sold::m_printlabels_Click()
 
 void sold::m_printletters_Click() {}
 
-void sold::m_setappointment_Click() {}
+void sold::m_setappointment_Click()
+{
+    setappointment(customerkind::sold, *this);
+}
 
 QString sold::summary() const
 {

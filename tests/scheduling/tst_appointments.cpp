@@ -6,7 +6,9 @@
 #include "scheduling/appointment.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
+#include "sold/sold.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -246,6 +248,43 @@ private slots:
         QCOMPARE(w.text(QStringLiteral("id")), id);
         QCOMPARE(w.list().count(), 1);
         QCOMPARE(w.view().params, QVariantList{id.toLongLong()});
+    }
+
+    // The same hand-off from the sold window, and its link opening the sale through the main
+    // window's table of record windows.
+    void fromsoldwindow()
+    {
+        ProgramFolder folder;
+        keldo::test::addrecord(folder, customerkind::sold,
+                               {{"id", 7},
+                                {"first", "Cy"},
+                                {"last", "Hart"},
+                                {"co_first", "Di"},
+                                {"co_last", "Hart"},
+                                {"homephone", "555-0177"},
+                                {"datesold", "2019-03-02"}});
+        form<Form1>();
+        QVERIFY(openrecord(customerkind::sold, 7));
+        sold *w = loadedform<sold>();
+        QVERIFY(w);
+        w->action(QStringLiteral("m_setappointment"))->trigger();
+        QCOMPARE(state().appointmentlink, QStringLiteral("37"));
+        appointment *a = loadedform<appointment>();
+        QVERIFY(a && a->isVisible());
+        a->apptmessage->setText(QStringLiteral("closing papers"));
+        a->Month1_DateClick(pi);
+        planner *p = loadedform<planner>();
+        QVERIFY(p && p->isVisible());
+        p->td_DblClick(0);
+        QCOMPARE(p->td[0]->text(), QStringLiteral("Cy & Di Hart, 555-0177: closing papers"));
+        QCOMPARE(filebytes(folder, pistart + 14660, 8), padded("37", 8));
+
+        w->hide();
+        p->td_DblClick(0);
+        QVERIFY(!p->isVisible());
+        QVERIFY(w->isVisible() && !w->gridmode());
+        QCOMPARE(w->text(QStringLiteral("id")), QStringLiteral("7"));
+        unloadform<Form1>();
     }
 
     // With an appointment pending, a double-click places it, even over a linked entry, and opens nothing.
