@@ -11,6 +11,7 @@
 #include "prospects/prospectreminders.h"
 #include "prospects/prospectsearch.h"
 #include "prospects/prospectviews.h"
+#include "scheduling/appointment.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -427,7 +428,10 @@ void prospect::m_printlabels_Click()
 {
     handofflabels(customerkind::prospect, QStringLiteral("No Active Prospects"), this);
 }
-void prospect::m_appointment_Click() {}
+void prospect::m_appointment_Click()
+{
+    setappointment(customerkind::prospect, *this);
+}
 
 void prospect::m_schmes_Click()
 {

@@ -1,12 +1,13 @@
 // Appointments placed from a record into the planner, and planner entries that open their record.
 #include "core/office/form1.h"
+#include "core/recordwindow/recordwindow.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
 #include "listings/listings.h"
 #include "scheduling/appointment.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
-#include "sold/sold.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 
@@ -250,25 +251,42 @@ private slots:
         QCOMPARE(w.view().params, QVariantList{id.toLongLong()});
     }
 
-    // The same hand-off from the sold window, and its link opening the sale through the main
-    // window's table of record windows.
-    void fromsoldwindow()
+    // The same hand-off from the prospect and sold windows, and their links opening the record
+    // through the main window's table of record windows.
+    void fromrecordwindows_data()
     {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("menuitem");
+        QTest::addColumn<QString>("datefield");
+        QTest::newRow("prospect") << int(customerkind::prospect) << "m_appointment"
+                                  << "dateacquired";
+        QTest::newRow("sold") << int(customerkind::sold) << "m_setappointment"
+                              << "datesold";
+    }
+    void fromrecordwindows()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, menuitem);
+        QFETCH(QString, datefield);
         ProgramFolder folder;
-        keldo::test::addrecord(folder, customerkind::sold,
+        keldo::test::addrecord(folder, kind,
                                {{"id", 7},
                                 {"first", "Cy"},
                                 {"last", "Hart"},
                                 {"co_first", "Di"},
                                 {"co_last", "Hart"},
                                 {"homephone", "555-0177"},
-                                {"datesold", "2019-03-02"}});
+                                {datefield, "2019-03-02"}});
         form<Form1>();
-        QVERIFY(openrecord(customerkind::sold, 7));
-        sold *w = loadedform<sold>();
+        QVERIFY(openrecord(kind, 7));
+        RecordWindow *w = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *record = qobject_cast<RecordWindow *>(top); record && record->isVisible())
+                w = record;
+        }
         QVERIFY(w);
-        w->action(QStringLiteral("m_setappointment"))->trigger();
-        QCOMPARE(state().appointmentlink, QStringLiteral("37"));
+        w->action(menuitem)->trigger();
+        QCOMPARE(state().appointmentlink, QString::number(kind) + QStringLiteral("7"));
         appointment *a = loadedform<appointment>();
         QVERIFY(a && a->isVisible());
         a->apptmessage->setText(QStringLiteral("closing papers"));
@@ -277,13 +295,13 @@ private slots:
         QVERIFY(p && p->isVisible());
         p->td_DblClick(0);
         QCOMPARE(p->td[0]->text(), QStringLiteral("Cy & Di Hart, 555-0177: closing papers"));
-        QCOMPARE(filebytes(folder, pistart + 14660, 8), padded("37", 8));
+        QCOMPARE(filebytes(folder, pistart + 14660, 8), padded(QByteArray::number(kind) + "7", 8));
 
         w->hide();
         p->td_DblClick(0);
         QVERIFY(!p->isVisible());
         QVERIFY(w->isVisible() && !w->gridmode());
-        QCOMPARE(w->text(QStringLiteral("id")), QStringLiteral("7"));
+        QCOMPARE(w->text(QStringLiteral("id")).trimmed(), QStringLiteral("7"));
         unloadform<Form1>();
     }
 
