@@ -81,6 +81,8 @@ RecordSetup prospect::prospectsetup()
     };
 
     s.listcaption = QStringLiteral("Prospects");
+    s.gridfields = names(
+        {"first", "last", "co_first", "co_last", "address", "city", "homephone", "dateacquired", "interestlevel"});
     s.columns = {
         {QStringLiteral("Name"), 3000,
          [](const GridRow &r) {
