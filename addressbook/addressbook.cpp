@@ -3,7 +3,6 @@
 #include "addressbook/addressprint.h"
 #include "addressbook/addresssearch.h"
 #include "addressbook/addressviews.h"
-#include "core/office/zipcode.h"
 #include "core/storage/sharedstate.h"
 
 #include <QGridLayout>
@@ -17,14 +16,6 @@
 namespace keldo {
 
 namespace {
-
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *name : list)
-        out << QString::fromLatin1(name);
-    return out;
-}
 
 // The boxes of an entry in the order clearform empties them; every one but notes selects its text
 // on focus.
@@ -144,17 +135,9 @@ void addressbook::buildrecordview()
 {
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
     QGroupBox *information = group(QStringLiteral("Frame2"), QStringLiteral("Information"));
-    auto *form = new QGridLayout(information);
-    form->setVerticalSpacing(3);
-    form->setColumnStretch(1, 1);
+    QGridLayout *form = formlayout(information);
     auto row = [&](const char *caption, std::initializer_list<QWidget *> widgets) {
-        const int r = form->rowCount();
-        form->addWidget(new QLabel(QString::fromLatin1(caption), information), r, 0);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(4);
-        for (QWidget *w : widgets)
-            line->addWidget(w);
-        form->addLayout(line, r, 1);
+        addformrow(form, QString::fromLatin1(caption), widgets);
     };
     auto box = [this](const char *name, int width = 0) { return textbox(QString::fromLatin1(name), width); };
     row("Name:", {box("first"), box("middle", narrow * 2), box("last")});
@@ -168,12 +151,7 @@ void addressbook::buildrecordview()
     row("Email:", {box("email")});
     form->setRowStretch(form->rowCount(), 1);
 
-    QGroupBox *notesframe = group(QStringLiteral("Frame1"), QStringLiteral("Notes"));
-    auto *n = new QVBoxLayout(notesframe);
-    n->addWidget(memo(QStringLiteral("notes")));
-    QLineEdit *id = box("id");
-    id->hide();
-    n->addWidget(id);
+    QGroupBox *notesframe = notesgroup(QStringLiteral("Frame1"));
 
     auto *frames = new QHBoxLayout;
     frames->addWidget(information, 3);
@@ -205,13 +183,6 @@ void addressbook::quicksearch()
 {
     setview(addressviews::quicksearch(boxtext(control(QStringLiteral("sname"))),
                                       boxtext(control(QStringLiteral("scity")))));
-}
-
-void addressbook::citylookup()
-{
-    keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("state"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("zip"))), box(QStringLiteral("homephone")));
 }
 
 void addressbook::m_search_Click()

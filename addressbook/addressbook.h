@@ -23,7 +23,6 @@ public slots:
     void m_printaddress_Click();
     void m_printlist_Click();
     // Enter in the city box.
-    void citylookup();
     // The Search button and Enter in the name and city boxes of the Quick Search frame.
     void quicksearch() override;
 

@@ -1,6 +1,5 @@
 #include "listings/listings.h"
 
-#include "core/office/zipcode.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -26,18 +25,6 @@
 #include <QVBoxLayout>
 
 namespace keldo {
-
-namespace {
-
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *name : list)
-        out << QString::fromLatin1(name);
-    return out;
-}
-
-} // namespace
 
 View listings::defaultview()
 {
@@ -215,103 +202,60 @@ listings::listings(QWidget *parent) : RecordWindow(listingsetup(), parent)
 void listings::buildrecordview()
 {
     auto label = [this](const QString &text) { return new QLabel(text, this); };
-    // A row of a group: its label in the first column, its boxes side by side in the second.
-    auto row = [&](QGridLayout *grid, const QString &caption, std::initializer_list<QWidget *> widgets) {
-        const int r = grid->rowCount();
-        grid->addWidget(label(caption), r, 0);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(4);
-        for (QWidget *w : widgets) {
-            if (w)
-                line->addWidget(w);
-            else
-                line->addStretch(1);
-        }
-        grid->addLayout(line, r, 1);
-    };
-    auto form = [](QGroupBox *box) {
-        auto *grid = new QGridLayout(box);
-        grid->setVerticalSpacing(3);
-        grid->setColumnStretch(1, 1);
-        return grid;
-    };
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
     const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
 
     // Seller.
     QGroupBox *seller = group(QStringLiteral("Frame2"), QStringLiteral("Seller"));
-    QGridLayout *s = form(seller);
-    row(s, QStringLiteral("Name:"),
-        {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow), textbox(QStringLiteral("last"))});
-    row(s, QStringLiteral("Co-Name:"),
-        {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
-         textbox(QStringLiteral("co_last"))});
-    row(s, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
-    row(s, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
-    row(s, QStringLiteral("City State Zip:"),
-        {textbox(QStringLiteral("city")), textbox(QStringLiteral("state"), narrow),
-         textbox(QStringLiteral("zip"), narrow * 2)});
-    row(s, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
-    row(s, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
-    row(s, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
-    row(s, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
-    row(s, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
-    row(s, QStringLiteral("Birthday:"),
-        {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
-    row(s, QStringLiteral("Co-Birthday:"),
-        {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
-    row(s, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
+    addcustomerrows(formlayout(seller));
 
     // Notes, with the hidden id of the listing on screen.
-    QGroupBox *notes = group(QStringLiteral("Frame3"), QStringLiteral("Notes"));
-    auto *n = new QVBoxLayout(notes);
-    n->addWidget(memo(QStringLiteral("notes")));
-    QLineEdit *id = textbox(QStringLiteral("id"));
-    id->hide();
-    n->addWidget(id);
+    QGroupBox *notes = notesgroup(QStringLiteral("Frame3"));
 
     // Property Particulars.
     QGroupBox *property = group(QStringLiteral("f_listinginfo"), QStringLiteral("Property Particulars"));
-    QGridLayout *p = form(property);
-    row(p, QStringLiteral("Address:"), {textbox(QStringLiteral("listingaddress"))});
-    row(p, QStringLiteral("City State Zip:"),
-        {textbox(QStringLiteral("listingcity")), textbox(QStringLiteral("listingstate"), narrow),
-         textbox(QStringLiteral("listingzip"), narrow * 2)});
-    row(p, QStringLiteral("Construction:"), {dropdown(QStringLiteral("construction"))});
+    QGridLayout *p = formlayout(property);
+    addformrow(p, QStringLiteral("Address:"), {textbox(QStringLiteral("listingaddress"))});
+    addformrow(p, QStringLiteral("City State Zip:"),
+               {textbox(QStringLiteral("listingcity")), textbox(QStringLiteral("listingstate"), narrow),
+                textbox(QStringLiteral("listingzip"), narrow * 2)});
+    addformrow(p, QStringLiteral("Construction:"), {dropdown(QStringLiteral("construction"))});
     QPlainTextEdit *legal = memo(QStringLiteral("legaldescription"));
     legal->setFixedHeight(fontMetrics().height() * 4);
-    row(p, QStringLiteral("Legal:"), {legal});
-    row(p, QStringLiteral("Subdivision:"), {textbox(QStringLiteral("subdivision"))});
+    addformrow(p, QStringLiteral("Legal:"), {legal});
+    addformrow(p, QStringLiteral("Subdivision:"), {textbox(QStringLiteral("subdivision"))});
     const int figure = narrow * 2;
     auto figurerow = [&](const QString &caption, const char *name) {
-        row(p, caption, {textbox(QString::fromLatin1(name), figure), nullptr});
+        addformrow(p, caption, {textbox(QString::fromLatin1(name), figure), nullptr});
     };
     figurerow(QStringLiteral("Year Built:"), "yearbuilt");
     figurerow(QStringLiteral("Square Feet:"), "squarefeet");
     figurerow(QStringLiteral("# Rooms:"), "rooms");
     figurerow(QStringLiteral("# Bedrooms:"), "bedrooms");
     figurerow(QStringLiteral("Bathrooms:"), "bathrooms");
-    row(p, QStringLiteral("Basement:"), {dropdown(QStringLiteral("basement"))});
-    row(p, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
+    addformrow(p, QStringLiteral("Basement:"), {dropdown(QStringLiteral("basement"))});
+    addformrow(p, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
     figurerow(QStringLiteral("City Tax: $"), "citytaxes");
     figurerow(QStringLiteral("County Tax: $"), "countytaxes");
-    row(p, QStringLiteral("Lot X-Y:"),
-        {textbox(QStringLiteral("lotx"), figure), label(QStringLiteral("X")), textbox(QStringLiteral("loty"), figure),
-         nullptr});
+    addformrow(p, QStringLiteral("Lot X-Y:"),
+               {textbox(QStringLiteral("lotx"), figure), label(QStringLiteral("X")),
+                textbox(QStringLiteral("loty"), figure), nullptr});
     figurerow(QStringLiteral("Acres:"), "acres");
     p->setRowStretch(p->rowCount(), 1);
 
     // Listing Particulars.
     QGroupBox *terms = group(QStringLiteral("Frame1"), QStringLiteral("Listing Particulars"));
-    QGridLayout *t = form(terms);
-    row(t, QStringLiteral("Date Listed:"),
+    QGridLayout *t = formlayout(terms);
+    addformrow(
+        t, QStringLiteral("Date Listed:"),
         {textbox(QStringLiteral("datelisted"), datewidth), smalldatebutton(QStringLiteral("Command3")), nullptr});
-    row(t, QStringLiteral("Date Expires:"),
+    addformrow(
+        t, QStringLiteral("Date Expires:"),
         {textbox(QStringLiteral("dateexpires"), datewidth), smalldatebutton(QStringLiteral("Command4")), nullptr});
-    row(t, QStringLiteral("Listing Source:"), {dropdown(QStringLiteral("listingsource"))});
-    row(t, QStringLiteral("Listing Price: $"), {textbox(QStringLiteral("listingprice"), figure * 2), nullptr});
-    row(t, QStringLiteral("Commission: %"), {textbox(QStringLiteral("commission"), figure), nullptr});
-    row(t, QStringLiteral("MLS #:"), {textbox(QStringLiteral("mls"))});
+    addformrow(t, QStringLiteral("Listing Source:"), {dropdown(QStringLiteral("listingsource"))});
+    addformrow(t, QStringLiteral("Listing Price: $"), {textbox(QStringLiteral("listingprice"), figure * 2), nullptr});
+    addformrow(t, QStringLiteral("Commission: %"), {textbox(QStringLiteral("commission"), figure), nullptr});
+    addformrow(t, QStringLiteral("MLS #:"), {textbox(QStringLiteral("mls"))});
 
     // Contact Information. The next-contact date passes through a box that is never shown.
     QGroupBox *contact = group(QStringLiteral("Frame6"), QStringLiteral("Contact Information"));
@@ -517,13 +461,6 @@ void listings::quicksearch()
 {
     setview(listingviews::quicksearch(boxtext(control(QStringLiteral("sname"))),
                                       boxtext(control(QStringLiteral("scity")))));
-}
-
-void listings::citylookup()
-{
-    keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("state"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("zip"))), box(QStringLiteral("homephone")));
 }
 
 void listings::m_printletter_Click() {}

@@ -41,7 +41,6 @@ public slots:
     // The Search button and Enter in the name and city boxes of the Quick Search frame.
     void quicksearch() override;
     // Enter in the seller's city box.
-    void citylookup();
 
     // Print menu.
     void m_printletter_Click();

@@ -1,6 +1,5 @@
 #include "sold/sold.h"
 
-#include "core/office/zipcode.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -27,14 +26,6 @@
 namespace keldo {
 
 namespace {
-
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *name : list)
-        out << QString::fromLatin1(name);
-    return out;
-}
 
 // The value labels of the Totals and the Averages frames, in the order SaleTotals gives their texts.
 const QStringList totalnames{QStringLiteral("ttsold"), QStringLiteral("ttsales"), QStringLiteral("ttcom"),
@@ -222,37 +213,10 @@ void sold::buildrecordview()
 
     // Customer.
     QGroupBox *customer = group(QStringLiteral("Frame2"), QStringLiteral("Customer"));
-    QGridLayout *c = formlayout(customer);
-    addformrow(
-        c, QStringLiteral("Name:"),
-        {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow), textbox(QStringLiteral("last"))});
-    addformrow(c, QStringLiteral("Co-Name:"),
-               {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
-                textbox(QStringLiteral("co_last"))});
-    addformrow(c, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
-    addformrow(c, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
-    addformrow(c, QStringLiteral("City State Zip:"),
-               {textbox(QStringLiteral("city")), textbox(QStringLiteral("state"), narrow),
-                textbox(QStringLiteral("zip"), narrow * 2)});
-    addformrow(c, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
-    addformrow(c, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
-    addformrow(c, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
-    addformrow(c, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
-    addformrow(c, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
-    addformrow(c, QStringLiteral("Birthday:"),
-               {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
-    addformrow(
-        c, QStringLiteral("Co-Birthday:"),
-        {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
-    addformrow(c, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
+    addcustomerrows(formlayout(customer));
 
     // Notes, with the hidden id of the sale on screen.
-    QGroupBox *notes = group(QStringLiteral("Frame3"), QStringLiteral("Notes"));
-    auto *n = new QVBoxLayout(notes);
-    n->addWidget(memo(QStringLiteral("notes")));
-    QLineEdit *id = textbox(QStringLiteral("id"));
-    id->hide();
-    n->addWidget(id);
+    QGroupBox *notes = notesgroup(QStringLiteral("Frame3"));
 
     // Property Sold.
     QGroupBox *property = group(QStringLiteral("f_listinginfo"), QStringLiteral("Property Sold"));
@@ -541,13 +505,6 @@ void sold::quicksearch()
 {
     setview(
         soldviews::quicksearch(boxtext(control(QStringLiteral("sname"))), boxtext(control(QStringLiteral("scity")))));
-}
-
-void sold::citylookup()
-{
-    keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("state"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("zip"))), box(QStringLiteral("homephone")));
 }
 
 // ---------------------------------------------------------------------------------------------------

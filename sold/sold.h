@@ -37,7 +37,6 @@ public slots:
     // The Search button and Ctrl+L in the name and city boxes.
     void quicksearch() override;
     // Enter in the customer's city box.
-    void citylookup();
 
     // Print menu.
     void m_printletters_Click();

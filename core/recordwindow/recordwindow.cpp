@@ -1,6 +1,7 @@
 #include "core/recordwindow/recordwindow.h"
 
 #include "core/office/choosedate.h"
+#include "core/office/zipcode.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
@@ -44,6 +45,14 @@ QString GridRow::date(const QString &field) const
 {
     const QVariant v = value(field);
     return v.isNull() ? QString() : datetext(fromisodate(v.toString()));
+}
+
+QStringList names(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *name : names)
+        out << QString::fromLatin1(name);
+    return out;
 }
 
 QString gridname(const QString &first, const QString &last, const QString &cofirst, const QString &colast)
@@ -270,6 +279,45 @@ void RecordWindow::addformrow(QGridLayout *form, const QString &caption, std::in
             line->addStretch(1);
     }
     form->addLayout(line, r, 1);
+}
+
+void RecordWindow::addcustomerrows(QGridLayout *form)
+{
+    const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
+    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+    addformrow(
+        form, QStringLiteral("Name:"),
+        {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow), textbox(QStringLiteral("last"))});
+    addformrow(form, QStringLiteral("Co-Name:"),
+               {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
+                textbox(QStringLiteral("co_last"))});
+    addformrow(form, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
+    addformrow(form, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
+    addformrow(form, QStringLiteral("City State Zip:"),
+               {textbox(QStringLiteral("city")), textbox(QStringLiteral("state"), narrow),
+                textbox(QStringLiteral("zip"), narrow * 2)});
+    addformrow(form, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
+    addformrow(form, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
+    addformrow(form, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
+    addformrow(form, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
+    addformrow(form, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
+    addformrow(form, QStringLiteral("Birthday:"),
+               {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
+    addformrow(
+        form, QStringLiteral("Co-Birthday:"),
+        {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
+    addformrow(form, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
+}
+
+QGroupBox *RecordWindow::notesgroup(const QString &name)
+{
+    QGroupBox *notes = group(name, QStringLiteral("Notes"));
+    auto *layout = new QVBoxLayout(notes);
+    layout->addWidget(memo(QStringLiteral("notes")));
+    QLineEdit *id = textbox(QStringLiteral("id"));
+    id->hide();
+    layout->addWidget(id);
+    return notes;
 }
 
 QHBoxLayout *RecordWindow::recordbuttonrow()
@@ -719,6 +767,13 @@ void RecordWindow::deleterecord()
 bool RecordWindow::shownrecordexists() const
 {
     return store().exists(shownid());
+}
+
+void RecordWindow::citylookup()
+{
+    keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
+                      qobject_cast<QLineEdit *>(box(QStringLiteral("state"))),
+                      qobject_cast<QLineEdit *>(box(QStringLiteral("zip"))), box(QStringLiteral("homephone")));
 }
 
 bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)

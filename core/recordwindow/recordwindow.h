@@ -47,6 +47,9 @@ private:
     mutable QHash<QString, int> positions_;
 };
 
+// Names written as Latin-1 literals, as a list (box names, tab orders, mode lists).
+QStringList names(std::initializer_list<const char *> names);
+
 // The Name cell of the customer grids: "Ann & Bob Smith", "Ann Smith & Bob Jones", "Ann Smith".
 QString gridname(const QString &first, const QString &last, const QString &cofirst, const QString &colast);
 
@@ -235,6 +238,9 @@ public:
     View &view() const { return store().view(); }
     Database &database() const { return store().database(); }
 
+    // The zip-code look-up of the address boxes city, state and zip; on to homephone.
+    void citylookup();
+
     // Opening a record by id from outside (message windows, the planner): the grid emptied, the view
     // made the record alone, and the window shown on it in record mode; the kind's "does not exist"
     // message when there is no such record (false).
@@ -279,6 +285,11 @@ protected:
     // the second (a null entry is a stretch).
     static QGridLayout *formlayout(QGroupBox *group);
     void addformrow(QGridLayout *form, const QString &caption, std::initializer_list<QWidget *> widgets);
+    // The person rows of the customer windows: names, address, phones, employer, the two birthdays with
+    // their date buttons Command36 and Command37, email.
+    void addcustomerrows(QGridLayout *form);
+    // A Notes frame: the notes box over the hidden id box.
+    QGroupBox *notesgroup(const QString &name);
     // The Close and navigation buttons in one row.
     QHBoxLayout *recordbuttonrow();
     // The row below the grid: the Quick Search frame, room for more, the EXIT button.
