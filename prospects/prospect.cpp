@@ -1,6 +1,5 @@
 #include "prospects/prospect.h"
 
-#include "core/office/zipcode.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -26,18 +25,6 @@
 #include <QVBoxLayout>
 
 namespace keldo {
-
-namespace {
-
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *name : list)
-        out << QString::fromLatin1(name);
-    return out;
-}
-
-} // namespace
 
 RecordSetup prospect::prospectsetup()
 {
@@ -173,80 +160,57 @@ prospect::prospect(QWidget *parent) : RecordWindow(prospectsetup(), parent)
 void prospect::buildrecordview()
 {
     auto label = [this](const QString &text) { return new QLabel(text, this); };
-    // A row of a group: its label in the first column, its boxes side by side in the second.
-    auto row = [&](QGridLayout *grid, const QString &caption, std::initializer_list<QWidget *> widgets) {
-        const int r = grid->rowCount();
-        grid->addWidget(label(caption), r, 0);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(4);
-        for (QWidget *w : widgets) {
-            if (w)
-                line->addWidget(w);
-            else
-                line->addStretch(1);
-        }
-        grid->addLayout(line, r, 1);
-    };
-    auto form = [](QGroupBox *box) {
-        auto *grid = new QGridLayout(box);
-        grid->setVerticalSpacing(3);
-        grid->setColumnStretch(1, 1);
-        return grid;
-    };
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
     const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
     const int figure = narrow * 2;
 
     // Customer.
     QGroupBox *customer = group(QStringLiteral("Frame2"), QStringLiteral("Customer"));
-    QGridLayout *c = form(customer);
-    row(c, QStringLiteral("Name:"),
+    QGridLayout *c = formlayout(customer);
+    addformrow(
+        c, QStringLiteral("Name:"),
         {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow), textbox(QStringLiteral("last"))});
-    row(c, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
-    row(c, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
-    row(c, QStringLiteral("City State Zip:"),
-        {textbox(QStringLiteral("city")), textbox(QStringLiteral("state"), narrow),
-         textbox(QStringLiteral("zip"), narrow * 2)});
-    row(c, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
-    row(c, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
-    row(c, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
-    row(c, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
-    row(c, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
-    row(c, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
-    row(c, QStringLiteral("Birthday:"),
-        {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
-    row(c, QStringLiteral("Co-Name:"),
-        {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
-         textbox(QStringLiteral("co_last"))});
-    row(c, QStringLiteral("Co-Birthday:"),
+    addformrow(c, QStringLiteral("Business Name:"), {textbox(QStringLiteral("businessname"))});
+    addformrow(c, QStringLiteral("Address:"), {textbox(QStringLiteral("address"))});
+    addformrow(c, QStringLiteral("City State Zip:"),
+               {textbox(QStringLiteral("city")), textbox(QStringLiteral("state"), narrow),
+                textbox(QStringLiteral("zip"), narrow * 2)});
+    addformrow(c, QStringLiteral("Home Phone:"), {textbox(QStringLiteral("homephone"))});
+    addformrow(c, QStringLiteral("Work Phone:"), {textbox(QStringLiteral("workphone"))});
+    addformrow(c, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
+    addformrow(c, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
+    addformrow(c, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
+    addformrow(c, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
+    addformrow(c, QStringLiteral("Birthday:"),
+               {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
+    addformrow(c, QStringLiteral("Co-Name:"),
+               {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
+                textbox(QStringLiteral("co_last"))});
+    addformrow(
+        c, QStringLiteral("Co-Birthday:"),
         {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
 
     // Notes, with the hidden id of the prospect on screen.
-    QGroupBox *notes = group(QStringLiteral("Frame3"), QStringLiteral("Notes"));
-    auto *n = new QVBoxLayout(notes);
-    n->addWidget(memo(QStringLiteral("notes")));
-    QLineEdit *id = textbox(QStringLiteral("id"));
-    id->hide();
-    n->addWidget(id);
+    QGroupBox *notes = notesgroup(QStringLiteral("Frame3"));
 
     // The home they have or want, with its features in two columns of eleven.
     QGroupBox *home = group(QStringLiteral("f_homedesired"), QStringLiteral("Home Information or Home Desired"));
-    QGridLayout *h = form(home);
-    row(h, QStringLiteral("Cities Desired:"), {textbox(QStringLiteral("cities"))});
-    row(h, QStringLiteral("Streets:"), {textbox(QStringLiteral("streets"))});
+    QGridLayout *h = formlayout(home);
+    addformrow(h, QStringLiteral("Cities Desired:"), {textbox(QStringLiteral("cities"))});
+    addformrow(h, QStringLiteral("Streets:"), {textbox(QStringLiteral("streets"))});
     auto figurerow = [&](const QString &caption, const char *name) {
-        row(h, caption, {textbox(QString::fromLatin1(name), figure), nullptr});
+        addformrow(h, caption, {textbox(QString::fromLatin1(name), figure), nullptr});
     };
     figurerow(QStringLiteral("Square Feet:"), "squarefeet");
     figurerow(QStringLiteral("# Rooms:"), "rooms");
     figurerow(QStringLiteral("# Bedrooms:"), "bedrooms");
     figurerow(QStringLiteral("Bathrooms:"), "bathrooms");
-    row(h, QStringLiteral("Basement:"), {dropdown(QStringLiteral("basement"))});
-    row(h, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
+    addformrow(h, QStringLiteral("Basement:"), {dropdown(QStringLiteral("basement"))});
+    addformrow(h, QStringLiteral("Garage:"), {dropdown(QStringLiteral("garage"))});
     figurerow(QStringLiteral("Acres:"), "acres");
-    row(h, QStringLiteral("Subdivision:"), {textbox(QStringLiteral("subdivision"))});
-    row(h, QStringLiteral("Price: $"), {textbox(QStringLiteral("price"), figure * 2), nullptr});
-    row(h, QStringLiteral("Construction:"), {dropdown(QStringLiteral("construction"))});
+    addformrow(h, QStringLiteral("Subdivision:"), {textbox(QStringLiteral("subdivision"))});
+    addformrow(h, QStringLiteral("Price: $"), {textbox(QStringLiteral("price"), figure * 2), nullptr});
+    addformrow(h, QStringLiteral("Construction:"), {dropdown(QStringLiteral("construction"))});
     auto *features = new QGridLayout;
     features->setVerticalSpacing(0);
     const int half = prospectrec::featurecount / 2;
@@ -257,13 +221,15 @@ void prospect::buildrecordview()
 
     // Prospect Particulars.
     QGroupBox *particulars = group(QStringLiteral("Frame5"), QStringLiteral("Prospect Particulars"));
-    QGridLayout *p = form(particulars);
-    row(p, QStringLiteral("Interest Level:"), {dropdown(QStringLiteral("interestlevel"))});
-    row(p, QStringLiteral("Date Acquired:"),
+    QGridLayout *p = formlayout(particulars);
+    addformrow(p, QStringLiteral("Interest Level:"), {dropdown(QStringLiteral("interestlevel"))});
+    addformrow(
+        p, QStringLiteral("Date Acquired:"),
         {textbox(QStringLiteral("dateacquired"), datewidth), smalldatebutton(QStringLiteral("Command3")), nullptr});
-    row(p, QStringLiteral("Date in Market:"),
+    addformrow(
+        p, QStringLiteral("Date in Market:"),
         {textbox(QStringLiteral("dateinmarket"), datewidth), smalldatebutton(QStringLiteral("Command4")), nullptr});
-    row(p, QStringLiteral("Prospect Source:"), {dropdown(QStringLiteral("prospectsource"))});
+    addformrow(p, QStringLiteral("Prospect Source:"), {dropdown(QStringLiteral("prospectsource"))});
 
     // Prospect Type.
     QGroupBox *types = group(QStringLiteral("Frame8"), QStringLiteral("Prospect Type"));
@@ -407,13 +373,6 @@ void prospect::quicksearch()
 {
     setview(prospectviews::quicksearch(boxtext(control(QStringLiteral("sname"))),
                                        boxtext(control(QStringLiteral("scity")))));
-}
-
-void prospect::citylookup()
-{
-    keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("state"))),
-                      qobject_cast<QLineEdit *>(box(QStringLiteral("zip"))), box(QStringLiteral("homephone")));
 }
 
 void prospect::m_printletters_Click() {}

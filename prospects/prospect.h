@@ -31,7 +31,6 @@ public slots:
     // The Search button and Enter in the name and city boxes of the Quick Search frame.
     void quicksearch() override;
     // Enter in the city box.
-    void citylookup();
 
     // Print menu.
     void m_printletters_Click();
