@@ -73,9 +73,9 @@ RecordSetup addressbook::addresssetup()
                    return r.text(QStringLiteral("city")) + u' ' + r.text(QStringLiteral("state")) + u' '
                           + r.text(QStringLiteral("zip"));
                }),
-        // A little wider than the classic 1100 twips, so the headers are not cut.
-        fieldcolumn("Home Phone", 1300, "homephone"),
-        fieldcolumn("Work Phone", 1300, "workphone"),
+        // Wider than the classic 1100 twips: our font needs the room for "(517) 555-0101".
+        fieldcolumn("Home Phone", 1600, "homephone"),
+        fieldcolumn("Work Phone", 1600, "workphone"),
     };
 
     s.menus = {

@@ -185,7 +185,10 @@ printaddress::printaddress()
     layout->addLayout(top);
     layout->addSpacing(pixelsfromtwips(120));
     layout->addLayout(middle, 1);
-    layout->addLayout(buttonrow({Command1, Command2}, 1455, 495));
+    // The buttons keep their own size however wide the window is.
+    QHBoxLayout *buttons = buttonrow({Command1, Command2}, 1455, 495);
+    buttons->addStretch();
+    layout->addLayout(buttons);
 
     QList<QWidget *> order{r_x, r_y};
     for (QLineEdit *box : returnaddress)

@@ -13,11 +13,13 @@
 #include "recordingprinter.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace keldo;
@@ -100,6 +102,7 @@ private slots:
     void views_data();
     void views();
     void gridcells();
+    void phonesshowwhole();
     void emptytable();
     void modes();
     void quicksearch_data();
@@ -163,9 +166,27 @@ void tst_addressbook::gridcells()
     QCOMPARE(gridrow(w, 2),
              (QStringList{"7", "Ann Smith", "Smith & Co", "9 Elm St", "Okemos MI 48864", "555-0101", "555-0102"}));
     QCOMPARE(gridrow(w, 1), (QStringList{"8", " Lone", "", "", "  ", "", ""}));
-    const QList<int> widths{1, 1900, 1900, 1900, 1900, 1300, 1300};
+    const QList<int> widths{1, 1900, 1900, 1900, 1900, 1600, 1600};
     for (int col = 0; col < widths.size(); ++col)
         QCOMPARE(w.grid().colwidth(col), widths.at(col));
+}
+
+// A phone number as people write it shows whole in both phone columns, header included.
+void tst_addressbook::phonesshowwhole()
+{
+    ProgramFolder folder;
+    add(folder, {{"id", 1}, {"last", "Smith"}, {"homephone", "(517) 555-0101"}, {"workphone", "(517) 555-0182"}});
+    addressbook &w = showaddressbook();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const FlexGrid &grid = w.grid();
+    // A cell's text keeps the focus frame's margin plus one pixel on either side.
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    for (int col : {5, 6}) {
+        const int pixels = grid.colwidth(col) * grid.logicalDpiX() / 1440;
+        const QString cell = grid.textmatrix(1, col);
+        QVERIFY2(grid.fontMetrics().horizontalAdvance(cell) + margins <= pixels, qPrintable(cell));
+        QVERIFY2(grid.horizontalHeader()->sectionSizeHint(col) <= pixels, qPrintable(grid.textmatrix(0, col)));
+    }
 }
 
 void tst_addressbook::emptytable()

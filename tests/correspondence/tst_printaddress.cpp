@@ -89,6 +89,17 @@ private slots:
 
     // One page: the return address at (r_x, r_y), a line apart (listings: four plain, an empty line,
     // four bold; prospects: five plain), the customer's three lines at (a_x, a_y).
+    // However wide the window is made, Print Sheets and EXIT stay button-sized.
+    void buttonsKeepTheirSize()
+    {
+        ProgramFolder folder;
+        printaddress &window = showprintaddress(1);
+        window.resize(window.width() * 2, window.height());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QPushButton *button : {window.Command1, window.Command2})
+            QCOMPARE(button->width(), button->minimumWidth());
+    }
+
     void envelopePage_data()
     {
         QTest::addColumn<int>("listcode");
