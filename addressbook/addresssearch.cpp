@@ -79,7 +79,8 @@ addresssearch::addresssearch(QWidget *parent) : QWidget(parent)
 
     settaborder(
         this, boxes + QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3")});
-    resize(420, 300);
+    // As tall as its boxes and buttons need: no empty band under the buttons.
+    resize(420, sizeHint().height());
 }
 
 QLineEdit *addresssearch::box(const QString &name) const

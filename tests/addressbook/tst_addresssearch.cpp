@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -132,6 +133,9 @@ void tst_addresssearch::window()
     QCOMPARE(test::tabchain(search.box("last"), 10),
              (QStringList{"last", "first", "businessname", "city", "state", "phone", "notes", "Command1", "Command2",
                           "Command3"}));
+    // The buttons end the window, with only the layout's margin below them.
+    const QPushButton *exit = search.button("Command3");
+    QCOMPARE(search.height() - exit->geometry().bottom() - 1, search.layout()->contentsMargins().bottom());
     search.close();
 }
 
