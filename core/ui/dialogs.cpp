@@ -57,7 +57,10 @@ std::unique_ptr<QMessageBox> newmessagebox(QWidget *parent, QMessageBox::Icon ic
 
 void ScreenDialogs::message(QWidget *parent, const QString &title, const QString &text)
 {
-    newmessagebox(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok)->exec();
+    // A failed check ("Error" is the fixed title of those) shows the warning sign, a notice the
+    // information sign.
+    const QMessageBox::Icon icon = title == QLatin1String("Error") ? QMessageBox::Warning : QMessageBox::Information;
+    newmessagebox(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok)->exec();
 }
 
 bool ScreenDialogs::confirm(QWidget *parent, const QString &title, const QString &text)

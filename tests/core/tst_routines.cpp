@@ -1,11 +1,14 @@
+#include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -220,6 +223,37 @@ private slots:
     }
 
     // Buttons keep the given size, and grow when their caption would not fit; bold when asked.
+    // On screen, a failed check carries the warning sign and a notice the information sign.
+    void messageboxIcons_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("error") << true << int(QMessageBox::Warning);
+        QTest::newRow("message") << false << int(QMessageBox::Information);
+    }
+
+    void messageboxIcons()
+    {
+        QFETCH(bool, error);
+        QFETCH(int, icon);
+        setdialogs(nullptr);
+        QString title;
+        int shown = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                shown = int(box->icon());
+                box->accept();
+            }
+        });
+        if (error)
+            errorbox(QStringLiteral("Invalid Date"));
+        else
+            messagebox(QStringLiteral("Saved"));
+        QCOMPARE(title, QString(error ? "Error" : "Message"));
+        QCOMPARE(shown, icon);
+    }
+
     void buttonrowSizes()
     {
         QWidget window;
