@@ -28,28 +28,13 @@ View dateview(DatePeriod period, const QDate &today)
 
 FlagPass birthdays()
 {
-    FlagPass pass;
-    pass.caption = QStringLiteral("Customers with Birthdays");
-    pass.resetfield = datelisted;
-    pass.candidatefields = {QStringLiteral("birthday"), QStringLiteral("co_birthday")};
-    pass.tests = {{FlagTest::Birthday, QStringLiteral("birthday"), flag::birthday, 0},
-                  {FlagTest::Birthday, QStringLiteral("co_birthday"), flag::cobirthday, 0}};
-    pass.vieworder = {QStringLiteral("last"), QStringLiteral("first")};
-    pass.nonetext = QStringLiteral("No Birthdays");
-    return pass;
+    return birthdaypass(QStringLiteral("Customers with Birthdays"), datelisted);
 }
 
 FlagPass customerstocontact()
 {
-    FlagPass pass;
-    pass.caption = QStringLiteral("Customers to Contact");
-    pass.resetfield = datelisted;
-    pass.candidatefields = {QStringLiteral("datenextcontact")};
-    pass.tests = {
-        {FlagTest::Window, QStringLiteral("datenextcontact"), flag::contact, readnumber(state().prefs.p_customer)}};
-    pass.vieworder = {QStringLiteral("datenextcontact"), QStringLiteral("last"), QStringLiteral("first")};
-    pass.nonetext = QStringLiteral("No Customers to Contact");
-    return pass;
+    return contactpass(QStringLiteral("Customers to Contact"), datelisted, readnumber(state().prefs.p_customer),
+                       QStringLiteral("No Customers to Contact"));
 }
 
 FlagPass expiring()

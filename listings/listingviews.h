@@ -14,13 +14,6 @@
 
 namespace keldo::listingviews {
 
-// An item of the Quick Search menu that shows a date view.
-struct DateViewItem {
-    const char *name;    // the menu item's objectName
-    const char *text;    // its caption
-    const char *caption; // the window's caption under the view
-    DatePeriod period;
-};
 // This Month, Last Month, Year to Date, All Listings, in the menu's order.
 const QVector<DateViewItem> &dateviewitems();
 

@@ -1,5 +1,6 @@
 #include "listings/newrecordreminders.h"
 
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "scheduling/generalmessagecreate.h"
@@ -40,23 +41,17 @@ void schedulenewlistingreminders(const QWidget &listings)
 
 QString listingsummary(const QWidget &w)
 {
-    auto t = [&w](const char *name) { return trimblanks(reminderboxtext(w, QLatin1String(name))); };
-    return reminderlines(
-        {t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), QStringLiteral("Listing Address:"),
-         t("listingaddress"), t("listingcity") + QStringLiteral(", ") + t("listingstate") + u' ' + t("listingzip"),
-         QString(), QStringLiteral("Home Phone: ") + t("homephone"), QStringLiteral("Cell Phone: ") + t("cellphone"),
-         QStringLiteral("Work Phone: ") + t("workphone")});
+    return customersummary(w, QStringLiteral("listing"), QStringLiteral("Listing Address:"));
 }
 
 void schedulelistingreminder(const QWidget &listings)
 {
-    schedulereminder(MessageType::listingreminder, reminderboxtext(listings, QStringLiteral("id")),
-                     listingsummary(listings));
+    schedulecustomerreminder(customerkind::listing, listings, listingsummary(listings));
 }
 
 void schedulelistingletter(const QWidget &listings)
 {
-    scheduleletter(MessageType::listingletter, reminderboxtext(listings, QStringLiteral("id")));
+    schedulecustomerletter(customerkind::listing, listings);
 }
 
 } // namespace keldo

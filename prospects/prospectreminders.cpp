@@ -1,6 +1,7 @@
 #include "prospects/prospectreminders.h"
 
 #include "core/recordwindow/fieldrules.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/textrules.h"
 #include "scheduling/customerreminders.h"
 #include "scheduling/generalmessagecreate.h"
@@ -42,22 +43,17 @@ void schedulenewprospectreminders(const QWidget &w)
 
 QString summary(const QWidget &w)
 {
-    const auto t = boxreader(w);
-    return reminderlines({t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), t("address"),
-                          t("city") + QStringLiteral(", ") + t("state") + u' ' + t("zip"), QString(),
-                          QStringLiteral("Home Phone: ") + t("homephone"),
-                          QStringLiteral("Cell Phone: ") + t("cellphone"),
-                          QStringLiteral("Work Phone: ") + t("workphone")});
+    return customersummary(w);
 }
 
 void schedulemessage(const QWidget &w)
 {
-    schedulereminder(MessageType::prospectreminder, formboxtext(&w, QStringLiteral("id")), summary(w));
+    schedulecustomerreminder(customerkind::prospect, w, summary(w));
 }
 
 void scheduleletter(const QWidget &w)
 {
-    keldo::scheduleletter(MessageType::prospectletter, formboxtext(&w, QStringLiteral("id")));
+    schedulecustomerletter(customerkind::prospect, w);
 }
 
 } // namespace keldo::prospectreminders

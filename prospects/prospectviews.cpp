@@ -10,7 +10,6 @@ namespace keldo::prospectviews {
 
 namespace {
 const QString dateacquired = QStringLiteral("dateacquired");
-const QStringList nameorder{QStringLiteral("last"), QStringLiteral("first")};
 } // namespace
 
 const QStringList &dateorder()
@@ -33,28 +32,13 @@ View allprospects()
 
 FlagPass birthdays()
 {
-    FlagPass pass;
-    pass.caption = QStringLiteral("Prospects with Birthdays");
-    pass.resetfield = dateacquired;
-    pass.candidatefields = {QStringLiteral("birthday"), QStringLiteral("co_birthday")};
-    pass.tests = {{FlagTest::Birthday, QStringLiteral("birthday"), flag::birthday, 0},
-                  {FlagTest::Birthday, QStringLiteral("co_birthday"), flag::cobirthday, 0}};
-    pass.vieworder = nameorder;
-    pass.nonetext = QStringLiteral("No Birthdays");
-    return pass;
+    return birthdaypass(QStringLiteral("Prospects with Birthdays"), dateacquired);
 }
 
 FlagPass prospectstocontact()
 {
-    FlagPass pass;
-    pass.caption = QStringLiteral("Prospects to Contact");
-    pass.resetfield = dateacquired;
-    pass.candidatefields = {QStringLiteral("datenextcontact")};
-    pass.tests = {
-        {FlagTest::Window, QStringLiteral("datenextcontact"), flag::contact, readnumber(state().prefs.p_prospect)}};
-    pass.vieworder = {QStringLiteral("datenextcontact"), QStringLiteral("last"), QStringLiteral("first")};
-    pass.nonetext = QStringLiteral("No Prospects to Contact");
-    return pass;
+    return contactpass(QStringLiteral("Prospects to Contact"), dateacquired, readnumber(state().prefs.p_prospect),
+                       QStringLiteral("No Prospects to Contact"));
 }
 
 View quicksearch(const QString &name, const QString &city)

@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
+#include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
 
 #include <QWidget>
@@ -44,6 +45,31 @@ QStringList contactlines(const CustomerBoxes &b)
 QString reminderboxtext(const QWidget &window, const QString &name)
 {
     return tocrlf(formboxtext(&window, name));
+}
+
+QString customersummary(const QWidget &w, const QString &prefix, const QString &heading)
+{
+    auto t = [&w](const QString &name) { return trimblanks(reminderboxtext(w, name)); };
+    auto a = [&](const char *name) { return t(prefix + QLatin1String(name)); };
+    QStringList lines{t(QStringLiteral("first")) + u' ' + t(QStringLiteral("last")),
+                      t(QStringLiteral("co_first")) + u' ' + t(QStringLiteral("co_last"))};
+    if (!heading.isEmpty())
+        lines << heading;
+    lines << a("address") << a("city") + QStringLiteral(", ") + a("state") + u' ' + a("zip") << QString()
+          << QStringLiteral("Home Phone: ") + t(QStringLiteral("homephone"))
+          << QStringLiteral("Cell Phone: ") + t(QStringLiteral("cellphone"))
+          << QStringLiteral("Work Phone: ") + t(QStringLiteral("workphone"));
+    return reminderlines(lines);
+}
+
+void schedulecustomerreminder(int kind, const QWidget &window, const QString &summary)
+{
+    schedulereminder(remindertype(kind), reminderboxtext(window, QStringLiteral("id")), summary);
+}
+
+void schedulecustomerletter(int kind, const QWidget &window)
+{
+    scheduleletter(lettertype(kind), reminderboxtext(window, QStringLiteral("id")));
 }
 
 namespace {

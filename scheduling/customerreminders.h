@@ -32,6 +32,15 @@ QStringList contactlines(const CustomerBoxes &boxes);
 void storereminder(MessageType type, const CustomerBoxes &boxes, const QDate &date, const QString &time,
                    const QString &text);
 
+// The summary a Schedule Message Reminder starts with: the two names, the address of the boxes
+// <prefix>address, <prefix>city, <prefix>state and <prefix>zip (under heading when there is one),
+// a blank line, the three phones.
+QString customersummary(const QWidget &window, const QString &prefix = {}, const QString &heading = {});
+// "Schedule Message Reminder" and "Schedule Letter" of a customer window of this kind, for the record
+// its id box shows.
+void schedulecustomerreminder(int kind, const QWidget &window, const QString &summary);
+void schedulecustomerletter(int kind, const QWidget &window);
+
 // "HAPPY BIRTHDAY!" at 8:30 AM for the main person and then the co-person, on each birthday from
 // today through the preference's number of following years, when the birthday preference says so
 // (always, or ask and the agent agrees). type is the reminder type of the calling window's kind.

@@ -534,22 +534,17 @@ void sold::m_setappointment_Click()
 
 QString sold::summary() const
 {
-    auto t = [this](const char *name) { return trimblanks(reminderboxtext(*this, QLatin1String(name))); };
-    return reminderlines({t("first") + u' ' + t("last"), t("co_first") + u' ' + t("co_last"), t("address"),
-                          t("city") + QStringLiteral(", ") + t("state") + u' ' + t("zip"), QString(),
-                          QStringLiteral("Home Phone: ") + t("homephone"),
-                          QStringLiteral("Cell Phone: ") + t("cellphone"),
-                          QStringLiteral("Work Phone: ") + t("workphone")});
+    return customersummary(*this);
 }
 
 void sold::m_schmess_Click()
 {
-    schedulereminder(MessageType::soldreminder, text(QStringLiteral("id")), summary());
+    schedulecustomerreminder(customerkind::sold, *this, summary());
 }
 
 void sold::m_schlet_Click()
 {
-    scheduleletter(MessageType::soldletter, text(QStringLiteral("id")));
+    schedulecustomerletter(customerkind::sold, *this);
 }
 
 } // namespace keldo

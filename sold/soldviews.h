@@ -12,13 +12,6 @@
 
 namespace keldo::soldviews {
 
-// An item of the Quick Search menu that shows a date view.
-struct DateViewItem {
-    const char *name;    // the menu item's objectName
-    const char *text;    // its caption
-    const char *caption; // the window's caption under the view
-    DatePeriod period;
-};
 // Sold This Month, Sold Last Month, Sold this Year, All Customers.
 const QVector<DateViewItem> &dateviewitems();
 

@@ -46,6 +46,14 @@ enum class DatePeriod {
     SinceYearStart, // 1 January of today's year on, no upper bound
 };
 
+// An item of the Quick Search menu that shows a date view.
+struct DateViewItem {
+    const char *name;    // the menu item's objectName
+    const char *text;    // its caption
+    const char *caption; // the window's caption under the view
+    DatePeriod period;
+};
+
 struct DateSpan {
     QDate first; // invalid: open
     QDate last;  // invalid: open

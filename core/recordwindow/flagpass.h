@@ -63,6 +63,11 @@ struct FlagPassResult {
     QString error;
 };
 
+// The Birthdays pass of a customer table: the person's or the co-person's birthday this week, by name.
+FlagPass birthdaypass(const QString &caption, const QString &resetfield);
+// The to-Contact pass: a next-contact day within days of today, by that day and name.
+FlagPass contactpass(const QString &caption, const QString &resetfield, double days, const QString &nonetext);
+
 // Runs a pass. Every record of the table loses its mark first, not only those of the reset query,
 // so a record created since (Flag 100) or marked by another pass never shows under this pass's view.
 FlagPassResult runflagpass(const Database &db, const FlagPass &pass, const QDate &today);
