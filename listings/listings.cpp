@@ -28,9 +28,9 @@ namespace keldo {
 
 View listings::defaultview()
 {
-    return View{QStringLiteral("SELECT * FROM \"table\" WHERE datelisted >= '1900-01-01' "
-                               "ORDER BY datelisted, last, first"),
-                {}};
+    return RecordStore(customerkind::listing)
+        .atleastview(QStringLiteral("datelisted"), QStringLiteral("1900-01-01"),
+                     {QStringLiteral("datelisted"), QStringLiteral("last"), QStringLiteral("first")});
 }
 
 RecordSetup listings::listingsetup()

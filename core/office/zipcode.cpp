@@ -1,9 +1,9 @@
 #include "core/office/zipcode.h"
 
 #include "core/storage/database.h"
-#include "core/storage/patternmatch.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
+#include "core/storage/zipcodestore.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 
@@ -20,13 +20,8 @@ namespace {
 bool openzipview(const QString &typed)
 {
     SharedState &s = state();
-    View view;
-    // Only the first match is used, so the scan stops there: the shipped table holds every US zip code.
-    view.sql = QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
-                   .arg(s.zipcode_db.quotedtable(), matchclause(QStringLiteral("z_city")));
-    view.params = {beginning(trimblanks(typed))};
     QString error;
-    if (s.zipcode_rs.open(s.zipcode_db, view, QStringLiteral("rowid"), &error))
+    if (s.zipcode_rs.open(s.zipcode_db, cityview(s.zipcode_db, typed), QStringLiteral("rowid"), &error))
         return true;
     errorbox(error);
     return false;

@@ -13,9 +13,7 @@ const QDate nodatebefore(1800, 1, 1);
 
 QString sqlname(const QString &field)
 {
-    QString escaped = field;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
+    return quotedname(field);
 }
 
 QString sqlnames(const QStringList &fields)

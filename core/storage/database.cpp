@@ -51,13 +51,6 @@ QVariant storable(const QVariant &value)
     return value;
 }
 
-QString quoted(const QString &name)
-{
-    QString escaped = name;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
-}
-
 // Registers the search boxes' pattern matcher on the connection behind a Qt handle.
 void installmatcher(const QSqlDatabase &db)
 {
@@ -80,6 +73,13 @@ bool canwrite(const QFileInfo &info)
 }
 
 } // namespace
+
+QString quotedname(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
 
 bool checkdatafolder(const QString &folder, QString *error)
 {
@@ -126,7 +126,7 @@ bool Database::open(const QString &path, const QString &table, QString *error)
         } else {
             installmatcher(db);
             QSqlQuery probe(db);
-            if (!prepareandrun(probe, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoted(table)), {}, &reason))
+            if (!prepareandrun(probe, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quotedname(table)), {}, &reason))
                 reason = reason.isEmpty() ? QStringLiteral("the table is missing.") : reason;
             else
                 reason.clear();
@@ -166,7 +166,7 @@ QSqlDatabase Database::handle() const
 
 QString Database::quotedtable() const
 {
-    return quoted(table_);
+    return quotedname(table_);
 }
 
 bool execute(const Database &db, const QString &sql, const QVariantList &params, QString *error)
@@ -189,7 +189,7 @@ bool insertrecord(const Database &db, const QVariantMap &values, QString *error)
     QStringList marks;
     QVariantList params;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        names << quoted(it.key());
+        names << quotedname(it.key());
         marks << QStringLiteral("?");
         params << storable(it.value());
     }
@@ -206,26 +206,26 @@ bool updaterecord(const Database &db, const QString &keyfield, const QVariant &k
     QStringList assignments;
     QVariantList params;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        assignments << quoted(it.key()) + QStringLiteral("=?");
+        assignments << quotedname(it.key()) + QStringLiteral("=?");
         params << storable(it.value());
     }
     params << key;
-    return execute(
-        db,
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(db.quotedtable(), assignments.join(u','), quoted(keyfield)),
-        params, error);
+    return execute(db,
+                   QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                       .arg(db.quotedtable(), assignments.join(u','), quotedname(keyfield)),
+                   params, error);
 }
 
 bool deleterecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error)
 {
-    return execute(db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(db.quotedtable(), quoted(keyfield)), {key},
+    return execute(db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(db.quotedtable(), quotedname(keyfield)), {key},
                    error);
 }
 
 std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key)
 {
     QSqlQuery query(db.handle());
-    if (!prepareandrun(query, QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(db.quotedtable(), quoted(keyfield)),
+    if (!prepareandrun(query, QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(db.quotedtable(), quotedname(keyfield)),
                        {key}, nullptr)
         || !query.next())
         return std::nullopt;
@@ -301,14 +301,14 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
     QSqlQuery query(db.handle());
     // Without a visitor only the keys are kept, so only the keys are read: the driver would
     // otherwise convert every column of every row. SQLite keeps the inner query's order.
-    QString sql = QStringLiteral("SELECT %1 FROM (%2)").arg(quoted(keyfield), view.sql);
+    QString sql = QStringLiteral("SELECT %1 FROM (%2)").arg(quotedname(keyfield), view.sql);
     if (visit && columns.isEmpty()) {
         sql = view.sql;
     } else if (visit) {
-        QStringList names{quoted(keyfield)};
+        QStringList names{quotedname(keyfield)};
         for (const QString &column : columns) {
             if (column != keyfield)
-                names << quoted(column);
+                names << quotedname(column);
         }
         sql = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(u','), view.sql);
     }

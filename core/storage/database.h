@@ -35,6 +35,9 @@ private:
     QString path_;
 };
 
+// A column or table name quoted for SQL text.
+QString quotedname(const QString &name);
+
 // False, with a reason naming it, when the folder that holds the databases does not take new files
 // (SQLite's journals), so that nothing could be saved.
 bool checkdatafolder(const QString &folder, QString *error);

@@ -171,6 +171,17 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
     return true;
 }
 
+View RecordStore::atleastview(const QString &field, const QVariant &least, const QStringList &order) const
+{
+    QStringList names;
+    for (const QString &name : order)
+        names << quotedname(name);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 >= ?").arg(database().quotedtable(), quotedname(field));
+    if (!names.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + names.join(QStringLiteral(", "));
+    return View{sql, {least}};
+}
+
 View RecordStore::onerecordview(qint64 id) const
 {
     return View{QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY %2").arg(database().quotedtable(), kind_->order),

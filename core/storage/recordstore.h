@@ -77,6 +77,8 @@ public:
     // CR LF goes before the trimmed old history (newest first).
     bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr) const;
 
+    // The records whose field is at least the value (compared as stored), ordered by the fields.
+    View atleastview(const QString &field, const QVariant &least, const QStringList &order) const;
     // The record alone, in the kind's order: the view that opening a record by id installs.
     View onerecordview(qint64 id) const;
     // The record New created alone, the list New leaves.
