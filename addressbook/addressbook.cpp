@@ -62,18 +62,19 @@ RecordSetup addressbook::addresssetup()
 
     s.listcaption = QStringLiteral("Address List");
     s.columns = {
-        // First and last name only: the book has no co-person, and the middle name is in no column.
+        // Wider than the classic 1900 and 1100 twips, as our font is: a usual entry shows whole, and
+        // the six columns still fit the window. First and last name only: the book has no
+        // co-person, and the middle name is in no column.
         column(
-            "Name", 1900,
+            "Name", 2500,
             [](const GridRow &r) { return r.text(QStringLiteral("first")) + u' ' + r.text(QStringLiteral("last")); }),
-        fieldcolumn("Business Name", 1900, "businessname"),
-        fieldcolumn("Address", 1900, "address"),
-        column("City State Zip", 1900,
+        fieldcolumn("Business Name", 2500, "businessname"),
+        fieldcolumn("Address", 2500, "address"),
+        column("City State Zip", 2500,
                [](const GridRow &r) {
                    return r.text(QStringLiteral("city")) + u' ' + r.text(QStringLiteral("state")) + u' '
                           + r.text(QStringLiteral("zip"));
                }),
-        // Wider than the classic 1100 twips: our font needs the room for "(517) 555-0101".
         fieldcolumn("Home Phone", 1600, "homephone"),
         fieldcolumn("Work Phone", 1600, "workphone"),
     };

@@ -102,7 +102,7 @@ private slots:
     void views_data();
     void views();
     void gridcells();
-    void phonesshowwhole();
+    void usualentryshowswhole();
     void emptytable();
     void modes();
     void quicksearch_data();
@@ -166,27 +166,40 @@ void tst_addressbook::gridcells()
     QCOMPARE(gridrow(w, 2),
              (QStringList{"7", "Ann Smith", "Smith & Co", "9 Elm St", "Okemos MI 48864", "555-0101", "555-0102"}));
     QCOMPARE(gridrow(w, 1), (QStringList{"8", " Lone", "", "", "  ", "", ""}));
-    const QList<int> widths{1, 1900, 1900, 1900, 1900, 1600, 1600};
+    const QList<int> widths{1, 2500, 2500, 2500, 2500, 1600, 1600};
     for (int col = 0; col < widths.size(); ++col)
         QCOMPARE(w.grid().colwidth(col), widths.at(col));
 }
 
-// A phone number as people write it shows whole in both phone columns, header included.
-void tst_addressbook::phonesshowwhole()
+// A usual entry shows whole in every column, headers included, and the columns fit the window
+// as it opens.
+void tst_addressbook::usualentryshowswhole()
 {
     ProgramFolder folder;
-    add(folder, {{"id", 1}, {"last", "Smith"}, {"homephone", "(517) 555-0101"}, {"workphone", "(517) 555-0182"}});
+    add(folder, {{"id", 1},
+                 {"first", "Margaret"},
+                 {"last", "Whitmore"},
+                 {"businessname", "Lakeside Property Group"},
+                 {"address", "12345 North Harrison Ave"},
+                 {"city", "San Bernardino"},
+                 {"state", "CA"},
+                 {"zip", "92401"},
+                 {"homephone", "(517) 555-0101"},
+                 {"workphone", "(517) 555-0182"}});
     addressbook &w = showaddressbook();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const FlexGrid &grid = w.grid();
     // A cell's text keeps the focus frame's margin plus one pixel on either side.
     const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
-    for (int col : {5, 6}) {
+    int total = 0;
+    for (int col = 1; col < grid.cols(); ++col) {
         const int pixels = grid.colwidth(col) * grid.logicalDpiX() / 1440;
         const QString cell = grid.textmatrix(1, col);
         QVERIFY2(grid.fontMetrics().horizontalAdvance(cell) + margins <= pixels, qPrintable(cell));
         QVERIFY2(grid.horizontalHeader()->sectionSizeHint(col) <= pixels, qPrintable(grid.textmatrix(0, col)));
+        total += pixels;
     }
+    QVERIFY(total <= grid.viewport()->width());
 }
 
 void tst_addressbook::emptytable()
