@@ -36,8 +36,8 @@ int main(int argc, char **argv)
                        "datelisted, dateexpires FROM (%1)")
             .arg(view.sql);
     qint64 checksum = 0;
-    const double bare = bench::timed(runs, [&] { checksum += bareconnection.select(gridread); });
-    const double bareall = bench::timed(runs, [&] { checksum += bareconnection.select(view.sql); });
+    const double bare = bench::timed(runs, [&] { checksum += bareconnection.select(gridread, view.params); });
+    const double bareall = bench::timed(runs, [&] { checksum += bareconnection.select(view.sql, view.params); });
 
     // The list alone: keys in view order.
     const double keysonly = bench::timed(runs, [&] { s.listings_rs.open(s.listings_db, view); });

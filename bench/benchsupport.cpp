@@ -159,13 +159,24 @@ BareConnection::~BareConnection()
     sqlite3_close(db_);
 }
 
-long long BareConnection::select(const QString &sql) const
+long long BareConnection::select(const QString &sql, const QVariantList &params) const
 {
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "bare select: %s\n", sqlite3_errmsg(db_));
         return 0;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &value = params.at(i);
+        if (value.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(statement, i + 1, value.toDouble());
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+        } else {
+            const QByteArray bound = value.toString().toUtf8();
+            sqlite3_bind_text(statement, i + 1, bound.constData(), static_cast<int>(bound.size()), SQLITE_TRANSIENT);
+        }
     }
     long long characters = 0;
     const int columns = sqlite3_column_count(statement);

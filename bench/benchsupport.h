@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -46,8 +47,9 @@ public:
     BareConnection(const BareConnection &) = delete;
     BareConnection &operator=(const BareConnection &) = delete;
 
-    // Steps through the rows, reading every column as text; returns the characters read.
-    long long select(const QString &sql) const;
+    // Steps through the rows, reading every column as text; returns the characters read. The values
+    // fill the statement's "?" placeholders in order.
+    long long select(const QString &sql, const QVariantList &params = {}) const;
     void exec(const QString &sql) const;
 
 private:
