@@ -4,29 +4,7 @@
 
 namespace keldo {
 
-namespace {
-
-FieldBinding cuttrim(const char *field, int length, ShowRule show = ShowRule::Text)
-{
-    return {QString::fromLatin1(field), TakeRule::CutTrim, length, show, false};
-}
-
-FieldBinding trimcut(const char *field, int length, ShowRule show = ShowRule::Text)
-{
-    return {QString::fromLatin1(field), TakeRule::TrimCut, length, show, false};
-}
-
-FieldBinding longtext(const char *field, bool multiline)
-{
-    return {QString::fromLatin1(field), TakeRule::LongText, 0, ShowRule::Text, multiline};
-}
-
-FieldBinding date(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::Date, 0, ShowRule::Date, false};
-}
-
-} // namespace
+using namespace fieldrule;
 
 const std::vector<FieldBinding> &listingrec::fields()
 {

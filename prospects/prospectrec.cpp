@@ -4,32 +4,19 @@ namespace keldo::prospectrec {
 
 namespace {
 
+FieldBinding shortnumber(const char *field)
+{
+    return fieldrule::number(field, ShowRule::ShortNumber);
+}
+
 FieldBinding text(const char *field, int length, TakeRule take = TakeRule::CutTrim)
 {
     return {QString::fromLatin1(field), take, length, ShowRule::Text, false};
 }
 
-FieldBinding memo(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::LongText, 0, ShowRule::Text, true};
-}
-
-FieldBinding number(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::ShortNumber, false};
-}
-
-FieldBinding date(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::Date, 0, ShowRule::Date, false};
-}
-
-FieldBinding yesno(const QString &field)
-{
-    return {field, TakeRule::YesNo, 0, ShowRule::YesNo, false};
-}
-
 } // namespace
+
+using namespace fieldrule;
 
 QString featurefield(int index)
 {
@@ -89,14 +76,14 @@ const std::vector<FieldBinding> &fields()
             text("construction", 50),
             text("subdivision", 100),
             text("streets", 100),
-            number("squarefeet"),
-            number("rooms"),
-            number("bedrooms"),
-            number("bathrooms"),
+            shortnumber("squarefeet"),
+            shortnumber("rooms"),
+            shortnumber("bedrooms"),
+            shortnumber("bathrooms"),
             text("basement", 50),
             text("garage", 50),
-            number("acres"),
-            number("price"),
+            shortnumber("acres"),
+            shortnumber("price"),
             memo("notes"),
         };
         for (int i = 0; i < featurecount; ++i)

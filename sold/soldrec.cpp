@@ -4,39 +4,7 @@
 
 namespace keldo::soldrec {
 
-namespace {
-
-FieldBinding cuttrim(const char *field, int length)
-{
-    return {QString::fromLatin1(field), TakeRule::CutTrim, length, ShowRule::Text, false};
-}
-
-FieldBinding trimcut(const char *field, int length)
-{
-    return {QString::fromLatin1(field), TakeRule::TrimCut, length, ShowRule::Text, false};
-}
-
-FieldBinding memo(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::LongText, 0, ShowRule::Text, true};
-}
-
-FieldBinding number(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::Number, 0, ShowRule::Number, false};
-}
-
-FieldBinding date(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::Date, 0, ShowRule::Date, false};
-}
-
-FieldBinding yesno(const char *field)
-{
-    return {QString::fromLatin1(field), TakeRule::YesNo, 0, ShowRule::YesNo, false};
-}
-
-} // namespace
+using namespace fieldrule;
 
 const std::vector<FieldBinding> &fields()
 {

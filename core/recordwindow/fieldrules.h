@@ -41,6 +41,42 @@ struct FieldBinding {
     bool multiline = false; // stored with CR LF line ends
 };
 
+// Bindings by rule, for the record windows' field tables.
+namespace fieldrule {
+inline FieldBinding cuttrim(const char *field, int length, ShowRule show = ShowRule::Text)
+{
+    return {QString::fromLatin1(field), TakeRule::CutTrim, length, show, false};
+}
+inline FieldBinding trimcut(const char *field, int length, ShowRule show = ShowRule::Text)
+{
+    return {QString::fromLatin1(field), TakeRule::TrimCut, length, show, false};
+}
+inline FieldBinding longtext(const char *field, bool multiline)
+{
+    return {QString::fromLatin1(field), TakeRule::LongText, 0, ShowRule::Text, multiline};
+}
+inline FieldBinding memo(const char *field)
+{
+    return longtext(field, true);
+}
+inline FieldBinding number(const char *field, ShowRule show = ShowRule::Number)
+{
+    return {QString::fromLatin1(field), TakeRule::Number, 0, show, false};
+}
+inline FieldBinding date(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::Date, 0, ShowRule::Date, false};
+}
+inline FieldBinding yesno(const QString &field)
+{
+    return {field, TakeRule::YesNo, 0, ShowRule::YesNo, false};
+}
+inline FieldBinding yesno(const char *field)
+{
+    return yesno(QString::fromLatin1(field));
+}
+} // namespace fieldrule
+
 // The value a field takes from its box's text (for yes/no: "1" when checked). A date that is not one
 // gives an invalid QVariant, which is stored as no value.
 QVariant takevalue(const FieldBinding &binding, const QString &boxtext);
