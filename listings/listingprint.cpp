@@ -13,23 +13,7 @@ QVector<SheetBlock> recordsheet(const QWidget *window)
     auto line = [&](const char *label, const char *name) { return SheetLine{QString::fromLatin1(label) + box(name)}; };
     auto heading = [](const char *text) { return SheetLine{QString::fromLatin1(text), true}; };
 
-    SheetBlock seller{15,
-                      15,
-                      {heading("Seller"),
-                       {joined({box("first"), box("middle"), box("last")})},
-                       {joined({box("co_first"), box("co_middle"), box("co_last")})},
-                       {box("businessname")},
-                       {box("address")},
-                       {cityline(box("city"), box("state"), box("zip"))},
-                       {QString()},
-                       line("Home Phone: ", "homephone"),
-                       line("Work Phone: ", "workphone"),
-                       line("Cell Phone: ", "cellphone"),
-                       line("Fax: ", "fax"),
-                       line("Employer: ", "employer"),
-                       line("Birthday: ", "birthday"),
-                       line("Co-Seller Birthday: ", "co_birthday"),
-                       line("Email: ", "email")}};
+    SheetBlock seller{15, 15, customerlines(window, QStringLiteral("Seller"))};
     SheetBlock property{15,
                         85,
                         {heading("Property Particulars"),

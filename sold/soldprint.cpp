@@ -16,23 +16,7 @@ QVector<SheetBlock> recordsheet(const QWidget *window)
     auto line = [&](const char *label, const char *name) { return SheetLine{QString::fromLatin1(label) + b(name)}; };
     auto heading = [](const char *text) { return SheetLine{QString::fromLatin1(text), true}; };
 
-    SheetBlock seller{15,
-                      15,
-                      {heading("Seller"),
-                       {joined({b("first"), b("middle"), b("last")})},
-                       {joined({b("co_first"), b("co_middle"), b("co_last")})},
-                       {b("businessname")},
-                       {b("address")},
-                       {cityline(b("city"), b("state"), b("zip"))},
-                       {QString()},
-                       line("Home Phone: ", "homephone"),
-                       line("Work Phone: ", "workphone"),
-                       line("Cell Phone: ", "cellphone"),
-                       line("Fax: ", "fax"),
-                       line("Employer: ", "employer"),
-                       line("Birthday: ", "birthday"),
-                       line("Co-Seller Birthday: ", "co_birthday"),
-                       line("Email: ", "email")}};
+    SheetBlock seller{15, 15, customerlines(window, QStringLiteral("Seller"))};
     SheetBlock property{15,
                         85,
                         {heading("Property Sold"),

@@ -1,6 +1,7 @@
 #include "core/recordwindow/recordsheet.h"
 
 #include "core/printing/printer.h"
+#include "core/recordwindow/fieldrules.h"
 #include "core/storage/textrules.h"
 
 #include <QRegularExpression>
@@ -55,6 +56,27 @@ QString joined(const QStringList &texts)
 QString cityline(const QString &city, const QString &state, const QString &zip)
 {
     return trimblanks(city) + QStringLiteral(", ") + trimblanks(state) + u' ' + trimblanks(zip);
+}
+
+QVector<SheetLine> customerlines(const QWidget *window, const QString &heading)
+{
+    auto box = [window](const char *name) { return trimblanks(formboxtext(window, QString::fromLatin1(name))); };
+    auto line = [&](const char *label, const char *name) { return SheetLine{QString::fromLatin1(label) + box(name)}; };
+    return {{heading, true},
+            {joined({box("first"), box("middle"), box("last")})},
+            {joined({box("co_first"), box("co_middle"), box("co_last")})},
+            {box("businessname")},
+            {box("address")},
+            {cityline(box("city"), box("state"), box("zip"))},
+            {QString()},
+            line("Home Phone: ", "homephone"),
+            line("Work Phone: ", "workphone"),
+            line("Cell Phone: ", "cellphone"),
+            line("Fax: ", "fax"),
+            line("Employer: ", "employer"),
+            line("Birthday: ", "birthday"),
+            line("Co-Seller Birthday: ", "co_birthday"),
+            line("Email: ", "email")};
 }
 
 } // namespace keldo

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace keldo {
 
 class Printer;
@@ -39,5 +41,9 @@ QString labelled(const QString &label, const QString &text);
 QString joined(const QStringList &texts);
 // City, ", ", state, a blank and zip, each trimmed.
 QString cityline(const QString &city, const QString &state, const QString &zip);
+
+// The person block of the customer printouts under its heading: names, address, phones, employer,
+// birthdays, email, from the window's boxes as they stand.
+QVector<SheetLine> customerlines(const QWidget *window, const QString &heading);
 
 } // namespace keldo
