@@ -108,11 +108,7 @@ RecordSetup listings::listingsetup()
 
     s.listcaption = QStringLiteral("Listings");
     s.columns = {
-        {QStringLiteral("Name"), 3000,
-         [](const GridRow &r) {
-             return gridname(r.text(QStringLiteral("first")), r.text(QStringLiteral("last")),
-                             r.text(QStringLiteral("co_first")), r.text(QStringLiteral("co_last")));
-         }},
+        namecolumn(),
         {QStringLiteral("Address"), 3000, [](const GridRow &r) { return r.text(QStringLiteral("listingaddress")); }},
         {QStringLiteral("City"), 2000, [](const GridRow &r) { return r.text(QStringLiteral("listingcity")); }},
         {QStringLiteral("Price"), 1300,

@@ -71,11 +71,7 @@ RecordSetup prospect::prospectsetup()
     s.gridfields = names(
         {"first", "last", "co_first", "co_last", "address", "city", "homephone", "dateacquired", "interestlevel"});
     s.columns = {
-        {QStringLiteral("Name"), 3000,
-         [](const GridRow &r) {
-             return gridname(r.text(QStringLiteral("first")), r.text(QStringLiteral("last")),
-                             r.text(QStringLiteral("co_first")), r.text(QStringLiteral("co_last")));
-         }},
+        namecolumn(),
         {QStringLiteral("Address"), 3000, [](const GridRow &r) { return r.text(QStringLiteral("address")); }},
         {QStringLiteral("City"), 2000, [](const GridRow &r) { return r.text(QStringLiteral("city")); }},
         {QStringLiteral("Phone #"), 1500, [](const GridRow &r) { return r.text(QStringLiteral("homephone")); }},

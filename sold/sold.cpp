@@ -96,11 +96,7 @@ RecordSetup sold::soldsetup()
 
     s.listcaption = QStringLiteral("Sold Homes");
     s.columns = {
-        {QStringLiteral("Name"), 3000,
-         [](const GridRow &r) {
-             return gridname(r.text(QStringLiteral("first")), r.text(QStringLiteral("last")),
-                             r.text(QStringLiteral("co_first")), r.text(QStringLiteral("co_last")));
-         }},
+        namecolumn(),
         {QStringLiteral("Address"), 3000, [](const GridRow &r) { return r.text(QStringLiteral("soldaddress")); }},
         {QStringLiteral("City"), 2000, [](const GridRow &r) { return r.text(QStringLiteral("soldcity")); }},
         {QStringLiteral("Selling Price"), 1200,

@@ -47,6 +47,14 @@ QString GridRow::date(const QString &field) const
     return v.isNull() ? QString() : datetext(fromisodate(v.toString()));
 }
 
+GridColumn namecolumn()
+{
+    return {QStringLiteral("Name"), 3000, [](const GridRow &r) {
+                return gridname(r.text(QStringLiteral("first")), r.text(QStringLiteral("last")),
+                                r.text(QStringLiteral("co_first")), r.text(QStringLiteral("co_last")));
+            }};
+}
+
 QStringList names(std::initializer_list<const char *> names)
 {
     QStringList out;

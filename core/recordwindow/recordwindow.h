@@ -59,6 +59,9 @@ struct GridColumn {
     std::function<QString(const GridRow &)> cell;
 };
 
+// The customer grids' Name column, 3000 twips wide, over first, last, co_first and co_last.
+GridColumn namecolumn();
+
 // A date box checked before a save, with its message.
 struct DateCheck {
     QString box;
