@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <cmath>
 #include <limits>
@@ -147,6 +148,13 @@ void paymentcalculator::closeEvent(QCloseEvent *event)
 {
     event->accept();
     bringmainwindowforward();
+}
+
+void paymentcalculator::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        keeponscreen(this);
+    QWidget::showEvent(event);
 }
 
 } // namespace keldo

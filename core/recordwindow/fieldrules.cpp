@@ -123,11 +123,15 @@ QString formboxtext(const QWidget *form, const QString &name)
 
 void setboxtext(QWidget *box, const QString &text)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(box))
+    // A text longer than its box shows from its start, not its end where setText leaves the caret.
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
         line->setText(text);
-    else if (auto *combo = qobject_cast<QComboBox *>(box))
+        line->setCursorPosition(0);
+    } else if (auto *combo = qobject_cast<QComboBox *>(box)) {
         combo->setEditText(text);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        if (combo->lineEdit())
+            combo->lineEdit()->setCursorPosition(0);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
         memo->setPlainText(text);
     else if (auto *check = qobject_cast<QCheckBox *>(box))
         check->setChecked(!text.isEmpty());

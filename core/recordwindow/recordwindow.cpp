@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace keldo {
@@ -444,6 +445,14 @@ void RecordWindow::closeEvent(QCloseEvent *event)
     // Closing by the title bar unloads the window; the boxes are not saved.
     event->accept();
     unload(setup_.closeboxforward);
+}
+
+void RecordWindow::showEvent(QShowEvent *event)
+{
+    // A tall record window on a small screen would otherwise open with its buttons below the edge.
+    if (!event->spontaneous())
+        keeponscreen(this);
+    QMainWindow::showEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------

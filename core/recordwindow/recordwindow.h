@@ -301,6 +301,7 @@ protected:
     void settaborder(const QStringList &names);
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

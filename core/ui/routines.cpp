@@ -219,10 +219,27 @@ QRect placement(const QSize &frame, const QRect &opener, const QRect &available)
 {
     QRect placed(QPoint(), frame);
     placed.moveCenter(opener.isValid() ? opener.center() : available.center());
-    // Pull it inside the available area; a window larger than it keeps its top-left corner there.
+    return keptinside(placed, available);
+}
+
+QRect keptinside(const QRect &frame, const QRect &available)
+{
+    // A window larger than the area keeps its top-left corner there, so its title bar stays reachable.
+    QRect placed = frame;
     placed.moveLeft(std::max(available.left(), std::min(placed.left(), available.right() - frame.width() + 1)));
     placed.moveTop(std::max(available.top(), std::min(placed.top(), available.bottom() - frame.height() + 1)));
     return placed;
+}
+
+void keeponscreen(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect placed = keptinside(frame, screen->availableGeometry());
+    if (placed != frame)
+        window->move(window->pos() + (placed.topLeft() - frame.topLeft()));
 }
 
 void placenear(QWidget *window, const QWidget *opener)

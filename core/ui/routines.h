@@ -34,6 +34,11 @@ void placenear(QWidget *window, const QWidget *opener = nullptr);
 // Where placenear puts a window frame of this size: over opener (an invalid rectangle: none), on
 // the available area.
 QRect placement(const QSize &frame, const QRect &opener, const QRect &available);
+// A window frame moved up and left as far as needed to lie wholly inside the available area; one
+// larger than the area has its top-left corner at the area's.
+QRect keptinside(const QRect &frame, const QRect &available);
+// Moves a window (being shown) wholly inside its screen's available area.
+void keeponscreen(QWidget *window);
 
 // Selecting a box's text when it gets the focus, so that typing replaces it: the whole text of a
 // one-line box (caret at its start), the caret's line of a multi-line box. One filter on the

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,7 @@ private Q_SLOTS:
     void quicksearchwiring();
     void showrules_data();
     void showrules();
+    void settextshowsthestart();
 };
 
 void TestRecordWindow::modes()
@@ -415,6 +417,23 @@ void TestRecordWindow::showrules()
     QFETCH(QString, shown);
     const FieldBinding binding{QStringLiteral("f"), TakeRule::Number, 0, ShowRule(rule), false};
     QCOMPARE(showvalue(binding, stored), shown);
+}
+
+// A loaded text longer than its box shows its beginning, in a line box and an editable combo alike.
+void TestRecordWindow::settextshowsthestart()
+{
+    const QString text = QStringLiteral("1200 Westmore-Kensington Boulevard, Apartment 14");
+    QLineEdit line;
+    line.setText(QStringLiteral("typed"));
+    QCOMPARE(line.cursorPosition(), 5);
+    setboxtext(&line, text);
+    QCOMPARE(line.text(), text);
+    QCOMPARE(line.cursorPosition(), 0);
+    QComboBox combo;
+    combo.setEditable(true);
+    setboxtext(&combo, text);
+    QCOMPARE(combo.currentText(), text);
+    QCOMPARE(combo.lineEdit()->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestRecordWindow)

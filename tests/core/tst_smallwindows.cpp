@@ -144,6 +144,25 @@ private slots:
         QCOMPARE(keldo::placement(QSize(200, 100), opener, QRect(0, 0, 800, 600)), placed);
     }
 
+    // A window being shown is moved only as far as it must to lie wholly on a 1024x768 screen.
+    void keptinside_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("kept");
+        QTest::newRow("inside: stays") << QRect(10, 20, 600, 500) << QRect(10, 20, 600, 500);
+        QTest::newRow("below the bottom: up") << QRect(100, 400, 600, 500) << QRect(100, 268, 600, 500);
+        QTest::newRow("past the right: left") << QRect(700, 0, 600, 500) << QRect(424, 0, 600, 500);
+        QTest::newRow("past both: up and left") << QRect(900, 700, 200, 100) << QRect(824, 668, 200, 100);
+        QTest::newRow("taller than the screen: top at the top") << QRect(50, 100, 600, 900) << QRect(50, 0, 600, 900);
+        QTest::newRow("above and left of it: back in") << QRect(-30, -40, 200, 100) << QRect(0, 0, 200, 100);
+    }
+    void keptinside()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, kept);
+        QCOMPARE(keldo::keptinside(frame, QRect(0, 0, 1024, 768)), kept);
+    }
+
     // The zip-code window offered by a city look-up opens over the listing window that asked.
     void zipcodewindowopensnearitsopener()
     {
