@@ -4,6 +4,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
 #include "correspondence/labels.h"
+#include "correspondence/letterhandoff.h"
 #include "listings/listingprint.h"
 #include "listings/listingrec.h"
 #include "listings/listingsearch.h"
@@ -459,7 +460,13 @@ void listings::quicksearch()
                                       boxtext(control(QStringLiteral("scity")))));
 }
 
-void listings::m_printletter_Click() {}
+void listings::m_printletter_Click()
+{
+    const bool recordmode = !gridmode();
+    if (recordmode)
+        savelisting();
+    handoffletters(customerkind::listing, recordmode, QStringLiteral("No Active Listings"), this);
+}
 void listings::m_printlisting_Click()
 {
     listingprint::printlisting(this);

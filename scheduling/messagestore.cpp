@@ -187,7 +187,7 @@ bool opentodaysmessages(const QDate &today, QString *error)
 View duelettersview(const QDate &today)
 {
     return View{QStringLiteral("SELECT * FROM %1 WHERE messagetype > ? AND messagedate <= ? "
-                               "ORDER BY messagedate, messagetime")
+                               "ORDER BY messagedate, messagetime, messageid")
                     .arg(state().message_db.quotedtable()),
                 {int(MessageType::soldreminder), isodate(today)}};
 }

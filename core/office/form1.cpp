@@ -14,6 +14,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 #include "core/ui/windowservices.h"
+#include "correspondence/followupletters.h"
 #include "correspondence/wordprocessor/frmmain.h"
 #include "listings/listings.h"
 #include "prospects/prospect.h"
@@ -154,7 +155,7 @@ Form1::Form1()
         }
     };
     checkmessages = [] { keldo::checkmessages(); };
-    printfollowupletters = [] {};
+    printfollowupletters = [] { runfollowupletters(); };
     openmessagewindow = [](const QVariant &id) {
         if (const std::optional<StoredMessage> message = readmessage(id.toLongLong()))
             keldo::openmessagewindow(*message);
@@ -491,7 +492,8 @@ void Form1::MTimer1_Timer()
             s.prefs.lastdate = clock::today();
             errorbox(error, this);
         }
-        if (confirmbox(QStringLiteral("Print Follow Up Letters?"), this))
+        // A pass already printing (its progress lets the tick in) is not started again.
+        if (!followupletters::running() && confirmbox(QStringLiteral("Print Follow Up Letters?"), this))
             printfollowupletters();
     }
 }

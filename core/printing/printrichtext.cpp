@@ -145,6 +145,12 @@ bool printrichtext(const QTextDocument &source, int start, int end, double left,
     return printer.enddoc();
 }
 
+bool roomtoprint(double left, double top, double right, double bottom)
+{
+    const Printer &p = keldo::printer();
+    return p.width() - right - left >= 1 && p.height() - bottom - top >= 1;
+}
+
 bool printrichtext(RichTextBox &box, double left, double top, double right, double bottom)
 {
     const QTextDocument &document = *box.document();

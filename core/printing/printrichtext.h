@@ -15,6 +15,9 @@ class RichTextBox;
 bool printrichtext(RichTextBox &box, double left, double top, double right, double bottom);
 // Only the box's selection (the whole document when nothing is selected).
 bool printrichtextselection(RichTextBox &box, double left, double top, double right, double bottom);
+// True when margins given in twips from the paper's edges leave room for text on the program's
+// printer's paper. Without room the functions above print one blank page and report success.
+bool roomtoprint(double left, double top, double right, double bottom);
 // The characters from start to end of a document, on the given printer.
 bool printrichtext(const QTextDocument &document, int start, int end, double left, double top, double right,
                    double bottom, Printer &printer);

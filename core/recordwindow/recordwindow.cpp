@@ -3,6 +3,7 @@
 #include "core/office/choosedate.h"
 #include "core/office/zipcode.h"
 #include "core/storage/clock.h"
+#include "core/storage/contactstamps.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
@@ -79,6 +80,7 @@ RecordWindow::RecordWindow(RecordSetup setup, QWidget *parent) : QMainWindow(par
     setWindowTitle(setup_.designcaption);
     buildmenus();
     buildframes();
+    connect(&contactstamps(), &ContactStamps::stamped, this, &RecordWindow::takecontactstamp);
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -889,6 +891,19 @@ void RecordWindow::contactstamp()
     cursor.movePosition(QTextCursor::End);
     history->setTextCursor(cursor);
     history->setFocus();
+}
+
+void RecordWindow::takecontactstamp(int kind, qint64 id, const QDate &date, const QString &entry)
+{
+    if (kind != setup_.kind || setup_.stampbox.isEmpty())
+        return;
+    list().refresh();
+    if (id == 0 || shownid() != id)
+        return;
+    // The next save writes the boxes: they take the stamp, and the agent's unsaved edits stay.
+    settext(setup_.stampbox, datetext(date));
+    if (auto *history = qobject_cast<QPlainTextEdit *>(box(setup_.historybox)))
+        QTextCursor(history->document()).insertText(entry + u'\n');
 }
 
 } // namespace keldo

@@ -319,6 +319,8 @@ private:
     QWidget *fieldbox(const FieldBinding &binding) const;
     void showmainwindow();
     void setmode(bool grid);
+    // A contact stamp written elsewhere for the record shown: into the boxes, keeping other edits.
+    void takecontactstamp(int kind, qint64 id, const QDate &date, const QString &entry);
     void forgetnewrecord();
     QString pickdate();
 

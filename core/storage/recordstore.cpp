@@ -1,5 +1,6 @@
 #include "core/storage/recordstore.h"
 
+#include "core/storage/contactstamps.h"
 #include "core/storage/textrules.h"
 
 #include <QtGlobal>
@@ -168,6 +169,7 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
             *error = QStringLiteral("The contact could not be written.");
         return false;
     }
+    Q_EMIT contactstamps().stamped(kind_->kind, id, day, entry.chopped(2));
     return true;
 }
 

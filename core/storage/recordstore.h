@@ -74,7 +74,7 @@ public:
     std::optional<qint32> createwithnewid(QVariantMap values, QString *error = nullptr) const;
 
     // The contact stamp of a letter sent: datelastcontact becomes the day, and "M/d/yyyy: text" with
-    // CR LF goes before the trimmed old history (newest first).
+    // CR LF goes before the trimmed old history (newest first). Open windows are told (contactstamps()).
     bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr) const;
 
     // The records whose field is at least the value (compared as stored), ordered by the fields.

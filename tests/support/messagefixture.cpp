@@ -10,8 +10,8 @@ void addmessage(const ProgramFolder &folder, const StoredMessage &m)
 {
     folder.sql(QStringLiteral("messagedata.mdb"),
                QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, "
-                              "messagetime, messageflag, letterpath) VALUES (?, ?, ?, ?, ?, ?, ?, '')"),
-               {m.id, m.type, m.customer, m.text, m.date, m.time, m.flag});
+                              "messagetime, messageflag, letterpath) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {m.id, m.type, m.customer, m.text, m.date, m.time, m.flag, m.letterpath});
 }
 
 QStringList storedmessages()

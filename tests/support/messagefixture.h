@@ -15,6 +15,7 @@ struct StoredMessage {
     int flag = 0;
     QString text = QStringLiteral("text");
     qint64 customer = 0;
+    QString letterpath = QString();
 };
 
 void addmessage(const ProgramFolder &folder, const StoredMessage &m);

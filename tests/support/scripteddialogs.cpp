@@ -30,15 +30,19 @@ DialogService::Answer ScriptedDialogs::askyesnocancel(QWidget *, const QString &
     return nextanswer(QVariant::fromValue(Answer::yes)).value<Answer>();
 }
 
-QString ScriptedDialogs::openfile(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedDialogs::openfile(QWidget *, const QString &title, const QString &folder, const QString &filter)
 {
     calls.append({QStringLiteral("open"), title, QString()});
+    lastfolder = folder;
+    lastfilter = filter;
     return nextanswer(QString()).toString();
 }
 
-QString ScriptedDialogs::savefile(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedDialogs::savefile(QWidget *, const QString &title, const QString &folder, const QString &filter)
 {
     calls.append({QStringLiteral("save"), title, QString()});
+    lastfolder = folder;
+    lastfilter = filter;
     return nextanswer(QString()).toString();
 }
 

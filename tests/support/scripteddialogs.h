@@ -24,6 +24,8 @@ public:
     // bool for confirm/yesno/print, QString for file dialogs, QDate for dates, Answer for yes/no/cancel
     QQueue<QVariant> answers;
     bool printselection = false;
+    // Where the last file dialog started, and its filter.
+    QString lastfolder, lastfilter;
 
     void message(QWidget *, const QString &title, const QString &text) override;
     bool confirm(QWidget *, const QString &title, const QString &text) override;

@@ -1,0 +1,57 @@
+#include "correspondence/letterprint.h"
+
+#include "core/printing/printrichtext.h"
+#include "core/richtext/richtextbox.h"
+#include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace keldo {
+
+namespace {
+constexpr double twipsperinch = 1440;
+}
+
+LetterMargins margintwips(const QString &left, const QString &top, const QString &right, const QString &bottom)
+{
+    LetterMargins m;
+    m.left = std::round(readnumber(left) * twipsperinch);
+    m.top = readnumber(top) * twipsperinch;
+    m.right = readnumber(right) * twipsperinch;
+    m.bottom = readnumber(bottom) * twipsperinch;
+    return m;
+}
+
+LetterMargins preferencemargins()
+{
+    const Preferences &p = state().prefs;
+    return margintwips(p.lmargin, p.tmargin, p.rmargin, p.bmargin);
+}
+
+bool marginsleaveroom(const LetterMargins &m)
+{
+    return std::isfinite(m.left + m.top + m.right + m.bottom) && roomtoprint(m.left, m.top, m.right, m.bottom);
+}
+
+bool loadtemplate(RichTextBox &box, const QString &path, QString *error)
+{
+    // A pipe or a device would block the read, and a folder is no letter.
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error =
+                QFileInfo::exists(path) ? QStringLiteral("It is not a file.") : QStringLiteral("The file is missing.");
+        return false;
+    }
+    return box.loadfile(path, error);
+}
+
+bool printmerged(RichTextBox &box, const QString &merged, const LetterMargins &m)
+{
+    box.settextrtf(merged);
+    return printrichtext(box, m.left, m.top, m.right, m.bottom);
+}
+
+} // namespace keldo
