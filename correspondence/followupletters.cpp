@@ -88,6 +88,8 @@ void followupletters::printfollowupletters()
     progress.setCancelButton(nullptr);
     progress.setMinimumDuration(1000);
 
+    // Each template is read from its file once per pass, as it is stored now.
+    m_templates.clear();
     const QuietPrintFailures quiet;
     int printed = 0, kept = 0;
     QStringList problems;
@@ -134,9 +136,10 @@ followupletters::Outcome followupletters::printone(const StoredMessage &message,
     const QString name = filenameofpath(message.letterpath);
     if (name.isEmpty())
         return Outcome::NoTemplateName;
-    if (!loadtemplate(*rtf1, QDir(lettersfolder()).filePath(name)))
+    const std::optional<QString> source = templatesource(name);
+    if (!source)
         return Outcome::TemplateUnreadable;
-    const QString merged = mergeletter(rtf1->textrtf(), record, TagOrder::Listing, QString());
+    const QString merged = mergeletter(*source, record, TagOrder::Listing, QString());
     if (!printmerged(*rtf1, merged, margins))
         return Outcome::PrintFailed;
     QString error;
@@ -147,6 +150,18 @@ followupletters::Outcome followupletters::printone(const StoredMessage &message,
         return Outcome::PrintedNotStamped;
     }
     return Outcome::Printed;
+}
+
+std::optional<QString> followupletters::templatesource(const QString &name)
+{
+    const auto known = m_templates.constFind(name);
+    if (known != m_templates.cend())
+        return *known;
+    std::optional<QString> source;
+    if (loadtemplate(*rtf1, QDir(lettersfolder()).filePath(name)))
+        source = rtf1->textrtf();
+    m_templates.insert(name, source);
+    return source;
 }
 
 void runfollowupletters()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
+
+#include <optional>
 
 class QSqlRecord;
 
@@ -38,6 +41,10 @@ private:
     };
     Outcome printone(const StoredMessage &message, const QDate &today, const LetterMargins &margins,
                      QString *stampfailure);
+    // A template's normalised source, read once per pass; empty when it cannot be loaded.
+    std::optional<QString> templatesource(const QString &name);
+
+    QHash<QString, std::optional<QString>> m_templates;
 };
 
 // Runs the pass of the one batch instance (the main window's button and daily question).

@@ -12,6 +12,8 @@
 #include <QTextDocumentFragment>
 #include <QTextFragment>
 
+#include <algorithm>
+
 namespace keldo {
 
 namespace {
@@ -63,7 +65,10 @@ bool RichTextBox::loadfile(const QString &path, QString *error)
         return fail(file.errorString());
     if (file.size() > maxfilesize)
         return fail(QStringLiteral("The file is too large."));
-    const QByteArray bytes = file.read(maxfilesize + 1);
+    // Read what the file holds: a buffer of the largest size allowed would be allocated and cleared
+    // on every load.
+    const qint64 wanted = file.isSequential() ? maxfilesize + 1 : std::min(file.size(), maxfilesize) + 1;
+    const QByteArray bytes = file.read(wanted);
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     const QString source = rtffrombytes(bytes);
