@@ -5,6 +5,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "correspondence/labels.h"
+#include "correspondence/letterhandoff.h"
 #include "prospects/prospectprint.h"
 #include "prospects/prospectrec.h"
 #include "prospects/prospectreminders.h"
@@ -371,7 +372,13 @@ void prospect::quicksearch()
                                        boxtext(control(QStringLiteral("scity")))));
 }
 
-void prospect::m_printletters_Click() {}
+void prospect::m_printletters_Click()
+{
+    const bool recordmode = !gridmode();
+    if (recordmode && !saveprospect())
+        return;
+    handoffletters(customerkind::prospect, recordmode, QStringLiteral("No Active Prospects"), this);
+}
 void prospect::m_printprospect_Click()
 {
     prospectprint::printprospect(this);

@@ -4,6 +4,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
 #include "correspondence/labels.h"
+#include "correspondence/letterhandoff.h"
 #include "scheduling/appointment.h"
 #include "scheduling/customerreminders.h"
 #include "scheduling/generalmessagecreate.h"
@@ -521,7 +522,13 @@ void sold::m_printlabels_Click()
     handofflabels(customerkind::sold, QStringLiteral("No Active Customers"), this);
 }
 
-void sold::m_printletters_Click() {}
+void sold::m_printletters_Click()
+{
+    const bool recordmode = !gridmode();
+    if (recordmode && !savelisting())
+        return;
+    handoffletters(customerkind::sold, recordmode, QStringLiteral("No Active Customers"), this);
+}
 
 void sold::m_setappointment_Click()
 {

@@ -6,6 +6,8 @@
 #include "correspondence/letterprint.h"
 #include "correspondence/mergeletter.h"
 #include "listings/listings.h"
+#include "prospects/prospect.h"
+#include "sold/sold.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordingprinter.h"
@@ -120,6 +122,7 @@ private slots:
     void listinghandoff();
     void handoffbykind_data();
     void handoffbykind();
+    void windowhandoffs();
     void sampletemplates();
     void picture();
 };
@@ -464,6 +467,17 @@ void tst_letter::handoffbykind()
     openlist(kind);
     QVERIFY(handoffletters(kind, false, empty));
     QCOMPARE(state().lettermode, quint8(2 * kind - 1));
+}
+
+// The prospect and sold windows' Print Letter(s) reach the same hand-off with their own texts.
+void tst_letter::windowhandoffs()
+{
+    ProgramFolder folder;
+    form<prospect>().action(QStringLiteral("m_printletters"))->trigger();
+    form<sold>().action(QStringLiteral("m_printletters"))->trigger();
+    QCOMPARE(folder.dialogs().texts(), (QStringList{QStringLiteral("Message: No Active Prospects"),
+                                                    QStringLiteral("Message: No Active Customers")}));
+    QVERIFY(!loadedform<letter>());
 }
 
 // The templates shipped for a new user: rich text as our writer writes it, every tag merged.
