@@ -138,10 +138,7 @@ void addresssearch::showEvent(QShowEvent *event)
 void addresssearch::closeEvent(QCloseEvent *event)
 {
     // Unloaded: the next use creates a fresh, empty window.
-    for (auto &[type, window] : state().windows) {
-        if (window == this)
-            window = nullptr;
-    }
+    forgetform(this);
     event->accept();
     hide();
     deleteLater();

@@ -1,7 +1,7 @@
 #include "listings/listingsearch.h"
 
-#include "core/office/choosedate.h"
 #include "core/recordwindow/searchcriteria.h"
+#include "core/recordwindow/searchform.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
@@ -44,20 +44,7 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("listingsearch"));
     setWindowTitle(QStringLiteral("Search for Listings"));
 
-    // Personal Information: one box a row.
-    auto *personal = new QGroupBox(QStringLiteral("Personal Information"), this);
-    personal->setObjectName(QStringLiteral("Frame1"));
-    auto *p = new QGridLayout(personal);
-    const std::pair<const char *, const char *> personalrows[] = {
-        {"Last Name:", "last"}, {"First Name:", "first"}, {"Business Name:", "businessname"}, {"City:", "city"},
-        {"State:", "state"},    {"Phone:", "phone"},      {"Employer:", "employer"},
-    };
-    for (const auto &[caption, name] : personalrows) {
-        const int row = p->rowCount();
-        p->addWidget(label(caption, personal), row, 0);
-        p->addWidget(addbox(QString::fromLatin1(name)), row, 1);
-    }
-    p->setRowStretch(p->rowCount(), 1);
+    QGroupBox *personal = personalinformationframe(this, QStringLiteral("Frame1"));
 
     // Listing Information: single boxes across, ranges as "box D to box D".
     auto *listing = new QGroupBox(QStringLiteral("Listing Information"), this);
@@ -84,12 +71,7 @@ listingsearch::listingsearch(QWidget *parent) : QWidget(parent)
             for (const auto &pair : datebuttons) {
                 if (name != QLatin1String(pair.box))
                     continue;
-                auto *button = new QPushButton(QStringLiteral("D"), listing);
-                button->setObjectName(QString::fromLatin1(pair.button));
-                const int side = edit->sizeHint().height();
-                button->setFixedSize(side, side);
-                connect(button, &QPushButton::clicked, this, [this, name] { datebutton(name); });
-                l->addWidget(button, row, column + 1);
+                l->addWidget(datepickerbutton(edit, QString::fromLatin1(pair.button), listing), row, column + 1);
             }
         }
     };
@@ -183,20 +165,10 @@ void listingsearch::Command11_Click()
     window.activateWindow();
 }
 
-void listingsearch::datebutton(const QString &boxname)
-{
-    const QString picked = showchoosedate(this);
-    if (QLineEdit *edit = box(boxname))
-        edit->setText(picked);
-}
-
 void listingsearch::closeEvent(QCloseEvent *event)
 {
     // Unloaded: the next use creates a fresh, empty window.
-    for (auto &[type, window] : state().windows) {
-        if (window == this)
-            window = nullptr;
-    }
+    forgetform(this);
     event->accept();
     deleteLater();
 }

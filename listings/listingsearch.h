@@ -22,8 +22,6 @@ public slots:
     void Command9_Click();  // "&Search"
     void Command10_Click(); // "&Clear Form"
     void Command11_Click(); // "E&XIT"
-    // A date button: the picker's date, or an emptied box when it was left without one.
-    void datebutton(const QString &boxname);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,7 +1,7 @@
 #include "prospects/prospectsearch.h"
 
-#include "core/office/choosedate.h"
 #include "core/recordwindow/searchcriteria.h"
+#include "core/recordwindow/searchform.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
@@ -87,20 +87,7 @@ prospectsearch::prospectsearch(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("prospectsearch"));
     setWindowTitle(QStringLiteral("Search for Prospects"));
 
-    // Personal Information: one box a row.
-    auto *personal = new QGroupBox(QStringLiteral("Personal Information"), this);
-    personal->setObjectName(QStringLiteral("Frame8"));
-    auto *p = new QGridLayout(personal);
-    const std::pair<const char *, const char *> personalrows[] = {
-        {"Last Name:", "last"}, {"First Name:", "first"}, {"Business Name:", "businessname"}, {"City:", "city"},
-        {"State:", "state"},    {"Phone:", "phone"},      {"Employer:", "employer"},
-    };
-    for (const auto &[caption, name] : personalrows) {
-        const int row = p->rowCount();
-        p->addWidget(label(caption, personal), row, 0);
-        p->addWidget(addbox(QString::fromLatin1(name)), row, 1);
-    }
-    p->setRowStretch(p->rowCount(), 1);
+    QGroupBox *personal = personalinformationframe(this, QStringLiteral("Frame8"));
 
     // Property Features: two columns of eleven.
     auto *features = new QGroupBox(QStringLiteral("Property Features"), this);
@@ -140,14 +127,7 @@ prospectsearch::prospectsearch(QWidget *parent) : QWidget(parent)
             for (const DateButtonOf &pair : datebuttons) {
                 if (qstrcmp(name, pair.box) != 0)
                     continue;
-                auto *button = new QPushButton(QStringLiteral("D"), home);
-                button->setObjectName(QString::fromLatin1(pair.button));
-                button->setAutoDefault(false);
-                const int side = edit->sizeHint().height();
-                button->setFixedSize(side, side);
-                const QString target = QString::fromLatin1(name);
-                connect(button, &QPushButton::clicked, this, [this, target] { datebutton(target); });
-                h->addWidget(button, row, column + 1);
+                h->addWidget(datepickerbutton(edit, QString::fromLatin1(pair.button), home), row, column + 1);
             }
         }
     };
@@ -288,20 +268,10 @@ void prospectsearch::Command3_Click()
     window.activateWindow();
 }
 
-void prospectsearch::datebutton(const QString &boxname)
-{
-    const QString picked = showchoosedate(this);
-    if (auto *edit = qobject_cast<QLineEdit *>(box(boxname)))
-        edit->setText(picked);
-}
-
 void prospectsearch::closeEvent(QCloseEvent *event)
 {
     // Unloaded: the next use creates a fresh window.
-    for (auto &[type, window] : state().windows) {
-        if (window == this)
-            window = nullptr;
-    }
+    forgetform(this);
     event->accept();
     deleteLater();
 }

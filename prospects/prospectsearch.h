@@ -25,8 +25,6 @@ public slots:
     void Command1_Click(); // "Search"
     void Command2_Click(); // "Clear Form"
     void Command3_Click(); // "EXIT"
-    // A date button: the picker's date, or an emptied box when it was left without one.
-    void datebutton(const QString &boxname);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

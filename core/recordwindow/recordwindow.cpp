@@ -432,10 +432,7 @@ void RecordWindow::unload(bool forward)
     forgetnewrecord();
     // Detached at once, so the next use loads a fresh window; deleted once the event that unloaded
     // it has been handled.
-    for (auto &[type, window] : state().windows) {
-        if (window == this)
-            window = nullptr;
-    }
+    forgetform(this);
     hide();
     deleteLater();
     if (forward)

@@ -72,4 +72,12 @@ QString lettersfolder()
     return QDir(state().programfolder).filePath(QStringLiteral("letters"));
 }
 
+void forgetform(const QWidget *window)
+{
+    for (auto &[type, slot] : state().windows) {
+        if (slot == window)
+            slot = nullptr;
+    }
+}
+
 } // namespace keldo

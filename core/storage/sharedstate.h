@@ -86,6 +86,9 @@ template <class W> void unloadform()
         delete window;
 }
 
+// Releases the window's slot, so the next use of its kind loads a fresh one.
+void forgetform(const QWidget *window);
+
 // Ends the program: the event loop stops, no other window's close handler runs.
 void endprogram(int exitcode = 0);
 

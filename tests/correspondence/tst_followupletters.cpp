@@ -133,7 +133,7 @@ void tst_followupletters::wholepass()
     QCOMPARE(folder.dialogs().texts(),
              (QStringList{"Message: 1 Letters could not be printed and stay scheduled", "Message: 4 Letters Printed"}));
     QStringList printed;
-    for (const QString suffix :
+    for (const QString &suffix :
          {QStringLiteral(".pdf"), QStringLiteral(" (2).pdf"), QStringLiteral(" (3).pdf"), QStringLiteral(" (4).pdf")})
         printed << pdftext(QString(pdf).replace(QStringLiteral(".pdf"), suffix));
     QCOMPARE(printed, (QStringList{"Dear Pat Lee, [] June 16, 2025", "Dear Ann Lee, [] June 16, 2025",
