@@ -8,24 +8,7 @@ using namespace fieldrule;
 
 const std::vector<FieldBinding> &listingrec::fields()
 {
-    static const std::vector<FieldBinding> table{
-        cuttrim("first", 50),
-        cuttrim("middle", 50),
-        cuttrim("last", 50),
-        cuttrim("address", 50),
-        cuttrim("city", 50),
-        cuttrim("state", 2),
-        cuttrim("zip", 10),
-        cuttrim("homephone", 20),
-        cuttrim("workphone", 20),
-        cuttrim("cellphone", 20),
-        cuttrim("fax", 20),
-        cuttrim("employer", 50),
-        cuttrim("email", 100),
-        trimcut("businessname", 50),
-        cuttrim("co_first", 50),
-        cuttrim("co_middle", 50),
-        cuttrim("co_last", 50),
+    static const std::vector<FieldBinding> table = withcustomerblock({
         cuttrim("listingaddress", 50),
         cuttrim("listingcity", 50),
         cuttrim("listingstate", 20),
@@ -59,7 +42,7 @@ const std::vector<FieldBinding> &listingrec::fields()
         {QStringLiteral("id"), TakeRule::Key, 0, ShowRule::Key, false},
         longtext("mls", false),
         {QStringLiteral("includeinprinting"), TakeRule::YesNo, 0, ShowRule::YesNo, false},
-    };
+    });
     return table;
 }
 

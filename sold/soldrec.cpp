@@ -8,24 +8,7 @@ using namespace fieldrule;
 
 const std::vector<FieldBinding> &fields()
 {
-    static const std::vector<FieldBinding> table{
-        cuttrim("first", 50),
-        cuttrim("middle", 50),
-        cuttrim("last", 50),
-        cuttrim("address", 50),
-        cuttrim("city", 50),
-        cuttrim("state", 2),
-        cuttrim("zip", 10),
-        cuttrim("homephone", 20),
-        cuttrim("workphone", 20),
-        cuttrim("cellphone", 20),
-        cuttrim("fax", 20),
-        cuttrim("employer", 50),
-        cuttrim("email", 100),
-        trimcut("businessname", 50),
-        cuttrim("co_first", 50),
-        cuttrim("co_middle", 50),
-        cuttrim("co_last", 50),
+    static const std::vector<FieldBinding> table = withcustomerblock({
         cuttrim("soldbusiness", 50),
         cuttrim("soldaddress", 50),
         cuttrim("soldcity", 50),
@@ -65,7 +48,7 @@ const std::vector<FieldBinding> &fields()
         memo("notes"),
         {QStringLiteral("id"), TakeRule::Key, 0, ShowRule::Key, false},
         yesno("includeinprinting"),
-    };
+    });
     return table;
 }
 

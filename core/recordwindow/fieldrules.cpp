@@ -139,4 +139,17 @@ void setboxtext(QWidget *box, const QString &text)
         label->setText(text);
 }
 
+std::vector<FieldBinding> fieldrule::withcustomerblock(std::initializer_list<FieldBinding> own)
+{
+    std::vector<FieldBinding> table{
+        cuttrim("first", 50),     cuttrim("middle", 50),       cuttrim("last", 50),     cuttrim("address", 50),
+        cuttrim("city", 50),      cuttrim("state", 2),         cuttrim("zip", 10),      cuttrim("homephone", 20),
+        cuttrim("workphone", 20), cuttrim("cellphone", 20),    cuttrim("fax", 20),      cuttrim("employer", 50),
+        cuttrim("email", 100),    trimcut("businessname", 50), cuttrim("co_first", 50), cuttrim("co_middle", 50),
+        cuttrim("co_last", 50),
+    };
+    table.insert(table.end(), own);
+    return table;
+}
+
 } // namespace keldo

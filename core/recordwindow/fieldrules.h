@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+#include <vector>
+
 class QWidget;
 
 namespace keldo {
@@ -75,6 +78,9 @@ inline FieldBinding yesno(const char *field)
 {
     return yesno(QString::fromLatin1(field));
 }
+// The name, address and phones of the seller or customer that listing and sold records share, in the
+// order they are written, followed by the record's own fields.
+std::vector<FieldBinding> withcustomerblock(std::initializer_list<FieldBinding> own);
 } // namespace fieldrule
 
 // The value a field takes from its box's text (for yes/no: "1" when checked). A date that is not one
