@@ -30,7 +30,7 @@ struct listingrec {
     // Fields 1 to 50 in the order they are written, each with the rule that takes it from its box and
     // the rule that shows it. Flag has no box.
     static const std::vector<FieldBinding> &fields();
-    // The boxes of the record view in the order clearform empties them (includeinprinting last).
+    // The boxes of the record view in tab order, the order clearform empties them (includeinprinting last).
     static const QStringList &clearorder();
 
     static listingrec fromrecord(const QSqlRecord &record);

@@ -47,65 +47,14 @@ RecordSetup listings::listingsetup()
 
     s.fields = listingrec::fields();
     s.clearorder = listingrec::clearorder();
-    s.checks = {
-        {QStringLiteral("datelisted"), true, QStringLiteral("Invalid Date Listed")},
-        {QStringLiteral("birthday"), false, QStringLiteral("Invalid Buyer Birthday")},
-        {QStringLiteral("co_birthday"), false, QStringLiteral("Invalid Co-Buyer Birthday")},
-        {QStringLiteral("dateexpires"), false, QStringLiteral("Invalid Date Listing Expires")},
-        {QStringLiteral("datelastcontact"), true, QStringLiteral("Invalid Date Last Contact")},
-        {QStringLiteral("datenextcontact"), false, QStringLiteral("Invalid Date Next Contact")},
-    };
-    s.selectonfocus = names({"first",
-                             "middle",
-                             "last",
-                             "co_first",
-                             "co_middle",
-                             "co_last",
-                             "businessname",
-                             "address",
-                             "city",
-                             "state",
-                             "zip",
-                             "homephone",
-                             "workphone",
-                             "cellphone",
-                             "fax",
-                             "employer",
-                             "birthday",
-                             "co_birthday",
-                             "email",
-                             "listingaddress",
-                             "listingcity",
-                             "listingstate",
-                             "listingzip",
-                             "legaldescription",
-                             "subdivision",
-                             "yearbuilt",
-                             "squarefeet",
-                             "rooms",
-                             "bedrooms",
-                             "bathrooms",
-                             "citytaxes",
-                             "countytaxes",
-                             "lotx",
-                             "loty",
-                             "acres",
-                             "datelisted",
-                             "dateexpires",
-                             "listingprice",
-                             "commission",
-                             "datelastcontact",
-                             "datenextcontact",
-                             "construction",
-                             "basement",
-                             "garage",
-                             "listingsource"});
-    s.picklists = {
-        {QStringLiteral("construction"), QString::fromLatin1(constructionfile), {}},
-        {QStringLiteral("basement"), QString::fromLatin1(basementfile), {}},
-        {QStringLiteral("listingsource"), QString::fromLatin1(listingsourcefile), {}},
-        {QStringLiteral("garage"), QString::fromLatin1(garagefile), {}},
-    };
+    s.checks =
+        customerdatechecks({QStringLiteral("datelisted"), true, QStringLiteral("Invalid Date Listed")},
+                           {{QStringLiteral("dateexpires"), false, QStringLiteral("Invalid Date Listing Expires")}});
+    // Every box but the notes, the MLS number, the contact history and the check box.
+    s.selectonfocus = s.clearorder;
+    for (const char *name : {"notes", "mls", "contacthistory", "includeinprinting"})
+        s.selectonfocus.removeAll(QString::fromLatin1(name));
+    s.picklists = housepicklists(QStringLiteral("listingsource"));
 
     s.listcaption = QStringLiteral("Listings");
     s.columns = {
@@ -292,67 +241,9 @@ void listings::buildrecordview()
     view->addLayout(columns, 1);
     view->addLayout(recordbuttonrow());
 
-    settaborder(names({"first",
-                       "middle",
-                       "last",
-                       "co_first",
-                       "co_middle",
-                       "co_last",
-                       "businessname",
-                       "address",
-                       "city",
-                       "state",
-                       "zip",
-                       "homephone",
-                       "workphone",
-                       "cellphone",
-                       "fax",
-                       "employer",
-                       "birthday",
-                       "co_birthday",
-                       "email",
-                       "notes",
-                       "listingaddress",
-                       "listingcity",
-                       "listingstate",
-                       "listingzip",
-                       "construction",
-                       "legaldescription",
-                       "subdivision",
-                       "yearbuilt",
-                       "squarefeet",
-                       "rooms",
-                       "bedrooms",
-                       "bathrooms",
-                       "basement",
-                       "garage",
-                       "citytaxes",
-                       "countytaxes",
-                       "lotx",
-                       "loty",
-                       "acres",
-                       "datelisted",
-                       "dateexpires",
-                       "listingsource",
-                       "listingprice",
-                       "commission",
-                       "mls",
-                       "datelastcontact",
-                       "datenextcontact",
-                       "contacthistory",
-                       "includeinprinting",
-                       "Command36",
-                       "Command37",
-                       "Command3",
-                       "Command4",
-                       "Command1",
-                       "Command2",
-                       "Command5",
-                       "Command6",
-                       "Command7",
-                       "Command8",
-                       "Command9",
-                       "id"}));
+    settaborder(listingrec::clearorder()
+                + names({"Command36", "Command37", "Command3", "Command4", "Command1", "Command2", "Command5",
+                         "Command6", "Command7", "Command8", "Command9", "id"}));
 
     // Leaving Date Listed fills in the expiry date.
     box(QStringLiteral("datelisted"))->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "listings/listingviews.h"
 
+#include "core/recordwindow/searchform.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 
@@ -94,28 +95,22 @@ const QVector<SearchCriterion> &searchcriteria()
 
 const QStringList &searchboxes()
 {
-    static const QStringList boxes{
-        QStringLiteral("last"),
-        QStringLiteral("first"),
-        QStringLiteral("businessname"),
-        QStringLiteral("city"),
-        QStringLiteral("state"),
-        QStringLiteral("phone"),
-        QStringLiteral("employer"),
-        QStringLiteral("listingaddress"),
-        QStringLiteral("listingcity"),
-        QStringLiteral("datelisted1"),
-        QStringLiteral("datelisted2"),
-        QStringLiteral("dateexpires1"),
-        QStringLiteral("dateexpires2"),
-        QStringLiteral("datelastcontact1"),
-        QStringLiteral("datelastcontact2"),
-        QStringLiteral("datenextcontact1"),
-        QStringLiteral("datenextcontact2"),
-        QStringLiteral("listingprice1"),
-        QStringLiteral("listingprice2"),
-        QStringLiteral("mls"),
-    };
+    static const QStringList boxes = personalinformationboxes()
+                                     + QStringList{
+                                         QStringLiteral("listingaddress"),
+                                         QStringLiteral("listingcity"),
+                                         QStringLiteral("datelisted1"),
+                                         QStringLiteral("datelisted2"),
+                                         QStringLiteral("dateexpires1"),
+                                         QStringLiteral("dateexpires2"),
+                                         QStringLiteral("datelastcontact1"),
+                                         QStringLiteral("datelastcontact2"),
+                                         QStringLiteral("datenextcontact1"),
+                                         QStringLiteral("datenextcontact2"),
+                                         QStringLiteral("listingprice1"),
+                                         QStringLiteral("listingprice2"),
+                                         QStringLiteral("mls"),
+                                     };
     return boxes;
 }
 

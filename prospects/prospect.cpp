@@ -40,33 +40,14 @@ RecordSetup prospect::prospectsetup()
     s.fields = prospectrec::fields();
     s.fieldboxes = prospectrec::fieldboxes();
     s.clearorder = prospectrec::clearorder();
-    s.checks = {
-        {QStringLiteral("dateacquired"), true, QStringLiteral("Invalid Date Acquired")},
-        {QStringLiteral("birthday"), false, QStringLiteral("Invalid Buyer Birthday")},
-        {QStringLiteral("co_birthday"), false, QStringLiteral("Invalid Co-Buyer Birthday")},
-        {QStringLiteral("dateinmarket"), false, QStringLiteral("Invalid Date in Market")},
-        {QStringLiteral("datelastcontact"), true, QStringLiteral("Invalid Date Last Contact")},
-        {QStringLiteral("datenextcontact"), false, QStringLiteral("Invalid Date Next Contact")},
-    };
-    s.selectonfocus = names({"first",           "middle",       "last",
-                             "businessname",    "address",      "city",
-                             "state",           "zip",          "email",
-                             "employer",        "birthday",     "co_first",
-                             "co_middle",       "co_last",      "co_birthday",
-                             "cities",          "streets",      "subdivision",
-                             "squarefeet",      "rooms",        "bedrooms",
-                             "bathrooms",       "acres",        "price",
-                             "dateacquired",    "dateinmarket", "datelastcontact",
-                             "datenextcontact", "homephone",    "workphone",
-                             "cellphone",       "fax",          "construction",
-                             "basement",        "garage",       "prospectsource"});
-    s.picklists = {
-        {QStringLiteral("construction"), QString::fromLatin1(constructionfile), {}},
-        {QStringLiteral("basement"), QString::fromLatin1(basementfile), {}},
-        {QStringLiteral("prospectsource"), QString::fromLatin1(listingsourcefile), {}},
-        {QStringLiteral("garage"), QString::fromLatin1(garagefile), {}},
-        {QStringLiteral("interestlevel"), QString(), prospectrec::interestlevels()},
-    };
+    s.checks = customerdatechecks({QStringLiteral("dateacquired"), true, QStringLiteral("Invalid Date Acquired")},
+                                  {{QStringLiteral("dateinmarket"), false, QStringLiteral("Invalid Date in Market")}});
+    s.selectonfocus = customerboxnames()
+                      + names({"cities", "streets", "subdivision", "squarefeet", "rooms", "bedrooms", "bathrooms",
+                               "acres", "price", "dateacquired", "dateinmarket", "datelastcontact", "datenextcontact",
+                               "construction", "basement", "garage", "prospectsource"});
+    s.picklists = housepicklists(QStringLiteral("prospectsource"));
+    s.picklists.push_back({QStringLiteral("interestlevel"), QString(), prospectrec::interestlevels()});
 
     s.listcaption = QStringLiteral("Prospects");
     s.gridfields = names(

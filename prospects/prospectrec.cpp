@@ -54,24 +54,7 @@ const QHash<QString, QString> &fieldboxes()
 const std::vector<FieldBinding> &fields()
 {
     static const std::vector<FieldBinding> table = [] {
-        std::vector<FieldBinding> f{
-            text("first", 50),
-            text("middle", 50),
-            text("last", 50),
-            text("co_first", 50),
-            text("co_middle", 50),
-            text("co_last", 50),
-            text("address", 50),
-            text("city", 50),
-            text("state", 2),
-            text("zip", 10),
-            text("homephone", 20),
-            text("workphone", 20),
-            text("cellphone", 20),
-            text("fax", 20),
-            text("employer", 50),
-            text("email", 100),
-            text("businessname", 50, TakeRule::TrimCut),
+        std::vector<FieldBinding> f = withcustomerblock({
             text("cities", 100),
             text("construction", 50),
             text("subdivision", 100),
@@ -85,7 +68,7 @@ const std::vector<FieldBinding> &fields()
             shortnumber("acres"),
             shortnumber("price"),
             memo("notes"),
-        };
+        });
         for (int i = 0; i < featurecount; ++i)
             f.push_back(yesno(featurefield(i)));
         f.push_back(text("prospectsource", 50));
@@ -106,21 +89,15 @@ const std::vector<FieldBinding> &fields()
 const QStringList &clearorder()
 {
     static const QStringList order = [] {
-        QStringList names{
-            QStringLiteral("first"),           QStringLiteral("middle"),       QStringLiteral("last"),
-            QStringLiteral("businessname"),    QStringLiteral("address"),      QStringLiteral("city"),
-            QStringLiteral("state"),           QStringLiteral("zip"),          QStringLiteral("birthday"),
-            QStringLiteral("email"),           QStringLiteral("employer"),     QStringLiteral("co_first"),
-            QStringLiteral("co_middle"),       QStringLiteral("co_last"),      QStringLiteral("co_birthday"),
-            QStringLiteral("cities"),          QStringLiteral("notes"),        QStringLiteral("datelastcontact"),
-            QStringLiteral("datenextcontact"), QStringLiteral("subdivision"),  QStringLiteral("streets"),
-            QStringLiteral("squarefeet"),      QStringLiteral("rooms"),        QStringLiteral("bedrooms"),
-            QStringLiteral("bathrooms"),       QStringLiteral("acres"),        QStringLiteral("price"),
-            QStringLiteral("dateacquired"),    QStringLiteral("dateinmarket"), QStringLiteral("id"),
-            QStringLiteral("contacthistory"),  QStringLiteral("homephone"),    QStringLiteral("workphone"),
-            QStringLiteral("cellphone"),       QStringLiteral("fax"),          QStringLiteral("construction"),
-            QStringLiteral("basement"),        QStringLiteral("garage"),       QStringLiteral("prospectsource"),
-            QStringLiteral("interestlevel")};
+        QStringList names = customerboxnames();
+        names << QStringList{
+            QStringLiteral("cities"),          QStringLiteral("notes"),          QStringLiteral("datelastcontact"),
+            QStringLiteral("datenextcontact"), QStringLiteral("subdivision"),    QStringLiteral("streets"),
+            QStringLiteral("squarefeet"),      QStringLiteral("rooms"),          QStringLiteral("bedrooms"),
+            QStringLiteral("bathrooms"),       QStringLiteral("acres"),          QStringLiteral("price"),
+            QStringLiteral("dateacquired"),    QStringLiteral("dateinmarket"),   QStringLiteral("id"),
+            QStringLiteral("contacthistory"),  QStringLiteral("construction"),   QStringLiteral("basement"),
+            QStringLiteral("garage"),          QStringLiteral("prospectsource"), QStringLiteral("interestlevel")};
         for (int i = 0; i < featurecount; ++i)
             names << featurebox(i);
         for (int i = 0; i < typecount; ++i)

@@ -25,68 +25,35 @@ namespace keldo {
 
 namespace {
 
-struct DateButtonOf {
-    const char *button;
-    const char *box;
-};
 // The date buttons and the boxes they fill; the two on the last-contact range work like the others.
-constexpr DateButtonOf datebuttons[] = {
+constexpr SearchDateButton datebuttons[] = {
     {"Command4", "dateacquired1"}, {"Command5", "dateacquired2"},    {"Command6", "dateinmarket1"},
     {"Command7", "dateinmarket2"}, {"Command8", "datelastcontact1"}, {"Command10", "datelastcontact2"},
 };
-
-QLabel *label(const char *text, QWidget *parent)
-{
-    return new QLabel(QString::fromLatin1(text), parent);
-}
 
 } // namespace
 
 const QStringList &prospectsearch::textboxes()
 {
-    static const QStringList boxes{
-        QStringLiteral("last"),
-        QStringLiteral("first"),
-        QStringLiteral("businessname"),
-        QStringLiteral("city"),
-        QStringLiteral("state"),
-        QStringLiteral("phone"),
-        QStringLiteral("employer"),
-        QStringLiteral("cities"),
-        QStringLiteral("construction"),
-        QStringLiteral("subdivision"),
-        QStringLiteral("streets"),
-        QStringLiteral("squarefeet1"),
-        QStringLiteral("squarefeet2"),
-        QStringLiteral("rooms1"),
-        QStringLiteral("rooms2"),
-        QStringLiteral("bedrooms1"),
-        QStringLiteral("bedrooms2"),
-        QStringLiteral("bathrooms1"),
-        QStringLiteral("bathrooms2"),
-        QStringLiteral("basement"),
-        QStringLiteral("garage"),
-        QStringLiteral("acres1"),
-        QStringLiteral("acres2"),
-        QStringLiteral("price1"),
-        QStringLiteral("price2"),
-        QStringLiteral("dateacquired1"),
-        QStringLiteral("dateacquired2"),
-        QStringLiteral("dateinmarket1"),
-        QStringLiteral("dateinmarket2"),
-        QStringLiteral("datelastcontact1"),
-        QStringLiteral("datelastcontact2"),
-        QStringLiteral("prospectsource"),
-        QStringLiteral("interestlevel"),
-    };
+    static const QStringList boxes =
+        personalinformationboxes()
+        + QStringList{
+            QStringLiteral("cities"),         QStringLiteral("construction"),     QStringLiteral("subdivision"),
+            QStringLiteral("streets"),        QStringLiteral("squarefeet1"),      QStringLiteral("squarefeet2"),
+            QStringLiteral("rooms1"),         QStringLiteral("rooms2"),           QStringLiteral("bedrooms1"),
+            QStringLiteral("bedrooms2"),      QStringLiteral("bathrooms1"),       QStringLiteral("bathrooms2"),
+            QStringLiteral("basement"),       QStringLiteral("garage"),           QStringLiteral("acres1"),
+            QStringLiteral("acres2"),         QStringLiteral("price1"),           QStringLiteral("price2"),
+            QStringLiteral("dateacquired1"),  QStringLiteral("dateacquired2"),    QStringLiteral("dateinmarket1"),
+            QStringLiteral("dateinmarket2"),  QStringLiteral("datelastcontact1"), QStringLiteral("datelastcontact2"),
+            QStringLiteral("prospectsource"), QStringLiteral("interestlevel"),
+        };
     return boxes;
 }
 
-prospectsearch::prospectsearch(QWidget *parent) : QWidget(parent)
+prospectsearch::prospectsearch(QWidget *parent)
+    : SearchWindow(QStringLiteral("prospectsearch"), QStringLiteral("Search for Prospects"), parent)
 {
-    setObjectName(QStringLiteral("prospectsearch"));
-    setWindowTitle(QStringLiteral("Search for Prospects"));
-
     QGroupBox *personal = personalinformationframe(this, QStringLiteral("Frame8"));
 
     // Property Features: two columns of eleven.
@@ -107,29 +74,15 @@ prospectsearch::prospectsearch(QWidget *parent) : QWidget(parent)
     auto *h = new QGridLayout(home);
     h->setColumnStretch(1, 1);
     h->setColumnStretch(7, 1);
-    const int rangewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
     int rows[2] = {0, 0};
     // Column c (0 left, 1 right) spans grid columns 6c to 6c+5: label, box, D, "to", box, D.
-    auto place = [&](int c, const char *caption, QWidget *widget) {
+    auto place = [&](int c, const char *text, QWidget *widget) {
         const int row = rows[c]++;
-        h->addWidget(label(caption, home), row, 6 * c);
+        h->addWidget(caption(text, home), row, 6 * c);
         h->addWidget(widget, row, 6 * c + 1, 1, 5);
     };
-    auto range = [&](int c, const char *caption, const char *first, const char *second) {
-        const int row = rows[c]++;
-        h->addWidget(label(caption, home), row, 6 * c);
-        h->addWidget(label("to", home), row, 6 * c + 3, Qt::AlignCenter);
-        for (const char *name : {first, second}) {
-            const int column = 6 * c + (name == first ? 1 : 4);
-            QLineEdit *edit = addbox(QString::fromLatin1(name));
-            edit->setMinimumWidth(rangewidth);
-            h->addWidget(edit, row, column);
-            for (const DateButtonOf &pair : datebuttons) {
-                if (qstrcmp(name, pair.box) != 0)
-                    continue;
-                h->addWidget(datepickerbutton(edit, QString::fromLatin1(pair.button), home), row, column + 1);
-            }
-        }
+    auto range = [&](int c, const char *text, const char *first, const char *second) {
+        addrange(h, rows[c]++, 6 * c, text, QString::fromLatin1(first), QString::fromLatin1(second), datebuttons);
     };
     place(0, "City Desired:", addbox(QStringLiteral("cities")));
     place(0, "Construction:", addcombo(QStringLiteral("construction")));
@@ -166,41 +119,25 @@ prospectsearch::prospectsearch(QWidget *parent) : QWidget(parent)
     top->addWidget(personal, 1);
     top->addWidget(features, 1);
 
-    auto *buttons = new QHBoxLayout;
-    const std::pair<const char *, const char *> buttonrows[] = {
-        {"Command1", "Search"}, {"Command2", "Clear Form"}, {"Command3", "EXIT"}};
-    for (const auto &[name, caption] : buttonrows) {
-        QPushButton *b = namedbutton(this, QString::fromLatin1(name), QString::fromLatin1(caption));
-        b->setMinimumWidth(100);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    connect(button(QStringLiteral("Command1")), &QPushButton::clicked, this, &prospectsearch::Command1_Click);
-    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, this, &prospectsearch::Command2_Click);
-    connect(button(QStringLiteral("Command3")), &QPushButton::clicked, this, &prospectsearch::Command3_Click);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(home, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(commandrow({{"Command1", "Search", [this] { Command1_Click(); }},
+                                  {"Command2", "Clear Form", [this] { Command2_Click(); }},
+                                  {"Command3", "EXIT", [this] { Command3_Click(); }}},
+                                 100));
 
-    QStringList order = textboxes().mid(0, 7);
+    const QStringList personalboxes = personalinformationboxes();
+    QStringList order = personalboxes;
     for (int i = 0; i < prospectrec::featurecount; ++i)
         order << prospectrec::featurebox(i);
-    order << textboxes().mid(7);
+    order << textboxes().mid(personalboxes.size());
     for (int i = 0; i < prospectrec::typecount; ++i)
         order << prospectrec::typebox(i);
     order << QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3")};
     settaborder(this, order);
     resetchecks();
     resize(900, 600);
-}
-
-QLineEdit *prospectsearch::addbox(const QString &name)
-{
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(name);
-    return edit;
 }
 
 QComboBox *prospectsearch::addcombo(const QString &name)
@@ -217,11 +154,6 @@ QWidget *prospectsearch::box(const QString &name) const
     return findChild<QWidget *>(name);
 }
 
-QPushButton *prospectsearch::button(const QString &name) const
-{
-    return findChild<QPushButton *>(name);
-}
-
 void prospectsearch::resetchecks()
 {
     for (int i = 0; i < prospectrec::featurecount; ++i)
@@ -232,25 +164,10 @@ void prospectsearch::resetchecks()
 
 void prospectsearch::Command1_Click()
 {
-    SharedState &s = state();
-    const View view = searchview(s.prospect_db, prospectviews::searchbase(), prospectviews::searchcriteria(), this);
-    // Counted first: a search that finds nothing leaves the prospect window's list and grid alone.
-    RecordList found;
-    QString error;
-    if (!found.open(s.prospect_db, view, QStringLiteral("id"), &error)) {
-        errorbox(QStringLiteral("The prospects cannot be searched: %1").arg(error), this);
-        return;
-    }
-    reportsearch(found.count(), QStringLiteral("No Prospects Found"), this);
-    if (found.count() == 0)
-        return;
-    // Loaded first, unseen when it was not open, so that a first load's default view cannot take the
-    // search's place.
-    prospect &window = form<prospect>();
-    s.prospect_sql = view;
-    s.prospect_rs.open(s.prospect_db, view);
-    window.cleargrid();
-    window.creategrid(QStringLiteral("normal"));
+    runsearch(customerkind::prospect,
+              searchview(state().prospect_db, prospectviews::searchbase(), prospectviews::searchcriteria(), this),
+              QStringLiteral("prospects"), QStringLiteral("No Prospects Found"),
+              []() -> RecordWindow & { return form<prospect>(); });
 }
 
 void prospectsearch::Command2_Click()
@@ -261,19 +178,7 @@ void prospectsearch::Command2_Click()
 
 void prospectsearch::Command3_Click()
 {
-    close();
-    prospect &window = form<prospect>();
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
-void prospectsearch::closeEvent(QCloseEvent *event)
-{
-    // Unloaded: the next use creates a fresh window.
-    forgetform(this);
-    event->accept();
-    deleteLater();
+    leaveto(form<prospect>());
 }
 
 } // namespace keldo

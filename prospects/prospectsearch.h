@@ -1,22 +1,19 @@
 #pragma once
 
-#include <QWidget>
+#include "core/recordwindow/searchform.h"
 
 class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace keldo {
 
 // "Search for Prospects": criteria boxes whose Search makes the prospects found the prospect window's
 // view. Exists once; EXIT and the close box unload it, so it starts fresh next time.
-class prospectsearch : public QWidget {
+class prospectsearch : public SearchWindow {
     Q_OBJECT
 public:
     explicit prospectsearch(QWidget *parent = nullptr);
 
     QWidget *box(const QString &name) const;
-    QPushButton *button(const QString &name) const;
 
     // The boxes Clear Form empties, in tab order.
     static const QStringList &textboxes();
@@ -26,11 +23,7 @@ public slots:
     void Command2_Click(); // "Clear Form"
     void Command3_Click(); // "EXIT"
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    QLineEdit *addbox(const QString &name);
     QComboBox *addcombo(const QString &name);
     // Features clear, both prospect types ticked: the state of a fresh window.
     void resetchecks();

@@ -49,51 +49,11 @@ RecordSetup sold::soldsetup()
     for (int i = 0; i < 3; ++i)
         s.fieldboxes.insert(QStringLiteral("agency%1").arg(i), soldrec::agencybox(i));
     s.clearorder = soldrec::clearorder();
-    s.checks = {
-        {QStringLiteral("datesold"), true, QStringLiteral("Invalid Date Listed")},
-        {QStringLiteral("birthday"), false, QStringLiteral("Invalid Buyer Birthday")},
-        {QStringLiteral("co_birthday"), false, QStringLiteral("Invalid Co-Buyer Birthday")},
-        {QStringLiteral("datelastcontact"), true, QStringLiteral("Invalid Date Last Contact")},
-        {QStringLiteral("datenextcontact"), false, QStringLiteral("Invalid Date Next Contact")},
-    };
-    s.selectonfocus = names({"first",
-                             "middle",
-                             "last",
-                             "businessname",
-                             "address",
-                             "city",
-                             "state",
-                             "zip",
-                             "homephone",
-                             "workphone",
-                             "cellphone",
-                             "fax",
-                             "email",
-                             "employer",
-                             "birthday",
-                             "co_first",
-                             "co_middle",
-                             "co_last",
-                             "co_birthday",
-                             "construction",
-                             "basement",
-                             "garage",
-                             "squarefeet",
-                             "bedrooms",
-                             "bathrooms",
-                             "lotx",
-                             "loty",
-                             "acres",
-                             "datesold",
-                             "commission",
-                             "datelastcontact",
-                             "datenextcontact"});
-    s.picklists = {
-        {QStringLiteral("construction"), QString::fromLatin1(constructionfile), {}},
-        {QStringLiteral("basement"), QString::fromLatin1(basementfile), {}},
-        {QStringLiteral("customersource"), QString::fromLatin1(listingsourcefile), {}},
-        {QStringLiteral("garage"), QString::fromLatin1(garagefile), {}},
-    };
+    s.checks = customerdatechecks({QStringLiteral("datesold"), true, QStringLiteral("Invalid Date Listed")});
+    s.selectonfocus = customerboxnames()
+                      + names({"construction", "basement", "garage", "squarefeet", "bedrooms", "bathrooms", "lotx",
+                               "loty", "acres", "datesold", "commission", "datelastcontact", "datenextcontact"});
+    s.picklists = housepicklists(QStringLiteral("customersource"));
 
     s.listcaption = QStringLiteral("Sold Homes");
     s.columns = {
@@ -316,70 +276,8 @@ void sold::buildrecordview()
     view->addLayout(columns, 1);
     view->addLayout(recordbuttonrow());
 
-    settaborder(names({"first",
-                       "middle",
-                       "last",
-                       "co_first",
-                       "co_middle",
-                       "co_last",
-                       "businessname",
-                       "address",
-                       "city",
-                       "state",
-                       "zip",
-                       "homephone",
-                       "workphone",
-                       "cellphone",
-                       "fax",
-                       "employer",
-                       "birthday",
-                       "Command36",
-                       "co_birthday",
-                       "Command37",
-                       "email",
-                       "notes",
-                       "soldbusiness",
-                       "soldaddress",
-                       "soldcity",
-                       "soldstate",
-                       "soldzip",
-                       "construction",
-                       "squarefeet",
-                       "bedrooms",
-                       "bathrooms",
-                       "basement",
-                       "garage",
-                       "lotx",
-                       "loty",
-                       "acres",
-                       "datesold",
-                       "Command3",
-                       "customersource",
-                       "agency_0",
-                       "agency_1",
-                       "agency_2",
-                       "sellingprice",
-                       "commissionrate",
-                       "commission",
-                       "expenses",
-                       "listingname",
-                       "listingcompany",
-                       "listingphone",
-                       "sellingname",
-                       "sellingcompany",
-                       "sellingphone",
-                       "datelastcontact",
-                       "Command1",
-                       "datenextcontact",
-                       "Command2",
-                       "contacthistory",
-                       "includeinprinting",
-                       "Command5",
-                       "Command6",
-                       "Command7",
-                       "Command8",
-                       "Command9",
-                       "id"}));
+    settaborder(withdatebuttons(soldrec::clearorder())
+                + names({"Command5", "Command6", "Command7", "Command8", "Command9", "id"}));
 
     // The net commission follows the two boxes as they change, so whatever writes the record next
     // stores the difference the boxes show.

@@ -14,7 +14,7 @@ namespace keldo::soldrec {
 // Fields in the order they are written, each with the rule that takes it from its box and the rule
 // that shows it. netcommission is read from the window's label; Flag has no box.
 const std::vector<FieldBinding> &fields();
-// The boxes of the record view in the order clearform empties them (the check boxes last).
+// The boxes of the record view in tab order without the date buttons, the order clearform empties them.
 const QStringList &clearorder();
 // The agency check boxes: fields agency0 to agency2 in the boxes of the array "agency".
 QString agencybox(int index);

@@ -152,4 +152,18 @@ std::vector<FieldBinding> fieldrule::withcustomerblock(std::initializer_list<Fie
     return table;
 }
 
+QStringList customerboxnames()
+{
+    static const QStringList boxes{
+        QStringLiteral("first"),        QStringLiteral("middle"),    QStringLiteral("last"),
+        QStringLiteral("co_first"),     QStringLiteral("co_middle"), QStringLiteral("co_last"),
+        QStringLiteral("businessname"), QStringLiteral("address"),   QStringLiteral("city"),
+        QStringLiteral("state"),        QStringLiteral("zip"),       QStringLiteral("homephone"),
+        QStringLiteral("workphone"),    QStringLiteral("cellphone"), QStringLiteral("fax"),
+        QStringLiteral("employer"),     QStringLiteral("birthday"),  QStringLiteral("co_birthday"),
+        QStringLiteral("email"),
+    };
+    return boxes;
+}
+
 } // namespace keldo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -78,10 +79,14 @@ inline FieldBinding yesno(const char *field)
 {
     return yesno(QString::fromLatin1(field));
 }
-// The name, address and phones of the seller or customer that listing and sold records share, in the
+// The name, address and phones of the seller or customer that the customer records share, in the
 // order they are written, followed by the record's own fields.
 std::vector<FieldBinding> withcustomerblock(std::initializer_list<FieldBinding> own);
 } // namespace fieldrule
+
+// The person boxes of the customer windows: the customer block and the two birthdays, in the order of
+// the component's customer rows. Every one selects its text on focus.
+QStringList customerboxnames();
 
 // The value a field takes from its box's text (for yes/no: "1" when checked). A date that is not one
 // gives an invalid QVariant, which is stored as no value.

@@ -57,6 +57,29 @@ GridColumn namecolumn()
             }};
 }
 
+std::vector<PickList> housepicklists(const QString &sourcebox)
+{
+    return {
+        {QStringLiteral("construction"), QString::fromLatin1(constructionfile), {}},
+        {QStringLiteral("basement"), QString::fromLatin1(basementfile), {}},
+        {sourcebox, QString::fromLatin1(listingsourcefile), {}},
+        {QStringLiteral("garage"), QString::fromLatin1(garagefile), {}},
+    };
+}
+
+std::vector<DateCheck> customerdatechecks(const DateCheck &recorddate, std::initializer_list<DateCheck> others)
+{
+    std::vector<DateCheck> checks{
+        recorddate,
+        {QStringLiteral("birthday"), false, QStringLiteral("Invalid Buyer Birthday")},
+        {QStringLiteral("co_birthday"), false, QStringLiteral("Invalid Co-Buyer Birthday")},
+    };
+    checks.insert(checks.end(), others);
+    checks.push_back({QStringLiteral("datelastcontact"), true, QStringLiteral("Invalid Date Last Contact")});
+    checks.push_back({QStringLiteral("datenextcontact"), false, QStringLiteral("Invalid Date Next Contact")});
+    return checks;
+}
+
 QStringList names(std::initializer_list<const char *> names)
 {
     QStringList out;
@@ -345,6 +368,21 @@ QHBoxLayout *RecordWindow::recordbuttonrow()
     }
     row->addStretch(1);
     return row;
+}
+
+QStringList RecordWindow::withdatebuttons(const QStringList &boxes) const
+{
+    QStringList order;
+    for (const QString &name : boxes) {
+        order << name;
+        for (const DateButton &button : setup_.datebuttons) {
+            if (button.box == name)
+                order << button.button;
+        }
+        if (!setup_.stampbutton.isEmpty() && name == setup_.stampbox)
+            order << setup_.stampbutton;
+    }
+    return order;
 }
 
 void RecordWindow::settaborder(const QStringList &names)

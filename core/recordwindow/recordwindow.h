@@ -93,6 +93,14 @@ struct DateButton {
     QString box;
 };
 
+// What the listing, prospect and sold windows share of their setup.
+// A house's drop-down lists: construction, basement, garage, and the window's source box, which
+// offers the listing sources.
+std::vector<PickList> housepicklists(const QString &sourcebox);
+// The date checks: the record's own date (required), the two birthdays, the window's other dates,
+// then the last (required) and the next contact dates.
+std::vector<DateCheck> customerdatechecks(const DateCheck &recorddate, std::initializer_list<DateCheck> others = {});
+
 // Everything that makes a record window one of the listing, prospect, sold or address windows.
 struct RecordSetup {
     int kind = customerkind::listing; // the table, shared list and view, counter and messages: recordkind(kind)
@@ -299,6 +307,8 @@ protected:
     QHBoxLayout *bottomrow() const { return bottomrow_; }
     // Puts the boxes in this tab order.
     void settaborder(const QStringList &names);
+    // The boxes, each followed by its date button (or the contact stamp that fills it).
+    QStringList withdatebuttons(const QStringList &boxes) const;
 
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

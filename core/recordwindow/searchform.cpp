@@ -1,25 +1,35 @@
 #include "core/recordwindow/searchform.h"
 
 #include "core/office/choosedate.h"
+#include "core/recordwindow/recordwindow.h"
+#include "core/recordwindow/searchcriteria.h"
+#include "core/storage/sharedstate.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace keldo {
 
+namespace {
+const std::pair<const char *, const char *> personalrows[] = {
+    {"Last Name:", "last"}, {"First Name:", "first"}, {"Business Name:", "businessname"}, {"City:", "city"},
+    {"State:", "state"},    {"Phone:", "phone"},      {"Employer:", "employer"},
+};
+} // namespace
+
 QGroupBox *personalinformationframe(QWidget *window, const QString &framename)
 {
     auto *frame = new QGroupBox(QStringLiteral("Personal Information"), window);
     frame->setObjectName(framename);
     auto *grid = new QGridLayout(frame);
-    const std::pair<const char *, const char *> rows[] = {
-        {"Last Name:", "last"}, {"First Name:", "first"}, {"Business Name:", "businessname"}, {"City:", "city"},
-        {"State:", "state"},    {"Phone:", "phone"},      {"Employer:", "employer"},
-    };
-    for (const auto &[caption, name] : rows) {
+    for (const auto &[caption, name] : personalrows) {
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(QString::fromLatin1(caption), frame), row, 0);
         auto *box = new QLineEdit(frame);
@@ -28,6 +38,14 @@ QGroupBox *personalinformationframe(QWidget *window, const QString &framename)
     }
     grid->setRowStretch(grid->rowCount(), 1);
     return frame;
+}
+
+QStringList personalinformationboxes()
+{
+    QStringList boxes;
+    for (const auto &row : personalrows)
+        boxes << QString::fromLatin1(row.second);
+    return boxes;
 }
 
 QPushButton *datepickerbutton(QLineEdit *box, const QString &buttonname, QWidget *parent)
@@ -39,6 +57,98 @@ QPushButton *datepickerbutton(QLineEdit *box, const QString &buttonname, QWidget
     button->setFixedSize(side, side);
     QObject::connect(button, &QPushButton::clicked, box, [box] { box->setText(showchoosedate(box->window())); });
     return button;
+}
+
+SearchWindow::SearchWindow(const QString &name, const QString &caption, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+}
+
+QPushButton *SearchWindow::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+QLineEdit *SearchWindow::addbox(const QString &name)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLabel *SearchWindow::caption(const char *text, QWidget *parent)
+{
+    return new QLabel(QString::fromLatin1(text), parent);
+}
+
+void SearchWindow::addrange(QGridLayout *grid, int row, int column, const char *text, const QString &first,
+                            const QString &second, std::span<const SearchDateButton> datebuttons)
+{
+    QWidget *frame = grid->parentWidget();
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+    grid->addWidget(caption(text, frame), row, column);
+    grid->addWidget(caption("to", frame), row, column + 3, Qt::AlignCenter);
+    for (const QString &name : {first, second}) {
+        const int at = column + (name == first ? 1 : 4);
+        QLineEdit *edit = addbox(name);
+        edit->setMinimumWidth(width);
+        grid->addWidget(edit, row, at);
+        for (const SearchDateButton &pair : datebuttons) {
+            if (name == QLatin1String(pair.box))
+                grid->addWidget(datepickerbutton(edit, QString::fromLatin1(pair.button), frame), row, at + 1);
+        }
+    }
+}
+
+QHBoxLayout *SearchWindow::commandrow(std::initializer_list<CommandButton> buttons, int minimumwidth)
+{
+    auto *row = new QHBoxLayout;
+    for (const CommandButton &b : buttons) {
+        QPushButton *button = namedbutton(this, QString::fromLatin1(b.name), QString::fromLatin1(b.caption));
+        button->setMinimumWidth(minimumwidth);
+        connect(button, &QPushButton::clicked, this, b.command);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return row;
+}
+
+bool SearchWindow::runsearch(int kind, const View &view, const QString &what, const QString &nonetext,
+                             const std::function<RecordWindow &()> &window)
+{
+    const RecordStore store(kind);
+    // Counted first, so that nothing found changes nothing.
+    RecordList found;
+    QString error;
+    if (!found.open(store.database(), view, QStringLiteral("id"), &error)) {
+        errorbox(QStringLiteral("The %1 cannot be searched: %2").arg(what, error), this);
+        return false;
+    }
+    reportsearch(found.count(), nonetext, this);
+    if (found.count() == 0)
+        return false;
+    RecordWindow &records = window();
+    store.view() = view;
+    store.list().open(store.database(), view);
+    records.cleargrid();
+    records.creategrid(QStringLiteral("normal"));
+    return true;
+}
+
+void SearchWindow::leaveto(QWidget &window)
+{
+    close();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void SearchWindow::closeEvent(QCloseEvent *event)
+{
+    forgetform(this);
+    event->accept();
+    deleteLater();
 }
 
 } // namespace keldo

@@ -170,21 +170,26 @@ private slots:
         QCOMPARE(gridids(window), ids);
     }
 
-    // Nothing found: the view is already the empty search; a loaded listing window keeps its rows.
+    // Nothing found: the listing window keeps the view, list and grid of the search before.
     void nothingfound()
     {
         ProgramFolder folder;
         addlisting(folder, 1, "Adams", "2024-01-31");
+        addlisting(folder, 2, "Brown", "2024-02-01");
         listings &window = form<listings>();
         listingsearch &search = form<listingsearch>();
+        search.box("last")->setText("adams");
+        search.button("Command9")->click();
+        const View found = state().listings_sql;
+        folder.dialogs().reset();
         search.box("last")->setText("nobody");
         search.button("Command9")->click();
         QCOMPARE(folder.dialogs().texts(), QStringList{"Search Results: No Listings Found"});
+        QCOMPARE(state().listings_sql, found);
+        QCOMPARE(state().listings_rs.count(), 1);
         QCOMPARE(gridids(window), QList<int>{1});
-        QCOMPARE(state().listings_rs.count(), 0);
         window.gobacktogrid();
-        QCOMPARE(window.grid().rows(), 2);
-        QVERIFY(window.grid().textmatrix(1, 0).isEmpty());
+        QCOMPARE(gridids(window), QList<int>{1});
     }
 
     // The listing window need not be loaded: the search loads it unseen, EXIT shows it.
