@@ -1,5 +1,6 @@
 #include "listings/listings.h"
 
+#include "core/recordwindow/importrecords.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -287,6 +288,11 @@ void listings::m_searchlisting_Click()
 {
     unload();
     showlistingsearch();
+}
+
+void listings::miport_Click()
+{
+    importrecords(*this);
 }
 
 void listings::newrecordclosed()

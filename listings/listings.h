@@ -25,7 +25,7 @@ public slots:
     void m_savelisting_Click() { saverecordmenu(); }
     void m_deletelisting_Click() { deleterecord(); }
     void m_searchlisting_Click();
-    void miport_Click() {}
+    void miport_Click();
     void m_exit_Click() { exitmenu(); }
     void Command5_Click() { closerecord(); }
     void Command10_Click() { exitbutton(); }

@@ -73,6 +73,8 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     bool commit();
+    // False when the transaction could not begin (changes would not be held back).
+    bool isopen() const { return open_; }
 
 private:
     void leave();

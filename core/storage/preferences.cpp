@@ -198,16 +198,21 @@ bool savepreferences(QString *error)
 
 std::optional<qint32> takenewid(qint32 Preferences::*counter, QString *error)
 {
+    return takenewids(counter, 1, error);
+}
+
+std::optional<qint32> takenewids(qint32 Preferences::*counter, qint32 count, QString *error)
+{
     if (!loadpreferences(error))
         return std::nullopt;
     Preferences &p = state().prefs;
-    if (p.*counter == std::numeric_limits<qint32>::max()) {
+    if (count < 1 || p.*counter > std::numeric_limits<qint32>::max() - count) {
         fail(error, QStringLiteral("No more record numbers are available."));
         return std::nullopt;
     }
-    p.*counter += 1;
+    p.*counter += count;
     if (!savepreferences(error)) {
-        p.*counter -= 1;
+        p.*counter -= count;
         return std::nullopt;
     }
     return p.*counter;

@@ -35,6 +35,8 @@ bool savepreferences(QString *error = nullptr);
 // The id protocol of every New command: reload, count up, save at once. Empty (with the reason) when
 // the counter cannot grow or the row cannot be saved; then nothing has changed.
 std::optional<qint32> takenewid(qint32 Preferences::*counter, QString *error = nullptr);
+// The same for count ids at once (an import): the counter grows by count in one save; the last id.
+std::optional<qint32> takenewids(qint32 Preferences::*counter, qint32 count, QString *error = nullptr);
 
 // Data files of the data folder.
 QString datafile(const QString &name); // the path of a file in the program's data folder

@@ -113,24 +113,33 @@ bool RecordStore::remove(qint64 id, QString *error) const
     return deleterecord(database(), idfield, id, error);
 }
 
-std::optional<qint32> RecordStore::takeid(QString *error) const
+std::optional<qint32> RecordStore::takeids(qint32 count, QString *error) const
 {
     QString reason;
-    std::optional<qint32> id = takenewid(kind_->counter, &reason);
-    if (id && exists(*id)) {
-        const Database &db = database();
+    std::optional<qint32> last = takenewids(kind_->counter, count, &reason);
+    const Database &db = database();
+    auto taken = [&](qint32 top) {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN ? AND ?").arg(db.quotedtable()),
+                      {qint64(top) - count + 1, top})
+                   .toLongLong()
+               > 0;
+    };
+    if (last && taken(*last)) {
         const qint64 top = scalar(db, QStringLiteral("SELECT MAX(id) FROM %1").arg(db.quotedtable())).toLongLong();
-        if (top < std::numeric_limits<qint32>::max()) {
+        if (top <= std::numeric_limits<qint32>::max() - qint64(count)) {
             state().prefs.*(kind_->counter) = static_cast<qint32>(top);
-            id = savepreferences(&reason) ? takenewid(kind_->counter, &reason) : std::nullopt;
+            last = savepreferences(&reason) ? takenewids(kind_->counter, count, &reason) : std::nullopt;
         } else {
-            id.reset();
+            last.reset();
             reason = QStringLiteral("No more record numbers are available.");
         }
     }
-    if (!id && error)
-        *error = reason;
-    return id;
+    if (!last) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    return *last - count + 1;
 }
 
 bool RecordStore::create(const QVariantMap &values, QString *error) const

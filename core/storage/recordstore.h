@@ -67,7 +67,9 @@ public:
     // New's id: the kind's counter reloaded, counted up and saved at once. When the counter fell
     // behind the table (a copied or restored file), it goes on above the table's last id. Empty, with
     // the reason, when no id can be given.
-    std::optional<qint32> takeid(QString *error = nullptr) const;
+    std::optional<qint32> takeid(QString *error = nullptr) const { return takeids(1, error); }
+    // The same for count records at once: the first of count ids in a row, none of them in the table.
+    std::optional<qint32> takeids(qint32 count, QString *error = nullptr) const;
     // Stores a new record; its values hold the id takeid gave.
     bool create(const QVariantMap &values, QString *error = nullptr) const;
     // takeid and create in one, for callers that have the values without boxes.

@@ -1,0 +1,199 @@
+#include "core/recordwindow/importrecords.h"
+
+#include "core/recordwindow/recordwindow.h"
+#include "core/storage/clock.h"
+#include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
+
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace keldo {
+
+namespace {
+
+bool startsnumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\$?[+-]?\$?(\d|\.\d))"));
+    return number.match(QString(text).remove(u' ')).hasMatch();
+}
+
+// A one-line box holds no line breaks: each becomes a blank.
+QString oneline(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line;
+}
+
+std::optional<int> yesno(const QString &text)
+{
+    static const QStringList yes{QStringLiteral("yes"), QStringLiteral("y"),  QStringLiteral("true"),
+                                 QStringLiteral("1"),   QStringLiteral("-1"), QStringLiteral("x")};
+    static const QStringList no{QStringLiteral("no"), QStringLiteral("n"), QStringLiteral("false"),
+                                QStringLiteral("0")};
+    const QString word = text.trimmed().toLower();
+    if (yes.contains(word))
+        return 1;
+    if (no.contains(word))
+        return 0;
+    return std::nullopt;
+}
+
+QString datemessage(const RecordSetup &setup, const QString &field)
+{
+    for (const DateCheck &check : setup.checks) {
+        if (check.box == field)
+            return check.message;
+    }
+    return QStringLiteral("%1 is not a date").arg(field);
+}
+
+// One field's value from its text in the file, or the reason it cannot be taken.
+std::optional<QVariant> importvalue(const RecordSetup &setup, const FieldBinding &binding, const QString &text,
+                                    QString *reason)
+{
+    const QString &field = binding.field;
+    const bool empty = text.trimmed().isEmpty();
+    switch (binding.take) {
+    case TakeRule::Date:
+        if (empty)
+            return setup.newtoday.contains(field) ? QVariant(isodate(clock::today())) : QVariant();
+        if (!isdate(text)) {
+            *reason = datemessage(setup, field);
+            return std::nullopt;
+        }
+        return takevalue(binding, text);
+    case TakeRule::YesNo:
+        if (empty)
+            return QVariant(field == setup.newchecked ? 1 : 0);
+        if (const std::optional<int> answer = yesno(text))
+            return QVariant(*answer);
+        *reason = QStringLiteral("%1 is neither yes nor no").arg(field);
+        return std::nullopt;
+    case TakeRule::Number:
+    case TakeRule::WholeNumber:
+        if (!empty && !startsnumber(text)) {
+            *reason = QStringLiteral("%1 is not a number").arg(field);
+            return std::nullopt;
+        }
+        return takevalue(binding, text);
+    case TakeRule::CutTrim:
+    case TakeRule::TrimCut:
+    case TakeRule::LongText:
+        return takevalue(binding, binding.multiline ? text : oneline(text));
+    case TakeRule::Key:
+        break;
+    }
+    return QVariant();
+}
+
+std::optional<QVariantMap> importrecord(const RecordSetup &setup, const QHash<QString, QString> &texts, QString *reason)
+{
+    QVariantMap values;
+    for (const FieldBinding &binding : setup.fields) {
+        if (binding.take == TakeRule::Key)
+            continue; // New gives the id
+        const std::optional<QVariant> value = importvalue(setup, binding, texts.value(binding.field), reason);
+        if (!value)
+            return std::nullopt;
+        values.insert(binding.field, *value);
+    }
+    if (setup.newflag >= 0)
+        values.insert(QStringLiteral("Flag"), setup.newflag);
+    return values;
+}
+
+// A long pass shows how far it has come; short ones finish before the box would appear.
+class ImportProgressBox {
+public:
+    ImportProgressBox(QWidget *parent, const QString &title, const QString &label, bool cancellable)
+        : box_(label, cancellable ? QStringLiteral("Cancel") : QString(), 0, 1, parent)
+    {
+        box_.setWindowTitle(title);
+        box_.setWindowModality(Qt::ApplicationModal);
+        box_.setMinimumDuration(1000);
+        box_.setAutoReset(false);
+        if (!cancellable)
+            box_.setCancelButton(nullptr);
+    }
+
+    ImportProgress report()
+    {
+        return [this](qsizetype done, qsizetype total) {
+            box_.setMaximum(static_cast<int>(total));
+            box_.setValue(static_cast<int>(done));
+            return !box_.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog box_;
+};
+
+QString counted(qsizetype n, const QString &noun)
+{
+    return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+ImportRules importrules(const RecordSetup &setup)
+{
+    ImportRules rules;
+    for (const FieldBinding &binding : setup.fields) {
+        if (binding.take != TakeRule::Key)
+            rules.fields << binding.field;
+    }
+    rules.ignored = QStringList{QStringLiteral("id"), QStringLiteral("Flag")};
+    rules.record = [setup](const QHash<QString, QString> &texts, QString *reason) {
+        return importrecord(setup, texts, reason);
+    };
+    return rules;
+}
+
+void importrecords(RecordWindow &window)
+{
+    const QString noun = window.kind().noun;
+    const QString title = QStringLiteral("Import %1s").arg(noun);
+    const QString path =
+        dialogs().openfile(&window, title, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                           QStringLiteral("Comma-Separated Values (*.csv);;") + allfilesfilter());
+    if (path.isEmpty())
+        return;
+
+    RecordImport import;
+    QString error;
+    RecordImport::Outcome outcome;
+    {
+        ImportProgressBox progress(&window, title, QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()),
+                                   true);
+        outcome = import.readfile(path, importrules(window.setup()), &error, progress.report());
+    }
+    if (outcome == RecordImport::Outcome::stopped)
+        return;
+    if (outcome == RecordImport::Outcome::failed) {
+        errorbox(QStringLiteral("%1\nNo %2s were imported.").arg(error, noun.toLower()), &window);
+        return;
+    }
+    if (!confirmbox(QStringLiteral("Import %1?").arg(counted(import.count(), noun)), &window))
+        return;
+
+    {
+        // Every row was checked; the store is not stopped halfway, as nothing would be gained.
+        ImportProgressBox progress(&window, title, QStringLiteral("Importing %1s...").arg(noun.toLower()), false);
+        outcome = import.store(window.store(), &error, progress.report());
+    }
+    if (outcome != RecordImport::Outcome::done) {
+        errorbox(QStringLiteral("%1\nNo %2s were imported.").arg(error, noun.toLower()), &window);
+        return;
+    }
+    window.gobacktogrid();
+    messagebox(QStringLiteral("%1 Imported").arg(counted(import.count(), noun)), &window);
+}
+
+} // namespace keldo

@@ -1,0 +1,101 @@
+// Comma-separated files: the fields and rows a spreadsheet writes, and the text encodings it uses.
+
+#include "core/storage/csvfile.h"
+
+#include <QTest>
+
+using namespace keldo;
+
+using Records = QList<QStringList>;
+
+class TestCsvFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void unclosedquote();
+    void decode_data();
+    void decode();
+};
+
+void TestCsvFile::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Records>("records");
+    QTest::addColumn<QList<int>>("rows");
+
+    QTest::newRow("plain, LF") << "a,b\n1,2\n" << Records{{"a", "b"}, {"1", "2"}} << QList<int>{1, 2};
+    QTest::newRow("CR LF") << "a,b\r\n1,2\r\n" << Records{{"a", "b"}, {"1", "2"}} << QList<int>{1, 2};
+    QTest::newRow("CR alone") << "a,b\r1,2" << Records{{"a", "b"}, {"1", "2"}} << QList<int>{1, 2};
+    QTest::newRow("no line end at the end") << "a\n1" << Records{{"a"}, {"1"}} << QList<int>{1, 2};
+    QTest::newRow("quoted comma") << "\"Smith, Ann\",x" << Records{{"Smith, Ann", "x"}} << QList<int>{1};
+    QTest::newRow("doubled quotes") << "\"12\"\" pipe\",\"\"\"a\"\"\"" << Records{{"12\" pipe", "\"a\""}}
+                                    << QList<int>{1};
+    QTest::newRow("empty quoted and unquoted") << "\"\",,\"\"" << Records{{"", "", ""}} << QList<int>{1};
+    QTest::newRow("line breaks inside quotes keep the row count")
+        << "n\n\"one\ntwo\",\"a\r\nb\"\nnext" << Records{{"n"}, {"one\ntwo", "a\r\nb"}, {"next"}}
+        << QList<int>{1, 2, 3};
+    QTest::newRow("quote inside an unquoted field is text")
+        << "12\" pipe,5'10\"" << Records{{"12\" pipe", "5'10\""}} << QList<int>{1};
+    QTest::newRow("text after a closing quote is kept") << "\"ab\"cd,e" << Records{{"abcd", "e"}} << QList<int>{1};
+    QTest::newRow("blank line is one empty value") << "a\n\nb\n" << Records{{"a"}, {""}, {"b"}} << QList<int>{1, 2, 3};
+    QTest::newRow("blank trailing line") << "a\n1\n\n" << Records{{"a"}, {"1"}, {""}} << QList<int>{1, 2, 3};
+    QTest::newRow("ragged rows") << "a,b,c\n1\n1,2,3,4" << Records{{"a", "b", "c"}, {"1"}, {"1", "2", "3", "4"}}
+                                 << QList<int>{1, 2, 3};
+    QTest::newRow("trailing comma is an empty field") << "a,\n" << Records{{"a", ""}} << QList<int>{1};
+    QTest::newRow("blanks around values stay") << " a , \"b\" " << Records{{" a ", " \"b\" "}} << QList<int>{1};
+    QTest::newRow("empty text") << "" << Records{} << QList<int>{};
+}
+
+void TestCsvFile::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(Records, records);
+    QFETCH(QList<int>, rows);
+    QString error;
+    const auto parsed = parsecsv(text, &error);
+    QVERIFY2(parsed, qPrintable(error));
+    Records values;
+    QList<int> numbers;
+    for (const CsvRecord &record : *parsed) {
+        values << record.values;
+        numbers << record.row;
+    }
+    QCOMPARE(values, records);
+    QCOMPARE(numbers, rows);
+}
+
+// A quote left open would swallow the rest of the file into one value: refused, naming its row.
+void TestCsvFile::unclosedquote()
+{
+    QString error;
+    QVERIFY(!parsecsv("a,b\n1,2\n3,\"open\n4,5\n", &error));
+    QCOMPARE(error, QString("Row 3 has a quoted value that is never closed."));
+}
+
+void TestCsvFile::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString accented = QString::fromUtf8("Ren\u00e9e \u201cM\u00fcller\u201d \u20ac5");
+    QTest::newRow("UTF-8") << accented.toUtf8() << accented;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + accented.toUtf8() << accented;
+    QTest::newRow("Windows code page") << QByteArray("Ren\xE9"
+                                                     "e \x93M\xFCller\x94 \x80"
+                                                     "5")
+                                       << accented;
+    QTest::newRow("UTF-16 with its mark")
+        << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(accented.utf16()), accented.size() * 2)
+        << accented;
+    QTest::newRow("ASCII") << QByteArray("first,last\r\n") << QString("first,last\r\n");
+}
+
+void TestCsvFile::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodetextfile(bytes), text);
+}
+
+QTEST_GUILESS_MAIN(TestCsvFile)
+#include "tst_csvfile.moc"

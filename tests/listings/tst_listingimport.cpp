@@ -1,0 +1,327 @@
+// Import Listings: a comma-separated file read by the listing fields' rules, stored all at once under
+// new ids, and the window's way through it.
+
+#include "core/recordwindow/importrecords.h"
+#include "core/storage/preferences.h"
+#include "core/storage/recordimport.h"
+#include "core/storage/recordstore.h"
+#include "core/storage/sharedstate.h"
+#include "listings/listings.h"
+#include "support/programfolder.h"
+#include "support/recordfixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QtTest>
+
+using namespace keldo;
+using keldo::test::ProgramFolder;
+
+namespace {
+
+const QString listingsdb = QStringLiteral("listings.mdb");
+
+ImportRules listingrules()
+{
+    return importrules(listings::listingsetup());
+}
+
+qint64 listingcount(const ProgramFolder &folder)
+{
+    return folder.sqlvalue(listingsdb, QStringLiteral("SELECT COUNT(*) FROM \"table\"")).toLongLong();
+}
+
+QVariant stored(const ProgramFolder &folder, qint64 id, const QString &field)
+{
+    return test::storedfield(folder, customerkind::listing, id, field);
+}
+
+QString writefile(const ProgramFolder &folder, const QByteArray &content)
+{
+    const QString path = folder.path() + QStringLiteral("/book.csv");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write the test file");
+    return path;
+}
+
+// Two existing listings, ids 3 and 4, with the counter behind them.
+void twolistings(const ProgramFolder &folder)
+{
+    test::addrecord(folder, customerkind::listing,
+                    {{"id", 3}, {"first", "Old"}, {"last", "One"}, {"datelisted", "2025-01-02"}});
+    test::addrecord(folder, customerkind::listing,
+                    {{"id", 4}, {"first", "Old"}, {"last", "Two"}, {"datelisted", "2025-01-03"}});
+    folder.sql("database.mdb", "UPDATE preference_table SET listing_counter = 2");
+}
+
+const QByteArray goodfile = "first,last,listingaddress,listingprice,datelisted\r\n"
+                            "Ann,Smith,12 Oak St,\"$250,000\",3/7/2025\r\n"
+                            "Bob,Jones,4 Elm Rd,99000,2025-04-01\r\n";
+
+} // namespace
+
+class tst_listingimport : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldrules_data();
+    void fieldrules();
+    void refusals_data();
+    void refusals();
+    void newidsaboveexistingrecords();
+    void failedrowleavestableunchanged_data();
+    void failedrowleavestableunchanged();
+    void cancelleavesnothing_data();
+    void cancelleavesnothing();
+    void importshowsrowsingrid();
+    void badfilesaysrowandimportsnothing();
+};
+
+void tst_listingimport::fieldrules_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected"); // the value of the first data row
+
+    QTest::newRow("column names ignore case and blanks")
+        << QByteArray(" FIRST ,Last\nAnn,Lee") << "first" << QVariant("Ann");
+    QTest::newRow("state cut as the box cuts") << QByteArray("state\nMichigan") << "state" << QVariant("Mi");
+    QTest::newRow("zip cut before its blanks go") << QByteArray("zip\n123456789 12") << "zip" << QVariant("123456789");
+    QTest::newRow("square feet trimmed then cut")
+        << QByteArray("squarefeet\n\"  2,400 sq ft\"") << "squarefeet" << QVariant("2,400 sq f");
+    QTest::newRow("price with dollar and commas")
+        << QByteArray("listingprice\n\"$250,000\"") << "listingprice" << QVariant(250000.0);
+    QTest::newRow("price drops its fraction")
+        << QByteArray("listingprice\n199.99") << "listingprice" << QVariant(199.0);
+    QTest::newRow("commission keeps its fraction") << QByteArray("commission\n6.5") << "commission" << QVariant(6.5);
+    QTest::newRow("empty price is 0") << QByteArray("first,listingprice\nAnn,") << "listingprice" << QVariant(0.0);
+    QTest::newRow("month-first date") << QByteArray("datelisted\n3/7/2025") << "datelisted" << QVariant("2025-03-07");
+    QTest::newRow("ISO date") << QByteArray("datelisted\n2025-03-07") << "datelisted" << QVariant("2025-03-07");
+    QTest::newRow("missing date listed is today, as New")
+        << QByteArray("first\nAnn") << "datelisted" << QVariant("2025-06-16");
+    QTest::newRow("empty last contact is today, as New")
+        << QByteArray("first,datelastcontact\nAnn,") << "datelastcontact" << QVariant("2025-06-16");
+    QTest::newRow("empty birthday has no value") << QByteArray("first,birthday\nAnn,  ") << "birthday" << QVariant();
+    QTest::newRow("missing include in printing is checked, as New")
+        << QByteArray("first\nAnn") << "includeinprinting" << QVariant(1);
+    QTest::newRow("include in printing: no")
+        << QByteArray("includeinprinting\nNo") << "includeinprinting" << QVariant(0);
+    QTest::newRow("include in printing: TRUE")
+        << QByteArray("includeinprinting\nTRUE") << "includeinprinting" << QVariant(1);
+    QTest::newRow("notes keep their lines as CR LF")
+        << QByteArray("notes\n\"line one\nline two\"") << "notes" << QVariant("line one\r\nline two");
+    QTest::newRow("a one-line box gets blanks for line breaks")
+        << QByteArray("first\n\"Ann\r\nMarie\"") << "first" << QVariant("Ann Marie");
+    QTest::newRow("Flag is New's whatever the file says") << QByteArray("first,Flag\nAnn,5") << "Flag" << QVariant(100);
+    QTest::newRow("Windows code page text") << QByteArray("first\nRen\xE9"
+                                                          "e")
+                                            << "first" << QVariant(QString::fromUtf8("Ren\u00e9e"));
+    QTest::newRow("mark, blank trailing lines, short row") << QByteArray("\xEF\xBB\xBF"
+                                                                         "first,last,city\r\nAnn,Lee\r\n\r\n\r\n")
+                                                           << "last" << QVariant("Lee");
+}
+
+// Each value is taken as the listing window takes its box; what the file leaves out is New's.
+void tst_listingimport::fieldrules()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+    ProgramFolder folder;
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.read(content, listingrules(), &error), RecordImport::Outcome::done);
+    QCOMPARE(import.count(), 1);
+    const QVariantMap values = import.records().first();
+    QVERIFY(!values.contains("id"));
+    if (!expected.isValid())
+        QVERIFY2(!values.value(field).isValid(), qPrintable(values.value(field).toString()));
+    else
+        QCOMPARE(values.value(field), expected);
+}
+
+void tst_listingimport::refusals_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("empty file") << QByteArray("\r\n\r\n") << "The file is empty.";
+    QTest::newRow("no data rows") << QByteArray("first,last\r\n,\r\n") << "The file holds no rows below the first.";
+    QTest::newRow("first row blank") << QByteArray("\nfirst\nAnn") << "The first row of the file is blank";
+    QTest::newRow("unknown columns") << QByteArray("first,surname,phone\nAnn,Lee,5")
+                                     << "The first row names columns that are not fields: surname, phone.";
+    QTest::newRow("only the program's own columns")
+        << QByteArray("id,Flag\n1,2") << "The first row names none of the fields.";
+    QTest::newRow("column named twice") << QByteArray("first,First\nAnn,Bo")
+                                        << "The column First is named twice in the first row.";
+    QTest::newRow("bad date listed") << QByteArray("first,datelisted\nAnn,1/2/2025\nBob,soon\nCy,")
+                                     << "Row 3: Invalid Date Listed";
+    QTest::newRow("no such day") << QByteArray("first,birthday\nAnn,2/30/2025") << "Row 2: Invalid Buyer Birthday";
+    QTest::newRow("bad expiry") << QByteArray("dateexpires\n13/1/2025") << "Row 2: Invalid Date Listing Expires";
+    QTest::newRow("price that is no number")
+        << QByteArray("listingprice\nn/a") << "Row 2: listingprice is not a number";
+    QTest::newRow("yes/no that is neither")
+        << QByteArray("includeinprinting\nmaybe") << "Row 2: includeinprinting is neither yes nor no";
+    QTest::newRow("row numbers count records, not lines")
+        << QByteArray("notes,datelisted\n\"a\nb\nc\",1/1/2025\nx,bad") << "Row 3: Invalid Date Listed";
+    QTest::newRow("more values than columns")
+        << QByteArray("first,last\nAnn,Lee,extra") << "Row 2 has more values than the first row names columns.";
+    QTest::newRow("value under a column without a name") << QByteArray("first,,last\nAnn,x,Lee")
+                                                         << "Row 2 has a value in column 2, which the first row "
+                                                            "leaves without a name.";
+    QTest::newRow("quote never closed") << QByteArray("first\n\"Ann\nBob") << "Row 2 has a quoted value";
+}
+
+void tst_listingimport::refusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    ProgramFolder folder;
+    RecordImport import;
+    QString reason;
+    QCOMPARE(import.read(content, listingrules(), &reason), RecordImport::Outcome::failed);
+    QVERIFY2(reason.startsWith(error), qPrintable(reason));
+    QCOMPARE(import.count(), 0);
+}
+
+// The file's ids are not the table's: every row gets the next id of New's counter, which goes on
+// above the table when it fell behind, and the counter keeps the last one.
+void tst_listingimport::newidsaboveexistingrecords()
+{
+    ProgramFolder folder;
+    twolistings(folder);
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.read("id,first,datelisted\n3,Ann,1/1/2025\n4,Bob,1/2/2025\n3,Cy,1/3/2025", listingrules(), &error),
+             RecordImport::Outcome::done);
+    QCOMPARE(import.store(RecordStore(customerkind::listing), &error), RecordImport::Outcome::done);
+    QCOMPARE(listingcount(folder), 5);
+    QCOMPARE(stored(folder, 3, "first").toString(), QString("Old"));
+    QCOMPARE(stored(folder, 4, "first").toString(), QString("Old"));
+    QCOMPARE(stored(folder, 5, "first").toString(), QString("Ann"));
+    QCOMPARE(stored(folder, 6, "first").toString(), QString("Bob"));
+    QCOMPARE(stored(folder, 7, "first").toString(), QString("Cy"));
+    QCOMPARE(stored(folder, 7, "Flag").toInt(), 100);
+    QVERIFY(loadpreferences());
+    QCOMPARE(state().prefs.listing_counter, 7);
+    // New goes on after the import.
+    QCOMPARE(RecordStore(customerkind::listing).takeid().value_or(0), 8);
+}
+
+void tst_listingimport::failedrowleavestableunchanged_data()
+{
+    QTest::addColumn<bool>("stop"); // the progress asks to stop halfway instead
+    QTest::newRow("a row the table refuses") << false;
+    QTest::newRow("stopped halfway") << true;
+}
+
+// All or nothing: a row that cannot be stored after others were, or a stop halfway, leaves the table
+// as it was.
+void tst_listingimport::failedrowleavestableunchanged()
+{
+    QFETCH(bool, stop);
+    ProgramFolder folder;
+    twolistings(folder);
+    ImportRules rules;
+    rules.fields = QStringList{"last", "datelisted"};
+    rules.record = [](const QHash<QString, QString> &texts, QString *) {
+        // Passed through unchecked, so the table's own date check refuses the bad one.
+        return std::optional<QVariantMap>(
+            QVariantMap{{"last", texts.value("last")}, {"datelisted", texts.value("datelisted")}});
+    };
+    QByteArray content = "last,datelisted\n";
+    for (int i = 0; i < 600; ++i)
+        content += "Row" + QByteArray::number(i) + (i == 400 && !stop ? ",bad\n" : ",2025-01-01\n");
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.read(content, rules, &error), RecordImport::Outcome::done);
+    qsizetype reported = 0;
+    const ImportProgress progress = [&](qsizetype done, qsizetype) {
+        reported = done;
+        return !stop || done < 500;
+    };
+    const RecordImport::Outcome outcome = import.store(RecordStore(customerkind::listing), &error, progress);
+    QCOMPARE(outcome, stop ? RecordImport::Outcome::stopped : RecordImport::Outcome::failed);
+    if (!stop)
+        QVERIFY2(error.startsWith("Row 402 could not be stored"), qPrintable(error));
+    QVERIFY(reported > 0);
+    QCOMPARE(listingcount(folder), 2);
+    QCOMPARE(folder.sqlvalue(listingsdb, "SELECT group_concat(last) FROM \"table\"").toString(), QString("One,Two"));
+}
+
+void tst_listingimport::cancelleavesnothing_data()
+{
+    QTest::addColumn<QVariantList>("answers");
+    QTest::addColumn<QStringList>("kinds"); // the dialogs asked, in order
+    QTest::newRow("file dialog cancelled") << QVariantList{QString()} << QStringList{"open"};
+    QTest::newRow("question answered Cancel")
+        << QVariantList{QStringLiteral("book"), false} << QStringList{"open", "confirm"};
+}
+
+void tst_listingimport::cancelleavesnothing()
+{
+    QFETCH(QVariantList, answers);
+    QFETCH(QStringList, kinds);
+    ProgramFolder folder;
+    twolistings(folder);
+    const QString path = writefile(folder, goodfile);
+    for (const QVariant &answer : answers)
+        folder.dialogs().answers << (answer == QStringLiteral("book") ? QVariant(path) : answer);
+    listings &w = form<listings>();
+    const int gridrows = w.grid().rows();
+    w.action("miport")->trigger();
+
+    QStringList asked;
+    for (const auto &call : folder.dialogs().calls)
+        asked << call.kind;
+    QCOMPARE(asked, kinds);
+    QCOMPARE(folder.dialogs().calls.first().title, QString("Import Listings"));
+    QCOMPARE(folder.dialogs().lastfilter, QString("Comma-Separated Values (*.csv);;All Files (*)"));
+    if (kinds.size() > 1)
+        QCOMPARE(folder.dialogs().texts().last(), QString("Are You Sure?: Import 2 Listings?"));
+    QCOMPARE(listingcount(folder), 2);
+    QCOMPARE(w.grid().rows(), gridrows);
+    QVERIFY(loadpreferences());
+    QCOMPARE(state().prefs.listing_counter, 2);
+}
+
+// The imported listings join the window's current view at once.
+void tst_listingimport::importshowsrowsingrid()
+{
+    ProgramFolder folder;
+    twolistings(folder);
+    folder.dialogs().answers << writefile(folder, goodfile);
+    listings &w = form<listings>();
+    QCOMPARE(w.grid().rows(), 3);
+    w.action("miport")->trigger();
+
+    QCOMPARE(folder.dialogs().texts(),
+             QStringList({"Import Listings: ", "Are You Sure?: Import 2 Listings?", "Message: 2 Listings Imported"}));
+    QCOMPARE(listingcount(folder), 4);
+    QVERIFY(w.gridmode());
+    QStringList names, prices;
+    for (int row = 1; row < w.grid().rows(); ++row) {
+        names << w.grid().textmatrix(row, 1);
+        prices << w.grid().textmatrix(row, 4);
+    }
+    QCOMPARE(names, QStringList({"Old One", "Old Two", "Ann Smith", "Bob Jones"}));
+    QCOMPARE(prices, QStringList({"", "", "$250000", "$99000"}));
+    QCOMPARE(stored(folder, 5, "listingaddress").toString(), QString("12 Oak St"));
+    QCOMPARE(stored(folder, 5, "datelastcontact").toString(), QString("2025-06-16"));
+}
+
+// A bad row anywhere stops the import before anything is stored, and the message says where.
+void tst_listingimport::badfilesaysrowandimportsnothing()
+{
+    ProgramFolder folder;
+    twolistings(folder);
+    folder.dialogs().answers << writefile(folder, goodfile + "Cy,Brown,1 Pine,5,31/12/2025\r\nDee,White,,,\r\n");
+    listings &w = form<listings>();
+    w.action("miport")->trigger();
+    QCOMPARE(folder.dialogs().texts().last(), QString("Error: Row 4: Invalid Date Listed\nNo listings were imported."));
+    QCOMPARE(listingcount(folder), 2);
+    QCOMPARE(w.grid().rows(), 3);
+}
+
+QTEST_MAIN(tst_listingimport)
+#include "tst_listingimport.moc"
