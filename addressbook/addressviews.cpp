@@ -1,8 +1,8 @@
 #include "addressbook/addressviews.h"
 
-#include "core/recordwindow/dateviews.h"
-#include "core/recordwindow/quicksearch.h"
+#include "core/storage/quicksearch.h"
 #include "core/storage/sharedstate.h"
+#include "core/storage/views.h"
 
 namespace keldo::addressviews {
 

@@ -3,8 +3,8 @@
 // The views of the address book and the criteria of its search window. Typed texts reach the query
 // as bound values in the pattern language of core/storage/patternmatch.h.
 
-#include "core/recordwindow/searchcriteria.h"
 #include "core/storage/database.h"
+#include "core/storage/searchviews.h"
 
 #include <QString>
 #include <QStringList>

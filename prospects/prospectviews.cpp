@@ -1,7 +1,7 @@
 #include "prospects/prospectviews.h"
 
-#include "core/recordwindow/quicksearch.h"
 #include "core/storage/patternmatch.h"
+#include "core/storage/quicksearch.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "prospects/prospectrec.h"

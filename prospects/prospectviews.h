@@ -3,9 +3,9 @@
 // The prospect window's views, quick search and search criteria, as settings of the record-window
 // engines.
 
-#include "core/recordwindow/dateviews.h"
-#include "core/recordwindow/flagpass.h"
-#include "core/recordwindow/searchcriteria.h"
+#include "core/storage/flagstore.h"
+#include "core/storage/searchviews.h"
+#include "core/storage/views.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "core/recordwindow/quicksearch.h"
+#include "core/storage/quicksearch.h"
 
-#include "core/recordwindow/dateviews.h"
 #include "core/storage/patternmatch.h"
 #include "core/storage/textrules.h"
+#include "core/storage/views.h"
 
 namespace keldo {
 

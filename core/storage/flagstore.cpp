@@ -1,7 +1,7 @@
-#include "core/recordwindow/flagpass.h"
+#include "core/storage/flagstore.h"
 
-#include "core/recordwindow/dateviews.h"
 #include "core/storage/textrules.h"
+#include "core/storage/views.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

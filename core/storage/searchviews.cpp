@@ -1,6 +1,6 @@
-#include "core/recordwindow/searchcriteria.h"
+#include "core/storage/searchviews.h"
 
-#include "core/recordwindow/quicksearch.h"
+#include "core/storage/quicksearch.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 

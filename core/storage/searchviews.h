@@ -4,9 +4,9 @@
 // fields it is matched against, turned into one selection of the filled criteria joined by AND.
 // Texts, dates and numbers reach the query as bound values only.
 
-#include "core/recordwindow/dateviews.h"
 #include "core/recordwindow/fieldrules.h"
 #include "core/storage/database.h"
+#include "core/storage/views.h"
 
 #include <QString>
 #include <QStringList>

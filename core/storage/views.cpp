@@ -1,4 +1,4 @@
-#include "core/recordwindow/dateviews.h"
+#include "core/storage/views.h"
 
 #include "core/storage/textrules.h"
 

@@ -4,8 +4,8 @@
 // and whose city field contains the typed city. The typed texts are bound values in the pattern
 // language of core/storage/patternmatch.h ("Sm*th", "[!a]*"); letter case is ignored.
 
-#include "core/recordwindow/dateviews.h"
 #include "core/storage/database.h"
+#include "core/storage/views.h"
 
 #include <QString>
 #include <QStringList>
