@@ -2,7 +2,7 @@
 
 #include "addressbook/addressbook.h"
 #include "addressbook/addressviews.h"
-#include "core/storage/searchviews.h"
+#include "core/recordwindow/searchcriteria.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"

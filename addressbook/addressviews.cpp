@@ -1,5 +1,6 @@
 #include "addressbook/addressviews.h"
 
+#include "core/recordwindow/searchcriteria.h"
 #include "core/storage/quicksearch.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/views.h"

@@ -4,8 +4,8 @@
 //   bench_listingsearch [rows] [program data folder]
 
 #include "bench/benchsupport.h"
+#include "core/recordwindow/flagpass.h"
 #include "core/storage/clock.h"
-#include "core/storage/flagstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingviews.h"

@@ -7,8 +7,8 @@
 
 #include "bench/benchsupport.h"
 #include "core/office/security.h"
+#include "core/recordwindow/flagpass.h"
 #include "core/storage/clock.h"
-#include "core/storage/flagstore.h"
 #include "core/storage/searchviews.h"
 #include "core/storage/sharedstate.h"
 #include "prospects/prospect.h"

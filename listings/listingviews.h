@@ -3,10 +3,10 @@
 // The listing window's views, quick search and search criteria, as settings of the record-window
 // engines.
 
-#include "core/storage/flagstore.h"
+#include "core/recordwindow/dateviews.h"
+#include "core/recordwindow/flagpass.h"
 #include "core/storage/quicksearch.h"
 #include "core/storage/searchviews.h"
-#include "core/storage/views.h"
 
 #include <QDate>
 #include <QString>

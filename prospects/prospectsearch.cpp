@@ -1,7 +1,7 @@
 #include "prospects/prospectsearch.h"
 
+#include "core/recordwindow/searchcriteria.h"
 #include "core/recordwindow/searchform.h"
-#include "core/storage/searchviews.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"

@@ -3,7 +3,7 @@
 // The prospect window's views, quick search and search criteria, as settings of the record-window
 // engines.
 
-#include "core/storage/flagstore.h"
+#include "core/recordwindow/flagpass.h"
 #include "core/storage/searchviews.h"
 #include "core/storage/views.h"
 

@@ -2,9 +2,9 @@
 
 // The sold window's views and quick search, as settings of the record-window engines.
 
-#include "core/storage/flagstore.h"
+#include "core/recordwindow/dateviews.h"
+#include "core/recordwindow/flagpass.h"
 #include "core/storage/quicksearch.h"
-#include "core/storage/views.h"
 
 #include <QDate>
 #include <QString>

@@ -3,8 +3,8 @@
 // How a record window installs a view: the caption, the grid emptied, the view query and list in
 // shared state replaced, the grid rebuilt; and how a flag pass falls back to the previous view.
 
+#include "core/recordwindow/flagpass.h"
 #include "core/storage/database.h"
-#include "core/storage/flagstore.h"
 
 #include <QDate>
 #include <QString>

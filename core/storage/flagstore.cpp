@@ -71,37 +71,12 @@ Condition testcondition(const FlagTest &test, const QDate &today)
 
 } // namespace
 
-FlagPass birthdaypass(const QString &caption, const QString &resetfield)
-{
-    FlagPass pass;
-    pass.caption = caption;
-    pass.resetfield = resetfield;
-    pass.candidatefields = {QStringLiteral("birthday"), QStringLiteral("co_birthday")};
-    pass.tests = {{FlagTest::Birthday, QStringLiteral("birthday"), flag::birthday, 0},
-                  {FlagTest::Birthday, QStringLiteral("co_birthday"), flag::cobirthday, 0}};
-    pass.vieworder = {QStringLiteral("last"), QStringLiteral("first")};
-    pass.nonetext = QStringLiteral("No Birthdays");
-    return pass;
-}
-
-FlagPass contactpass(const QString &caption, const QString &resetfield, double days, const QString &nonetext)
-{
-    FlagPass pass;
-    pass.caption = caption;
-    pass.resetfield = resetfield;
-    pass.candidatefields = {QStringLiteral("datenextcontact")};
-    pass.tests = {{FlagTest::Window, QStringLiteral("datenextcontact"), flag::contact, days}};
-    pass.vieworder = {QStringLiteral("datenextcontact"), QStringLiteral("last"), QStringLiteral("first")};
-    pass.nonetext = nonetext;
-    return pass;
-}
-
 View flagview(const Database &db, const QStringList &order)
 {
     return selectview(db, {sqlname(QStringLiteral("Flag")) + QStringLiteral(" > 0"), {}}, order);
 }
 
-FlagPassResult runflagpass(const Database &db, const FlagPass &pass, const QDate &today)
+FlagPassResult runflagpass(const Database &db, const FlagMarking &pass, const QDate &today)
 {
     FlagPassResult result;
     const QString table = db.quotedtable();

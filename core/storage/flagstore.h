@@ -1,8 +1,8 @@
 #pragma once
 
-// The flag passes of the record windows (birthdays, customers to contact, expiring listings): mark
-// the records whose date is near in the table's Flag field, then list the marked records. Each pass
-// is a few set-based statements in one transaction.
+// The marking of the record windows' flag passes (birthdays, customers to contact, expiring
+// listings): mark the records whose date is near in the table's Flag field, then list the marked
+// records. Each pass is a few set-based statements in one transaction.
 
 #include "core/storage/database.h"
 
@@ -37,8 +37,7 @@ struct FlagTest {
     double days = 0; // Window only; fractions dropped, negative finds nothing
 };
 
-struct FlagPass {
-    QString caption;
+struct FlagMarking {
     // The pass runs only when some record holds a date here (its reset query).
     QString resetfield;
     // A candidate holds a date in at least one of these.
@@ -46,7 +45,6 @@ struct FlagPass {
     // In order: a record that hits two tests keeps the value of the later one.
     QVector<FlagTest> tests;
     QStringList vieworder;
-    QString nonetext;
 };
 
 enum class FlagOutcome {
@@ -63,14 +61,9 @@ struct FlagPassResult {
     QString error;
 };
 
-// The Birthdays pass of a customer table: the person's or the co-person's birthday this week, by name.
-FlagPass birthdaypass(const QString &caption, const QString &resetfield);
-// The to-Contact pass: a next-contact day within days of today, by that day and name.
-FlagPass contactpass(const QString &caption, const QString &resetfield, double days, const QString &nonetext);
-
 // Runs a pass. Every record of the table loses its mark first, not only those of the reset query,
 // so a record created since (Flag 100) or marked by another pass never shows under this pass's view.
-FlagPassResult runflagpass(const Database &db, const FlagPass &pass, const QDate &today);
+FlagPassResult runflagpass(const Database &db, const FlagMarking &pass, const QDate &today);
 
 // The records marked (Flag above 0), in the given order.
 View flagview(const Database &db, const QStringList &order);

@@ -1,10 +1,9 @@
 #pragma once
 
-// The search windows of the record windows: a table of criteria, each naming its boxes and the
-// fields it is matched against, turned into one selection of the filled criteria joined by AND.
-// Texts, dates and numbers reach the query as bound values only.
+// The search windows' queries: a table of criteria, each naming its boxes and the fields it is
+// matched against, turned into one selection of the filled criteria joined by AND. Texts, dates and
+// numbers reach the query as bound values only.
 
-#include "core/recordwindow/fieldrules.h"
 #include "core/storage/database.h"
 #include "core/storage/views.h"
 
@@ -13,8 +12,6 @@
 #include <QVector>
 
 #include <functional>
-
-class QWidget;
 
 namespace keldo {
 
@@ -53,15 +50,5 @@ using CriterionReader = std::function<CriterionValues(const SearchCriterion &)>;
 // out in the order of whichever index it chose.
 View searchview(const Database &db, const Condition &base, const QVector<SearchCriterion> &criteria,
                 const CriterionReader &read, const QStringList &order = {QStringLiteral("id")});
-// The same, reading the controls of a window by their objectName (line edits, combo boxes, check boxes).
-View searchview(const Database &db, const Condition &base, const QVector<SearchCriterion> &criteria,
-                const QWidget *form, const QStringList &order = {QStringLiteral("id")});
-CriterionValues readcriterion(const QWidget *form, const SearchCriterion &criterion);
-// Empties the named boxes, in order.
-void clearboxes(QWidget *form, const QStringList &names);
-
-// What a search found, as the search windows report it: "N Records Found", or the window's text for
-// nothing found; both titled "Search Results".
-void reportsearch(int found, const QString &nonetext, QWidget *parent = nullptr);
 
 } // namespace keldo

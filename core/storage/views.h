@@ -1,7 +1,7 @@
 #pragma once
 
-// Views of a record window's table chosen by its main date (date listed, date acquired, date sold),
-// and the SQL pieces every view and search builds from. Date columns hold ISO text ("2025-03-07",
+// The SQL pieces every view and search of the record tables builds from, and the views chosen by a
+// table's main date (date listed, date acquired, date sold). Date columns hold ISO text ("2025-03-07",
 // some tables with a time after it) or NULL; bounds are always bound values, never SQL text.
 
 #include "core/storage/database.h"
@@ -44,14 +44,6 @@ enum class DatePeriod {
     LastMonth,      // first to last day of the month before (January goes back to December)
     YearToDate,     // 1 January of today's year to today
     SinceYearStart, // 1 January of today's year on, no upper bound
-};
-
-// An item of the Quick Search menu that shows a date view.
-struct DateViewItem {
-    const char *name;    // the menu item's objectName
-    const char *text;    // its caption
-    const char *caption; // the window's caption under the view
-    DatePeriod period;
 };
 
 struct DateSpan {

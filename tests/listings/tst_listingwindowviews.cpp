@@ -2,7 +2,7 @@
 // items, boxes and keys.
 
 #include "core/office/zipcode.h"
-#include "core/storage/flagstore.h"
+#include "core/recordwindow/flagpass.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
