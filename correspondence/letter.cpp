@@ -6,6 +6,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "correspondence/customerlists.h"
 #include "correspondence/letterprint.h"
 #include "correspondence/mergeletter.h"
 
@@ -28,11 +29,6 @@ RecordList *listofkind(int kind)
     if (kind < customerkind::listing || kind > customerkind::sold)
         return nullptr;
     return &RecordStore(kind).list();
-}
-
-bool includedinprinting(const QSqlRecord &record)
-{
-    return record.value(QStringLiteral("includeinprinting")).toInt() != 0;
 }
 
 QLineEdit *marginbox(QWidget *parent, const char *name)
@@ -187,7 +183,7 @@ void letter::printwholelist(const RecordList &list, int kind)
     RecordList walk = list;
     for (walk.movefirst(); !walk.eof(); walk.movenext()) {
         const QSqlRecord record = walk.record();
-        if (record.isEmpty() || !includedinprinting(record))
+        if (record.isEmpty() || !includedinprinting(walk))
             continue;
         if (!printfor(record, kind))
             return;
@@ -201,7 +197,7 @@ void letter::printcurrent(const RecordList &list, int kind)
     const QSqlRecord record = list.record();
     if (record.isEmpty())
         return;
-    if (!includedinprinting(record)) {
+    if (!includedinprinting(list)) {
         messagebox(kind == 2 ? QStringLiteral("This Prospect has 'Include in Printing' set to False")
                              : QStringLiteral("This Customer has 'Include in Printing' set to False"),
                    this);

@@ -403,11 +403,11 @@ void Form1::Command13_Click()
     p.setfontunderline(false);
     p.emptyline();
     for (list.movefirst(); !list.eof(); list.movenext()) {
-        const QSqlRecord message = list.record();
+        const StoredMessage message = messagefromrecord(list.record());
         p.setfontbold(true);
-        p.print(trimblanks(timetext(fromsorttime(message.value(QStringLiteral("messagetime")).toString()))));
+        p.print(trimblanks(timetext(message.messagetime)));
         p.setfontbold(false);
-        p.print(trimblanks(message.value(QStringLiteral("messagetext")).toString()));
+        p.print(trimblanks(message.messagetext));
         p.emptyline();
     }
     p.enddoc();
