@@ -5,13 +5,12 @@
 #include "core/storage/sharedstate.h"
 #include "listings/listingprint.h"
 #include "listings/listings.h"
+#include "support/pdftext.h"
 #include "support/programfolder.h"
 
 #include "recordingprinter.h"
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -21,14 +20,6 @@ using keldo::test::mm;
 using keldo::test::ProgramFolder;
 
 namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 void addlistings(const ProgramFolder &folder, int count)
 {
@@ -156,17 +147,14 @@ private slots:
         QCOMPARE(printer().fontsize(), 11.0);
 
         // On paper: one portrait page, the seller and the listing terms side by side.
-        QTemporaryDir dir;
-        const QString path = dir.filePath("sheet.pdf");
-        setprinterbackend(pdfbackend(path));
+        const test::PdfPrintout pdf("sheet.pdf");
         window.m_printlisting_Click();
-        const QString info = run("pdfinfo", {path});
-        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(info));
-        const QString text = run("pdftotext", {"-layout", path, "-"});
+        QCOMPARE(pdf.pages(), 1);
+        const QString text = pdf.layout();
         QVERIFY2(text.contains(QRegularExpression("Seller\\s+Listing Particulars")), qPrintable(text));
         QVERIFY(text.contains(QRegularExpression("Lot X-Y: 80 X 120")));
         QVERIFY(!text.contains("not printed"));
-        run("pdftoppm", {"-png", "-r", "60", path, "/tmp/listing-sheet"});
+        pdf.render("listing-sheet", 60);
     }
 
     void listcancelled()
@@ -258,28 +246,23 @@ private slots:
     {
         ProgramFolder folder;
         addlistings(folder, 60);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("list.pdf");
-        setprinterbackend(pdfbackend(path));
+        const test::PdfPrintout pdf("list.pdf");
         listings &window = form<listings>();
         window.m_alllistings_Click();
         window.m_printlistings_Click();
-        QVERIFY(QFile::exists(path));
-        const QString info = run("pdfinfo", {path});
-        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2\\b")), qPrintable(info));
-        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
-        QVERIFY(size.hasMatch());
-        QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
-        for (const char *page : {"1", "2"}) {
-            const QString text = run("pdftotext", {"-layout", "-f", page, "-l", page, path, "-"});
+        QVERIFY(QFile::exists(pdf.path()));
+        QCOMPARE(pdf.pages(), 2);
+        QVERIFY(pdf.landscape());
+        for (int page : {1, 2}) {
+            const QString text = pdf.layout(page);
             QVERIFY2(
                 text.contains(QRegularExpression("Name\\s+Address\\s+City\\s+Price\\s+Date Listed\\s+Date Expires")),
                 qPrintable(text));
         }
-        const QString all = run("pdftotext", {path, "-"});
+        const QString all = test::pdfrawtext(pdf.path());
         QVERIFY(all.contains("Ann Smith001"));
         QVERIFY(all.contains("Ann Smith060"));
-        run("pdftoppm", {"-png", "-r", "50", path, "/tmp/listing-list"});
+        pdf.render("listing-list", 50);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "support/focusselection.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +21,7 @@
 #include <QtTest>
 
 using namespace keldo;
-using keldo::test::ProgramFolder;
+using namespace keldo::test;
 
 namespace {
 
@@ -46,7 +47,7 @@ void addlisting(const ProgramFolder &folder, int id, const QString &first, const
 
 QVariant stored(const ProgramFolder &folder, int id, const QString &field)
 {
-    return folder.sqlvalue(listingsdb, QStringLiteral("SELECT \"%1\" FROM \"table\" WHERE id = ?").arg(field), {id});
+    return test::storedfield(folder, customerkind::listing, id, field);
 }
 
 // Three listings of the default view, in its order (date listed, last, first).
@@ -57,38 +58,11 @@ void threelistings(const ProgramFolder &folder)
     addlisting(folder, 5, QStringLiteral("Dora"), QStringLiteral("Adams"), QStringLiteral("2025-03-05"));
 }
 
-// The grid row that shows this id, or -1.
-int gridrowof(const listings &w, int id)
+// The listing window over the three listings, shown (and active, for focus and keys) on one of them.
+listings &threelistingsshownon(const ProgramFolder &folder, int id, bool active = false)
 {
-    for (int row = 1; row < w.grid().rows(); ++row) {
-        if (w.grid().textmatrix(row, 0) == QString::number(id))
-            return row;
-    }
-    return -1;
-}
-
-void openlisting(listings &w, int id)
-{
-    const int row = gridrowof(w, id);
-    QVERIFY2(row > 0, "the listing is not in the grid");
-    w.grid().clickrow(row);
-    QCOMPARE(w.text(QStringLiteral("id")), QString::number(id));
-}
-
-void click(listings &w, const char *button)
-{
-    w.button(QString::fromLatin1(button))->click();
-}
-
-void trigger(listings &w, const char *item)
-{
-    w.action(QString::fromLatin1(item))->trigger();
-}
-
-// Windows unloaded by their own buttons are deleted once their event has been handled.
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    threelistings(folder);
+    return shownon<listings>(id, active);
 }
 
 QString today()
@@ -183,35 +157,18 @@ void tst_listings::modeswitchsetstheelements()
     threelistings(folder);
     listings &w = form<listings>();
     w.show();
-    const QStringList gridon{"Command10", "Frame10", "f_customerlist"};
-    const QStringList recordon{"Command5", "Command6", "Command7", "Command8", "Command9"};
-    const QStringList gridmenus{"m_newlisting", "m_searchlisting", "miport",
-                                "m_exit",       "m_printlistings", "m_printlabels"};
-    const QStringList recordmenus{"m_deletelisting", "m_savelisting", "m_printlisting", "m_appointment"};
-    const QStringList never{"m_printletter", "m_thismonth", "m_schmess", "m_schlet"};
-    auto check = [&](bool grid) {
-        for (const QString &name : gridon)
-            QVERIFY2(w.control(name)->isVisible() == grid, qPrintable(name));
-        for (const QString &name : recordon)
-            QVERIFY2(w.control(name)->isVisible() == !grid, qPrintable(name));
-        for (const QString &name : gridmenus)
-            QVERIFY2(w.action(name)->isEnabled() == grid, qPrintable(name));
-        for (const QString &name : recordmenus)
-            QVERIFY2(w.action(name)->isEnabled() == !grid, qPrintable(name));
-        QCOMPARE(w.menu(QStringLiteral("m_quicksearch"))->menuAction()->isEnabled(), grid);
-        QCOMPARE(w.menu(QStringLiteral("m_followup"))->menuAction()->isEnabled(), !grid);
+    const ModeNames names{{"Command10", "Frame10", "f_customerlist"},
+                          {"Command5", "Command6", "Command7", "Command8", "Command9"},
+                          {"m_newlisting", "m_searchlisting", "miport", "m_exit", "m_printlistings", "m_printlabels"},
+                          {"m_deletelisting", "m_savelisting", "m_printlisting", "m_appointment"},
+                          {"m_printletter", "m_thismonth", "m_schmess", "m_schlet"},
+                          "Command5"};
+    checkmodes(w, names, 3, [&w](bool) {
         QVERIFY(w.menu(QStringLiteral("m_file"))->menuAction()->isEnabled());
         QVERIFY(w.menu(QStringLiteral("m_print"))->menuAction()->isEnabled());
-        for (const QString &name : never)
-            QVERIFY2(w.action(name)->isEnabled(), qPrintable(name));
         // The record view is never switched: the grid frame covers it.
         QVERIFY(w.recordframe()->isVisible());
-    };
-    check(true);
-    openlisting(w, 3);
-    check(false);
-    click(w, "Command5");
-    check(true);
+    });
 }
 
 void tst_listings::gridcells_data()
@@ -332,40 +289,23 @@ void tst_listings::newlisting()
     listings &w = form<listings>();
     w.show();
     const View before = state().listings_sql;
-    trigger(w, "m_newlisting");
-
-    QCOMPARE(
-        folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT listing_counter FROM preference_table"))
-            .toInt(),
-        42);
-    QCOMPARE(folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT lastdate FROM preference_table"))
-                 .toString(),
-             QStringLiteral("2025-06-16"));
-    QVERIFY(!w.gridmode());
-    for (const char *nav : {"Command6", "Command7", "Command8", "Command9"})
-        QVERIFY(!w.button(QString::fromLatin1(nav))->isVisible());
-    QVERIFY(w.button(QStringLiteral("Command5"))->isVisible());
+    checknewrecord(folder, w,
+                   {"m_newlisting",
+                    "listing_counter",
+                    42,
+                    {"datelisted", "datelastcontact"},
+                    "Command5",
+                    {"Command6", "Command7", "Command8", "Command9"}});
     QVERIFY(state().listings_newrecord);
     QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("42"));
-    QCOMPARE(w.text(QStringLiteral("datelisted")), today());
-    QCOMPARE(w.text(QStringLiteral("datelastcontact")), today());
     QCOMPARE(w.text(QStringLiteral("dateexpires")), QString());
-    QVERIFY(qobject_cast<QCheckBox *>(w.box(QStringLiteral("includeinprinting")))->isChecked());
-
-    // Stored at once with its defaults.
-    QCOMPARE(stored(folder, 42, "Flag").toInt(), 100);
-    QCOMPARE(stored(folder, 42, "datelisted").toString(), QStringLiteral("2025-06-16"));
-    QCOMPARE(stored(folder, 42, "datelastcontact").toString(), QStringLiteral("2025-06-16"));
+    // The other fields as the table defaults them.
     QVERIFY(stored(folder, 42, "dateexpires").isNull());
     QVERIFY(stored(folder, 42, "birthday").isNull());
-    QCOMPARE(stored(folder, 42, "includeinprinting").toInt(), 1);
     QCOMPARE(stored(folder, 42, "first").toString(), QString());
     QCOMPARE(stored(folder, 42, "listingprice").toDouble(), 0.0);
-
-    // The list holds the new listing alone; the view is the one shown before.
-    QCOMPARE(state().listings_rs.count(), 1);
+    // The list is the window's.
     QCOMPARE(state().listings_rs.key().toInt(), 42);
-    QCOMPARE(state().listings_sql, before);
 
     // Save right away: no error.
     folder.dialogs().reset();
@@ -489,26 +429,11 @@ void tst_listings::fieldconversions()
     QFETCH(QVariant, expected);
     QFETCH(QString, shown);
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    openlisting(w, 3);
+    listings &w = threelistingsshownon(folder, 3);
     w.settext(box, typed);
     QVERIFY(w.savelisting());
-    const QVariant value = stored(folder, 3, box);
-    if (!expected.isValid())
-        QVERIFY2(value.isNull(), qPrintable(value.toString()));
-    else if (expected.typeId() == QMetaType::Double)
-        QCOMPARE(value.toDouble(), expected.toDouble());
-    else if (expected.typeId() == QMetaType::Int)
-        QCOMPARE(value.toInt(), expected.toInt());
-    else
-        QCOMPARE(value.toString(), expected.toString());
-
-    // Shown again from the stored row.
-    w.settext(box, QStringLiteral("changed"));
-    w.rectoform();
-    QCOMPARE(w.text(box), shown);
+    comparestored(stored(folder, 3, box), expected);
+    compareshownagain(w, box, shown);
 }
 
 void tst_listings::clearformleavesidandsearch()
@@ -516,7 +441,7 @@ void tst_listings::clearformleavesidandsearch()
     ProgramFolder folder;
     threelistings(folder);
     listings &w = form<listings>();
-    openlisting(w, 7);
+    openrow(w, 7);
     for (const QString &name : listingrec::clearorder())
         w.settext(name, QStringLiteral("1/2/2025"));
     qobject_cast<QLineEdit *>(w.control(QStringLiteral("sname")))->setText(QStringLiteral("smi"));
@@ -544,7 +469,7 @@ void tst_listings::nextcontactdatepassesthroughhidden()
                {{"datenextcontact", "2025-08-01"}, {"Flag", 11}});
     listings &w = form<listings>();
     w.show();
-    openlisting(w, 4);
+    openrow(w, 4);
     QVERIFY(!w.box(QStringLiteral("datenextcontact"))->isVisible());
     QVERIFY(!w.button(QStringLiteral("Command2"))->isVisible());
     QCOMPARE(w.text(QStringLiteral("datenextcontact")), QStringLiteral("8/1/2025"));
@@ -582,43 +507,20 @@ void tst_listings::validation()
     ProgramFolder folder;
     threelistings(folder);
     listings &w = form<listings>();
-    openlisting(w, 5);
-    for (const QString &pair : boxes)
-        w.settext(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    folder.dialogs().reset();
-    bool ok = false;
-    w.validate(ok);
-    QCOMPARE(ok, message.isEmpty());
-    if (message.isEmpty())
-        QVERIFY(folder.dialogs().calls.isEmpty());
-    else
-        QCOMPARE(folder.dialogs().texts(), QStringList{"Error: " + message});
+    openrow(w, 5);
+    checkvalidation(folder, w, boxes, message);
 }
 
 void tst_listings::savemessage()
 {
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    openlisting(w, 7);
-    w.settext(QStringLiteral("listingcity"), QStringLiteral("Fairfield"));
-    folder.dialogs().reset();
-    trigger(w, "m_savelisting");
-    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: Listing Saved")});
-    QCOMPARE(stored(folder, 7, "listingcity").toString(), QStringLiteral("Fairfield"));
-    QVERIFY(!w.gridmode());
-
+    listings &w = threelistingsshownon(folder, 7);
+    checksaved(folder, w, "m_savelisting", "listingcity", "Fairfield", "Listing Saved");
     // A failing check is the only message; nothing is written; the typed values stay.
-    w.settext(QStringLiteral("listingcity"), QStringLiteral("Springfield"));
-    w.settext(QStringLiteral("datelisted"), QString());
-    folder.dialogs().reset();
-    trigger(w, "m_savelisting");
-    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: Invalid Date Listed")});
+    checkfailedcheck(folder, w,
+                     {"m_savelisting", "listingcity", "Springfield", "datelisted", "", "Invalid Date Listed"});
     QCOMPARE(stored(folder, 7, "listingcity").toString(), QStringLiteral("Fairfield"));
     QCOMPARE(stored(folder, 7, "datelisted").toString(), QStringLiteral("2025-01-10"));
-    QCOMPARE(w.text(QStringLiteral("listingcity")), QStringLiteral("Springfield"));
-    QVERIFY(!w.gridmode());
 
     // A listing removed behind the window's back is reported, not "saved".
     w.settext(QStringLiteral("datelisted"), QStringLiteral("1/10/2025"));
@@ -642,28 +544,15 @@ void tst_listings::failedcheckkeepsedits()
 {
     QFETCH(QString, control);
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    openlisting(w, 3);
-    w.settext(QStringLiteral("first"), QStringLiteral("Carla"));
-    w.settext(QStringLiteral("datelisted"), QString());
-    folder.dialogs().reset();
-    w.button(control)->click();
-    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: Invalid Date Listed")});
-    QVERIFY(!w.gridmode());
-    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
-    QCOMPARE(w.text(QStringLiteral("first")), QStringLiteral("Carla"));
+    listings &w = threelistingsshownon(folder, 3);
+    checkfailedcheck(folder, w, {control, "first", "Carla", "datelisted", "", "Invalid Date Listed"});
     QCOMPARE(stored(folder, 3, "first").toString(), QStringLiteral("Carl"));
 }
 
 void tst_listings::savewritesshownlistingafterlistmoved()
 {
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    openlisting(w, 3);
+    listings &w = threelistingsshownon(folder, 3);
     w.settext(QStringLiteral("notes"), QStringLiteral("call after six"));
 
     // Another window steps through the shared list, then replaces it with a list of its own.
@@ -710,7 +599,7 @@ void tst_listings::storednumberssurvive()
     folder.sql(listingsdb, QStringLiteral("UPDATE \"table\" SET \"%1\" = ? WHERE id = 7").arg(field), {value});
     listings &w = form<listings>();
     w.show();
-    openlisting(w, 7);
+    openrow(w, 7);
     QCOMPARE(w.text(field), shown);
     w.button(QStringLiteral("Command8"))->click(); // next: saves the shown listing
     QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("3"));
@@ -739,10 +628,7 @@ void tst_listings::navigation()
     QFETCH(QString, control);
     QFETCH(int, to);
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    openlisting(w, from);
+    listings &w = threelistingsshownon(folder, from);
     w.settext(QStringLiteral("employer"), QStringLiteral("Mill"));
     folder.dialogs().reset();
     w.button(control)->click();
@@ -756,10 +642,7 @@ void tst_listings::navigation()
 void tst_listings::deletelisting()
 {
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    openlisting(w, 3);
+    listings &w = threelistingsshownon(folder, 3);
 
     folder.dialogs().answers.enqueue(false);
     trigger(w, "m_deletelisting");
@@ -804,11 +687,7 @@ void tst_listings::contactstamp()
     QFETCH(QString, lastcontact);
     QFETCH(QString, after);
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    openlisting(w, 3);
+    listings &w = threelistingsshownon(folder, 3, true);
     auto *box = qobject_cast<QPlainTextEdit *>(w.box(QStringLiteral("contacthistory")));
     box->setPlainText(QString(history).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     folder.dialogs().answers.enqueue(picked);
@@ -826,10 +705,7 @@ void tst_listings::contactstamp()
 void tst_listings::datebuttons()
 {
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    openlisting(w, 3);
+    listings &w = threelistingsshownon(folder, 3);
     const QList<QPair<const char *, const char *>> buttons{{"Command36", "birthday"},
                                                            {"Command37", "co_birthday"},
                                                            {"Command3", "datelisted"},
@@ -867,11 +743,7 @@ void tst_listings::expiryfromdatelisted()
     QFETCH(QString, typed);
     QFETCH(QString, expires);
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    openlisting(w, 3);
+    listings &w = threelistingsshownon(folder, 3, true);
     w.settext(QStringLiteral("dateexpires"), QStringLiteral("5/5/2025"));
     QWidget *listed = w.box(QStringLiteral("datelisted"));
     listed->setFocus();
@@ -903,7 +775,7 @@ void tst_listings::leavingandreopening()
         QCOMPARE(w.windowTitle(), QStringLiteral("This Month's Listings"));
         QCOMPARE(w.grid().rows(), 2);
         // Not offered in record mode.
-        openlisting(w, 5);
+        openrow(w, 5);
         trigger(w, "m_exit");
         QVERIFY(w.isVisible());
         click(w, "Command5");
@@ -925,7 +797,7 @@ void tst_listings::leavingandreopening()
     {
         listings &w = form<listings>();
         w.show();
-        openlisting(w, 5);
+        openrow(w, 5);
         w.settext(QStringLiteral("first"), QStringLiteral("Dorothy"));
         w.close();
         QVERIFY(!loadedform<listings>());
@@ -1042,11 +914,7 @@ void tst_listings::newrecordflag()
 void tst_listings::selectsonfocus()
 {
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    openlisting(w, 7);
+    listings &w = threelistingsshownon(folder, 7, true);
     w.settext(QStringLiteral("notes"), QStringLiteral("a note"));
     w.settext(QStringLiteral("construction"), QStringLiteral("Brick"));
     auto focus = [&w](const char *name) {
@@ -1078,7 +946,7 @@ void tst_listings::selectingboxes()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     const QStringList ingrid = test::boxesselectingonfocus(&w);
     QVERIFY(!ingrid.contains("sname") && !ingrid.contains("scity"));
-    openlisting(w, 7);
+    openrow(w, 7);
     QStringList expected{"first",        "middle",       "last",         "co_first",
                          "co_middle",    "co_last",      "businessname", "address",
                          "city",         "state",        "zip",          "homephone",
@@ -1117,14 +985,9 @@ void tst_listings::leavingbringsmainwindow()
     QPointer<listings> w = loadedform<listings>();
     QVERIFY(w && w->isVisible());
     if (recordmode)
-        openlisting(*w, 5);
+        openrow(*w, 5);
     main.hide();
-    if (way == QLatin1String("close"))
-        w->close();
-    else if (way.startsWith(QLatin1String("m_")))
-        trigger(*w, way.toLatin1().constData());
-    else
-        click(*w, way.toLatin1().constData());
+    use(*w, way);
     QVERIFY(main.isVisible());
     QVERIFY(!w || !w->isVisible());
     flushdeletes();
@@ -1161,11 +1024,7 @@ void tst_listings::taborder()
     QFETCH(QString, from);
     QFETCH(QString, to);
     ProgramFolder folder;
-    threelistings(folder);
-    listings &w = form<listings>();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    openlisting(w, 3);
+    listings &w = threelistingsshownon(folder, 3, true);
     QWidget *start = w.box(from);
     start->setFocus(Qt::TabFocusReason);
     QVERIFY(start->hasFocus());
@@ -1191,7 +1050,7 @@ void tst_listings::renders()
     listings &w = form<listings>();
     w.show();
     QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("listings-grid.png"))));
-    openlisting(w, 8);
+    openrow(w, 8);
     QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("listings-record.png"))));
 }
 

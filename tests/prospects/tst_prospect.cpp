@@ -11,7 +11,10 @@
 #include "prospects/prospectreminders.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
+#include "support/messagefixture.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,11 +24,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace keldo;
-using keldo::test::ProgramFolder;
+using namespace keldo::test;
 
 namespace {
 
@@ -33,16 +35,7 @@ const QString prospectdb = QStringLiteral("prospect.mdb");
 
 void addprospect(const ProgramFolder &folder, const QVariantMap &fields)
 {
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        names << u'"' + it.key() + u'"';
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    folder.sql(prospectdb,
-               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-               values);
+    test::addrecord(folder, customerkind::prospect, fields);
 }
 
 void addprospect(const ProgramFolder &folder, int id, const QString &first, const QString &last,
@@ -60,7 +53,7 @@ void addprospect(const ProgramFolder &folder, int id, const QString &first, cons
 
 QVariant stored(const ProgramFolder &folder, int id, const QString &field)
 {
-    return folder.sqlvalue(prospectdb, QStringLiteral("SELECT \"%1\" FROM \"table\" WHERE id = ?").arg(field), {id});
+    return test::storedfield(folder, customerkind::prospect, id, field);
 }
 
 const QString hot = QStringLiteral("Hot (In Market Now)");
@@ -76,39 +69,11 @@ void fourprospects(const ProgramFolder &folder)
                 QStringLiteral("Warm (In Market Soon)"));
 }
 
-int gridrowof(const prospect &w, int id)
-{
-    for (int row = 1; row < w.grid().rows(); ++row) {
-        if (w.grid().textmatrix(row, 0) == QString::number(id))
-            return row;
-    }
-    return -1;
-}
-
-QStringList gridids(const prospect &w)
-{
-    QStringList ids;
-    for (int row = 1; row < w.grid().rows(); ++row)
-        ids << w.grid().textmatrix(row, 0);
-    return ids;
-}
-
+// The prospect window shows its ids with a leading blank.
 void openprospect(prospect &w, int id)
 {
-    const int row = gridrowof(w, id);
-    QVERIFY2(row > 0, "the prospect is not in the grid");
-    w.grid().clickrow(row);
+    openrow(w, id);
     QCOMPARE(w.text(QStringLiteral("id")), u' ' + QString::number(id));
-}
-
-void click(prospect &w, const char *button)
-{
-    w.button(QString::fromLatin1(button))->click();
-}
-
-void trigger(prospect &w, const char *item)
-{
-    w.action(QString::fromLatin1(item))->trigger();
 }
 
 // The birthday preferences, in the row New reloads.
@@ -118,11 +83,6 @@ void setbirthdayprefs(const ProgramFolder &folder, int schedule, const QString &
                QStringLiteral("UPDATE preference_table SET p_bdayschedule = ?, p_bday = ?"), {schedule, years});
     state().prefs.p_bdayschedule = schedule;
     state().prefs.p_bday = years;
-}
-
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 struct Reminder {
@@ -136,15 +96,11 @@ struct Reminder {
 QList<Reminder> reminders()
 {
     QList<Reminder> rows;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(QStringLiteral("SELECT messagetype, customerid, messagedate, messagetime, messagetext, messageflag, "
-                          "letterpath FROM \"table\" ORDER BY messageid"));
-    while (q.next()) {
-        if (q.value(5).toInt() != 0 || !q.value(6).toString().isEmpty())
+    for (const test::StoredMessage &m : readmessages()) {
+        if (m.flag != 0 || !m.letterpath.isEmpty())
             rows.append({-1, 0, {}, {}, QStringLiteral("seen or with a letter path")});
         else
-            rows.append({q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString(),
-                         q.value(4).toString()});
+            rows.append({m.type, m.customer, m.date, m.time, m.text});
     }
     return rows;
 }
@@ -303,34 +259,17 @@ void tst_prospect::modeswitchsetstheelements()
     fourprospects(folder);
     prospect &w = form<prospect>();
     w.show();
-    const QStringList gridon{"Command11", "Frame10", "f_customerlist"};
-    const QStringList recordon{"Command5", "Command6", "Command7", "Command8", "Command9"};
-    const QStringList gridmenus{"m_newprospect", "m_searchprospect", "m_import",
-                                "m_exit",        "m_printlist",      "m_printlabels"};
-    const QStringList recordmenus{"m_deleteprospect", "m_saveprospect", "m_printprospect", "m_appointment"};
-    const QStringList never{"m_printletters", "m_birthdays", "m_schmes", "m_schlet"};
-    auto check = [&](bool grid) {
-        for (const QString &name : gridon)
-            QVERIFY2(w.control(name)->isVisible() == grid, qPrintable(name));
-        for (const QString &name : recordon)
-            QVERIFY2(w.control(name)->isVisible() == !grid, qPrintable(name));
-        for (const QString &name : gridmenus)
-            QVERIFY2(w.action(name)->isEnabled() == grid, qPrintable(name));
-        for (const QString &name : recordmenus)
-            QVERIFY2(w.action(name)->isEnabled() == !grid, qPrintable(name));
-        QCOMPARE(w.menu(QStringLiteral("m_quicksearch"))->menuAction()->isEnabled(), grid);
-        QCOMPARE(w.menu(QStringLiteral("m_followup"))->menuAction()->isEnabled(), !grid);
-        for (const QString &name : never)
-            QVERIFY2(w.action(name)->isEnabled(), qPrintable(name));
+    const ModeNames names{{"Command11", "Frame10", "f_customerlist"},
+                          {"Command5", "Command6", "Command7", "Command8", "Command9"},
+                          {"m_newprospect", "m_searchprospect", "m_import", "m_exit", "m_printlist", "m_printlabels"},
+                          {"m_deleteprospect", "m_saveprospect", "m_printprospect", "m_appointment"},
+                          {"m_printletters", "m_birthdays", "m_schmes", "m_schlet"},
+                          "Command5"};
+    checkmodes(w, names, 3, [&w](bool grid) {
         // The next-contact date is on show in the prospect window.
         if (!grid)
             QVERIFY(w.box(QStringLiteral("datenextcontact"))->isVisible());
-    };
-    check(true);
-    openprospect(w, 3);
-    check(false);
-    click(w, "Command5");
-    check(true);
+    });
 }
 
 void tst_prospect::fieldconversions_data()
@@ -405,16 +344,8 @@ void tst_prospect::fieldconversions()
         QVERIFY(!w.formtorec().value(box).isValid());
         return;
     }
-    const QVariant value = stored(folder, 3, box);
-    if (expected.typeId() == QMetaType::Double)
-        QCOMPARE(value.toDouble(), expected.toDouble());
-    else if (expected.typeId() == QMetaType::Int)
-        QCOMPARE(value.toInt(), expected.toInt());
-    else
-        QCOMPARE(value.toString(), expected.toString());
-    w.settext(box, QStringLiteral("changed"));
-    w.rectoform();
-    QCOMPARE(w.text(box), shown);
+    comparestored(stored(folder, 3, box), expected);
+    compareshownagain(w, box, shown);
 }
 
 void tst_prospect::featuresandtypes()
@@ -551,16 +482,7 @@ void tst_prospect::validation()
     fourprospects(folder);
     prospect &w = form<prospect>();
     openprospect(w, 5);
-    for (const QString &pair : boxes)
-        w.settext(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    folder.dialogs().reset();
-    bool ok = false;
-    w.validate(ok);
-    QCOMPARE(ok, message.isEmpty());
-    if (message.isEmpty())
-        QVERIFY(folder.dialogs().calls.isEmpty());
-    else
-        QCOMPARE(folder.dialogs().texts(), QStringList{"Error: " + message});
+    checkvalidation(folder, w, boxes, message);
 }
 
 void tst_prospect::savemessageonlywhensaved()
@@ -570,20 +492,10 @@ void tst_prospect::savemessageonlywhensaved()
     prospect &w = form<prospect>();
     w.show();
     openprospect(w, 7);
-    w.settext(QStringLiteral("city"), QStringLiteral("Fairfield"));
-    folder.dialogs().reset();
-    trigger(w, "m_saveprospect");
-    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: Prospect Saved")});
+    checksaved(folder, w, "m_saveprospect", "city", "Fairfield", "Prospect Saved");
+    checkfailedcheck(folder, w,
+                     {"m_saveprospect", "city", "Chatham", "dateinmarket", "soon", "Invalid Date in Market"});
     QCOMPARE(stored(folder, 7, "city").toString(), QStringLiteral("Fairfield"));
-
-    w.settext(QStringLiteral("city"), QStringLiteral("Chatham"));
-    w.settext(QStringLiteral("dateinmarket"), QStringLiteral("soon"));
-    folder.dialogs().reset();
-    trigger(w, "m_saveprospect");
-    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: Invalid Date in Market")});
-    QCOMPARE(stored(folder, 7, "city").toString(), QStringLiteral("Fairfield"));
-    QCOMPARE(w.text(QStringLiteral("city")), QStringLiteral("Chatham"));
-    QVERIFY(!w.gridmode());
 }
 
 void tst_prospect::newprospectdefaults()
@@ -596,31 +508,21 @@ void tst_prospect::newprospectdefaults()
     prospect &w = form<prospect>();
     w.show();
     const View before = state().prospect_sql;
-    trigger(w, "m_newprospect");
-    QCOMPARE(
-        folder.sqlvalue(QStringLiteral("database.mdb"), QStringLiteral("SELECT prospect_counter FROM preference_table"))
-            .toInt(),
-        42);
-    QVERIFY(!w.gridmode());
-    for (const char *nav : {"Command6", "Command7", "Command8", "Command9"})
-        QVERIFY(!w.button(QString::fromLatin1(nav))->isVisible());
+    checknewrecord(folder, w,
+                   {"m_newprospect",
+                    "prospect_counter",
+                    42,
+                    {"dateacquired", "datelastcontact"},
+                    "Command5",
+                    {"Command6", "Command7", "Command8", "Command9"}});
     QVERIFY(state().prospect_newrecord);
     QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral(" 42"));
-    QCOMPARE(w.text(QStringLiteral("dateacquired")), QStringLiteral("6/16/2025"));
-    QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("6/16/2025"));
     QCOMPARE(w.text(QStringLiteral("interestlevel")), hot);
-    QVERIFY(qobject_cast<QCheckBox *>(w.box(QStringLiteral("includeinprinting")))->isChecked());
     QVERIFY(folder.dialogs().calls.isEmpty());
-
-    // Stored at once; the level shown is not stored yet.
-    QCOMPARE(stored(folder, 42, "Flag").toInt(), 100);
-    QCOMPARE(stored(folder, 42, "dateacquired").toString(), QStringLiteral("2025-06-16"));
-    QCOMPARE(stored(folder, 42, "datelastcontact").toString(), QStringLiteral("2025-06-16"));
-    QCOMPARE(stored(folder, 42, "includeinprinting").toInt(), 1);
+    // The level shown is not stored yet.
     QCOMPARE(stored(folder, 42, "interestlevel").toString(), QString());
     QVERIFY(stored(folder, 42, "dateinmarket").isNull());
     QCOMPARE(state().prospect_rs.count(), 1);
-    QCOMPARE(state().prospect_sql, before);
 
     // Close stores the level and goes back to the view shown before, where it is hot now.
     click(w, "Command5");
@@ -683,8 +585,7 @@ void tst_prospect::closereminders()
     w.show();
     trigger(w, "m_newprospect");
     const int id = w.text(QStringLiteral("id")).toInt();
-    for (const QString &pair : boxes)
-        w.settext(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    setboxes(w, boxes);
     folder.dialogs().reset();
     folder.dialogs().answers.enqueue(answer);
     click(w, "Command5");
@@ -786,8 +687,7 @@ void tst_prospect::summary()
     QFETCH(QString, text);
     ProgramFolder folder;
     prospect &w = form<prospect>();
-    for (const QString &pair : boxes)
-        w.settext(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    setboxes(w, boxes);
     QCOMPARE(prospectreminders::summary(w), text);
 }
 
@@ -901,12 +801,7 @@ void tst_prospect::leaving()
     QPointer<prospect> w = loadedform<prospect>();
     QVERIFY(w && w->isVisible());
     main.hide();
-    if (way == QLatin1String("close"))
-        w->close();
-    else if (way.startsWith(QLatin1String("m_")))
-        trigger(*w, way.toLatin1().constData());
-    else
-        click(*w, way.toLatin1().constData());
+    use(*w, way);
     QCOMPARE(main.isVisible(), mainforward);
     QVERIFY(!w || !w->isVisible());
     QCOMPARE(loadedform<prospect>() == nullptr, unloads);

@@ -4,40 +4,20 @@
 #include "core/storage/sharedstate.h"
 #include "prospects/prospect.h"
 #include "prospects/prospectrec.h"
+#include "support/pdftext.h"
 #include "support/programfolder.h"
 
 #include "recordingprinter.h"
 #include <QCheckBox>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace keldo;
+using keldo::test::lineheight;
+using keldo::test::mm;
 using keldo::test::ProgramFolder;
 
 namespace {
-
-double mm(double millimetres)
-{
-    return double(float(millimetres) * twipspermm);
-}
-
-double lineheight(double size)
-{
-    Printer measure(std::make_unique<RecordingBackend>());
-    measure.setfontname("Arial");
-    measure.setfontsize(size);
-    return measure.textheight();
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 void tick(prospect &w, const QString &name, bool on = true)
 {
@@ -56,32 +36,16 @@ class tst_prospectprint : public QObject {
     Q_OBJECT
     RecordingBackend *recording = nullptr;
 
-    // Every expected line at its block's x, one line height below the previous, bold and underlined
-    // only for headings; nothing else printed.
+    // The first line of each block is its heading.
     void comparesheet(const QList<Block> &blocks)
     {
-        const double h = lineheight(11);
-        std::vector<PrintOperation> texts = test::operationsofkind(*recording, PrintOperation::Text);
-        int expected = 0;
+        QList<test::SheetBlock> sheet;
+        QStringList headings;
         for (const Block &block : blocks) {
-            for (int i = 0; i < block.lines.size(); ++i) {
-                const QString &line = block.lines.at(i);
-                if (line.isEmpty())
-                    continue;
-                ++expected;
-                auto it = std::find_if(texts.begin(), texts.end(), [&](const PrintOperation &op) {
-                    return op.text == line && qAbs(op.at.x() - mm(block.x)) < 0.01;
-                });
-                QVERIFY2(it != texts.end(), qPrintable(line));
-                QVERIFY2(qAbs(it->at.y() - (mm(block.y) + i * h)) < 0.01, qPrintable(line));
-                const bool heading = i == 0 || block.headings.contains(line);
-                QVERIFY2(it->bold == heading && it->underline == heading, qPrintable(line));
-                QCOMPARE(it->fontname, QString("Arial"));
-                QCOMPARE(it->fontsize, 11.0);
-                texts.erase(it);
-            }
+            sheet.append({block.x, block.y, block.lines});
+            headings << block.lines.first() << block.headings;
         }
-        QVERIFY2(texts.empty(), texts.empty() ? "" : qPrintable(texts.front().text));
+        test::checksheet(*recording, sheet, headings);
         QCOMPARE(recording->jobs, 1);
     }
 
@@ -155,14 +119,12 @@ private slots:
               {"Features"}}});
 
         // On paper: one page, the customer and the particulars side by side.
-        QTemporaryDir dir;
-        const QString path = dir.filePath("sheet.pdf");
-        setprinterbackend(pdfbackend(path));
+        const test::PdfPrintout pdf("sheet.pdf");
         w.action("m_printprospect")->trigger();
-        const QString text = run("pdftotext", {"-layout", path, "-"});
+        const QString text = pdf.layout();
         QVERIFY2(text.contains(QRegularExpression("Customer\\s+Prospect Particulars")), qPrintable(text));
         QVERIFY(!text.contains("not printed"));
-        run("pdftoppm", {"-png", "-r", "60", path, "/tmp/prospect-sheet"});
+        pdf.render("prospect-sheet", 60);
     }
 
     void sheetwithouttypesorfeatures()

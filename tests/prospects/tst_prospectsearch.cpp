@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using namespace keldo;
+using keldo::test::flushdeletes;
 using keldo::test::ProgramFolder;
 
 namespace {
@@ -104,11 +105,6 @@ void setcriteria(prospectsearch &search, const QStringList &pairs)
         else
             qobject_cast<QLineEdit *>(box)->setText(value);
     }
-}
-
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

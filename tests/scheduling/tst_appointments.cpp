@@ -24,6 +24,7 @@
 #include <QtTest>
 
 using namespace keldo;
+using keldo::test::flushdeletes;
 using keldo::test::ProgramFolder;
 
 namespace {
@@ -42,11 +43,6 @@ QByteArray filebytes(const ProgramFolder &folder, qint64 offset, int count)
 QByteArray padded(const QByteArray &text, int width)
 {
     return text + QByteArray(width - text.size(), ' ');
-}
-
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QAbstractItemView *calendarview(QCalendarWidget *calendar)

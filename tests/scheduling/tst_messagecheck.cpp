@@ -13,11 +13,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace keldo;
 using keldo::test::addmessage;
+using keldo::test::openmessageids;
 using keldo::test::ProgramFolder;
 using keldo::test::storedmessages;
 
@@ -25,14 +25,6 @@ namespace {
 
 // The fixed clock: Monday 16 June 2025, 9:00 in the morning.
 const QDate today(2025, 6, 16);
-
-QStringList openids()
-{
-    QStringList ids;
-    for (generalmessage *window : openmessagewindows())
-        ids << window->messageid->text();
-    return ids;
-}
 
 } // namespace
 
@@ -42,12 +34,7 @@ class tst_messagecheck : public QObject {
     int arms = 0;
 
     // The main window, not loaded, with its minute timer's arming counted.
-    Form1 &mainwindow()
-    {
-        Form1 &main = form<Form1>();
-        main.armMTimer1 = [this] { ++arms; };
-        return main;
-    }
+    Form1 &mainwindow() { return keldo::test::mainwindowcountingarms(arms); }
 
     void showtodaysmessages() { mainwindow().Command12_Click(); }
     void printtodaysmessages() { mainwindow().Command13_Click(); }
@@ -89,11 +76,11 @@ private slots:
         addmessage(folder, {5, type, date, time, flag});
         checkmessages();
         QCOMPARE(arms, 0); // the tick arms the timer, not the check
-        QCOMPARE(openids(), due ? QStringList{QStringLiteral("5")} : QStringList{});
+        QCOMPARE(openmessageids(), due ? QStringList{QStringLiteral("5")} : QStringList{});
         QCOMPARE(storedmessages(), QStringList{QStringLiteral("5:") + QString::number(due ? 1 : flag)});
         // Once seen, a later check does not open it again.
         checkmessages();
-        QCOMPARE(openids().size(), due ? 1 : 0);
+        QCOMPARE(openmessageids().size(), due ? 1 : 0);
     }
 
     void openingorder()
@@ -106,16 +93,16 @@ private slots:
         addmessage(folder, {4, 4, QStringLiteral("2025-06-14"), QStringLiteral("09:30")});
         addmessage(folder, {5, 4, QStringLiteral("2025-06-16"), QStringLiteral("10:00")});
         checkmessages();
-        QCOMPARE(openids(), (QStringList{"4", "2", "3", "1"}));
+        QCOMPARE(openmessageids(), (QStringList{"4", "2", "3", "1"}));
         QCOMPARE(storedmessages(), (QStringList{"1:1", "2:1", "3:1", "4:1", "5:0"}));
 
         // The clock moves on: the 10:00 reminder opens at the first check at or after 10:00.
         ProgramFolder::setnow(QDateTime(today, QTime(9, 59, 59)));
         checkmessages();
-        QCOMPARE(openids().size(), 4);
+        QCOMPARE(openmessageids().size(), 4);
         ProgramFolder::setnow(QDateTime(today, QTime(10, 0, 30)));
         checkmessages();
-        QCOMPARE(openids().last(), QStringLiteral("5"));
+        QCOMPARE(openmessageids().last(), QStringLiteral("5"));
     }
 
     void nothingdue()
@@ -123,7 +110,7 @@ private slots:
         ProgramFolder folder;
         mainwindow();
         checkmessages();
-        QVERIFY(openids().isEmpty());
+        QVERIFY(openmessageids().isEmpty());
         QVERIFY(folder.dialogs().calls.isEmpty());
     }
 
@@ -189,10 +176,10 @@ private slots:
             checkmessages();
         else
             showtodaysmessages();
-        QCOMPARE(openids(), QStringList{QStringLiteral("1")});
+        QCOMPARE(openmessageids(), QStringList{QStringLiteral("1")});
         openmessagewindows().first()->close();
         QCOMPARE(storedmessages(), after);
-        QVERIFY(openids().isEmpty());
+        QVERIFY(openmessageids().isEmpty());
     }
 
     // Show Today's Messages: today's unseen reminders, due or not, without marking them; a window
@@ -209,7 +196,7 @@ private slots:
         addmessage(folder, {6, 4, QStringLiteral("2025-06-15"), QStringLiteral("07:00")});
         showtodaysmessages();
         QCOMPARE(arms, 1);
-        QCOMPARE(openids(), (QStringList{"3", "1"}));
+        QCOMPARE(openmessageids(), (QStringList{"3", "1"}));
         QCOMPARE(storedmessages(), (QStringList{"1:0", "2:1", "3:0", "4:0", "5:0", "6:0"}));
         for (generalmessage *w : openmessagewindows())
             w->close();
@@ -217,7 +204,7 @@ private slots:
 
         ProgramFolder::setnow(QDateTime(today, QTime(16, 0)));
         checkmessages();
-        QCOMPARE(openids(), (QStringList{"6", "3", "1"}));
+        QCOMPARE(openmessageids(), (QStringList{"6", "3", "1"}));
     }
 
     void nomessagestoday_data()
@@ -243,7 +230,7 @@ private slots:
         else
             showtodaysmessages();
         QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Message: No Messages Scheduled Today")});
-        QVERIFY(openids().isEmpty());
+        QVERIFY(openmessageids().isEmpty());
         QCOMPARE(recording->jobs, 0);
     }
 
@@ -256,13 +243,13 @@ private slots:
         showtodaysmessages();
         checkmessages();
         // Two windows on message 1: one from each route. Delete in one leaves the other nothing to do.
-        QCOMPARE(openids(), (QStringList{"1", "2", "1"}));
+        QCOMPARE(openmessageids(), (QStringList{"1", "2", "1"}));
         const QList<generalmessage *> windows = openmessagewindows();
         QTest::mouseClick(windows.at(2)->Command2, Qt::LeftButton);
         QCOMPARE(storedmessages(), QStringList{QStringLiteral("2:0")});
         QTest::mouseClick(windows.at(0)->Command2, Qt::LeftButton);
         QCOMPARE(storedmessages(), QStringList{QStringLiteral("2:0")});
-        QCOMPARE(openids(), QStringList{QStringLiteral("2")});
+        QCOMPARE(openmessageids(), QStringList{QStringLiteral("2")});
     }
 
     // Re-Schedule hands the reminder to the scheduler with the window's content; the old reminder
@@ -286,7 +273,7 @@ private slots:
         QVERIFY(w);
         w->messagetext->setPlainText(QStringLiteral("  Call Ann\nabout the offer  "));
         QTest::mouseClick(w->Command1, Qt::LeftButton);
-        QVERIFY(openids().isEmpty());
+        QVERIFY(openmessageids().isEmpty());
         QCOMPARE(storedmessages(), QStringList{QStringLiteral("7:1")});
 
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
@@ -311,7 +298,7 @@ private slots:
             // Kept, and due again: the next check shows it once more.
             QCOMPARE(storedmessages(), QStringList{QStringLiteral("7:0")});
             checkmessages();
-            QCOMPARE(openids(), QStringList{QStringLiteral("7")});
+            QCOMPARE(openmessageids(), QStringList{QStringLiteral("7")});
         }
     }
 

@@ -5,7 +5,9 @@
 #include "listings/listings.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
+#include "support/messagefixture.h"
 #include "support/programfolder.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -13,26 +15,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace keldo;
+using keldo::test::flushdeletes;
 using keldo::test::ProgramFolder;
+using keldo::test::storedschedule;
 
 namespace {
-
-// "date time type customer" of every stored message, in id order.
-QStringList stored()
-{
-    QStringList rows;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(
-        QStringLiteral("SELECT messagedate, messagetime, messagetype, customerid FROM \"table\" ORDER BY messageid"));
-    while (q.next())
-        rows << QStringLiteral("%1 %2 %3 %4")
-                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
-    return rows;
-}
 
 QString customerof(const QString &stored)
 {
@@ -45,11 +35,6 @@ QStringList openfirstlines()
     for (generalmessage *w : openmessagewindows())
         lines << w->messagetext->toPlainText().section(u'\n', 0, 0);
     return lines;
-}
-
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void setpreferences(const ProgramFolder &folder, const QString &expire, const QString &years, int schedule)
@@ -79,13 +64,7 @@ QString newlisting(listings &w, const QString &first, const QString &birthday, c
 
 void openlisting(listings &w, const QString &id)
 {
-    for (int row = 1; row < w.grid().rows(); ++row) {
-        if (w.grid().textmatrix(row, 0) == id) {
-            w.grid().clickrow(row);
-            return;
-        }
-    }
-    QFAIL("the listing is not in the grid");
+    keldo::test::openrow(w, id.toInt());
 }
 
 } // namespace
@@ -95,12 +74,7 @@ class tst_messageroad : public QObject {
 
     int arms = 0;
 
-    Form1 &mainwindow()
-    {
-        Form1 &main = form<Form1>();
-        main.armMTimer1 = [this] { ++arms; };
-        return main;
-    }
+    Form1 &mainwindow() { return keldo::test::mainwindowcountingarms(arms); }
 
 private slots:
     void init() { arms = 0; }
@@ -124,12 +98,12 @@ private slots:
         QVERIFY(w->gridmode());
         const QStringList reminders{"2025-06-20 08:00 1 " + id, "2025-06-30 08:00 1 " + id, "2025-06-20 08:30 1 " + id,
                                     "2026-06-20 08:30 1 " + id};
-        QCOMPARE(stored(), reminders);
+        QCOMPARE(storedschedule(), reminders);
 
         // Closing it again writes nothing more.
         openlisting(*w, id);
         w->button(QStringLiteral("Command5"))->click();
-        QCOMPARE(stored(), reminders);
+        QCOMPARE(storedschedule(), reminders);
 
         // Nothing is due yet; the day's question was answered by the save of New.
         main.MTimer1_Timer();
@@ -168,7 +142,7 @@ private slots:
         // Closing the message windows deletes their reminders; the others stay for their days.
         for (generalmessage *window : openmessagewindows())
             window->close();
-        QCOMPARE(stored(), (QStringList{"2025-06-30 08:00 1 " + id, "2026-06-20 08:30 1 " + id}));
+        QCOMPARE(storedschedule(), (QStringList{"2025-06-30 08:00 1 " + id, "2026-06-20 08:30 1 " + id}));
     }
 
     void viewmissinglisting()
@@ -210,7 +184,7 @@ private slots:
         first.show();
         const QString old = newlisting(first, QStringLiteral("Carl"), QString(), QStringLiteral("7/30/2025"));
         first.button(QStringLiteral("Command5"))->click();
-        QCOMPARE(stored().size(), 2);
+        QCOMPARE(storedschedule().size(), 2);
 
         newlisting(first, QStringLiteral("Dora"), QStringLiteral("9/1/1960"), QStringLiteral("8/30/2025"));
         first.m_savelisting_Click();
@@ -233,8 +207,8 @@ private slots:
             openlisting(w, old);
         QCOMPARE(w.text(QStringLiteral("id")), old);
         w.button(QStringLiteral("Command5"))->click();
-        QCOMPARE(stored().size(), 2);
-        for (const QString &row : stored())
+        QCOMPARE(storedschedule().size(), 2);
+        for (const QString &row : storedschedule())
             QCOMPARE(customerof(row), old);
     }
 
@@ -254,7 +228,7 @@ private slots:
             scheduler->messagetext().startsWith(QStringLiteral("Ann Lee\r\n \r\nListing Address:\r\n40 Oak Ave\r\n")));
         scheduler->time1->setText(QStringLiteral("8:45 AM"));
         scheduler->savemessage();
-        QCOMPARE(stored(), QStringList{"2025-06-16 08:45 1 " + id});
+        QCOMPARE(storedschedule(), QStringList{"2025-06-16 08:45 1 " + id});
         mainwindow().checkmessages();
         QCOMPARE(openfirstlines(), QStringList{QStringLiteral("Ann Lee")});
     }

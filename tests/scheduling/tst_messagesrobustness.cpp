@@ -16,11 +16,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace keldo;
+using keldo::test::flushdeletes;
+using keldo::test::openmessageids;
 using keldo::test::ProgramFolder;
+using keldo::test::storeddates;
+using Boxes = keldo::test::NamedBoxes;
 
 namespace {
 
@@ -33,41 +36,6 @@ void add(const ProgramFolder &folder, qint64 id, int type, const QString &date, 
     keldo::test::addmessage(folder, {id, type, date, time, flag, text, customer});
 }
 
-QStringList storeddates()
-{
-    QStringList dates;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(QStringLiteral("SELECT messagedate FROM \"table\" ORDER BY messageid"));
-    while (q.next())
-        dates << q.value(0).toString();
-    return dates;
-}
-
-QStringList openids()
-{
-    QStringList ids;
-    for (generalmessage *window : openmessagewindows())
-        ids << window->messageid->text();
-    return ids;
-}
-
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A stand-in for a record window: named boxes only.
-class Boxes : public QWidget {
-public:
-    explicit Boxes(const QMap<QString, QString> &texts)
-    {
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-            auto *box = new QLineEdit(it.value(), this);
-            box->setObjectName(it.key());
-        }
-    }
-};
-
 } // namespace
 
 class tst_messagesrobustness : public QObject {
@@ -75,12 +43,7 @@ class tst_messagesrobustness : public QObject {
 
     int arms = 0;
 
-    Form1 &mainwindow()
-    {
-        Form1 &main = form<Form1>();
-        main.armMTimer1 = [this] { ++arms; };
-        return main;
-    }
+    Form1 &mainwindow() { return keldo::test::mainwindowcountingarms(arms); }
 
 private slots:
     void init() { arms = 0; }
@@ -133,10 +96,10 @@ private slots:
         for (int i = 50; i >= 1; --i)
             expected << QString::number(i);
         checkmessages();
-        QCOMPARE(openids(), expected);
+        QCOMPARE(openmessageids(), expected);
         QCOMPARE(keldo::test::storedmessages().filter(QStringLiteral(":1")).size(), 50);
         checkmessages();
-        QCOMPARE(openids().size(), 50);
+        QCOMPARE(openmessageids().size(), 50);
         for (generalmessage *w : openmessagewindows())
             w->close();
         flushdeletes();
@@ -198,7 +161,7 @@ private slots:
                 QVariant(text));
         // Nothing pops up again for what was dealt with.
         checkmessages();
-        QVERIFY(openids().isEmpty());
+        QVERIFY(openmessageids().isEmpty());
     }
 
     // The id of a message another window deleted is not handed to a new message in the same run:
@@ -211,7 +174,7 @@ private slots:
         add(folder, 6, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:15"));
         mainwindow().Command12_Click();
         checkmessages();
-        QCOMPARE(openids(), (QStringList{"6", "6"}));
+        QCOMPARE(openmessageids(), (QStringList{"6", "6"}));
         QPointer<generalmessage> later = openmessagewindows().at(0);
         QTest::mouseClick(openmessagewindows().at(1)->Command2, Qt::LeftButton);
         flushdeletes();
@@ -336,10 +299,10 @@ private slots:
         const QTime at = *parsetime(time);
         ProgramFolder::setnow(QDateTime(date, at).addSecs(-60));
         checkmessages();
-        QVERIFY(openids().isEmpty());
+        QVERIFY(openmessageids().isEmpty());
         ProgramFolder::setnow(QDateTime(date, at));
         checkmessages();
-        QCOMPARE(openids(), QStringList{QStringLiteral("1")});
+        QCOMPARE(openmessageids(), QStringList{QStringLiteral("1")});
         QCOMPARE(openmessagewindows().first()->messagedate->text(), datetext(date));
     }
 };

@@ -4,15 +4,17 @@
 #include "listings/newrecordreminders.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
+#include "support/messagefixture.h"
 #include "support/programfolder.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace keldo;
 using keldo::test::ProgramFolder;
+using keldo::test::storeddates;
+using Boxes = keldo::test::NamedBoxes;
 
 namespace {
 
@@ -27,34 +29,10 @@ struct Row {
 QList<Row> storedrows()
 {
     QList<Row> rows;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(QStringLiteral("SELECT messagetype, customerid, messagedate, messagetime, messagetext FROM \"table\" "
-                          "ORDER BY messageid"));
-    while (q.next())
-        rows.append({q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString()});
+    for (const test::StoredMessage &m : test::readmessages())
+        rows.append({m.type, m.customer, m.date, m.time, m.text});
     return rows;
 }
-
-QStringList storeddates()
-{
-    QStringList dates;
-    for (const Row &row : storedrows())
-        dates << row.date;
-    return dates;
-}
-
-// A stand-in for a record window: named boxes only.
-class Boxes : public QWidget {
-public:
-    explicit Boxes(const QMap<QString, QString> &texts)
-    {
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-            auto *box = new QLineEdit(it.value(), this);
-            box->setObjectName(it.key());
-        }
-    }
-};
 
 QMap<QString, QString> annlee()
 {

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 using namespace keldo;
+using keldo::test::flushdeletes;
 using keldo::test::ProgramFolder;
 
 namespace {
@@ -66,11 +67,6 @@ planner &openon(const QDate &date)
     if (!showplanner(date))
         qFatal("the planner did not open");
     return form<planner>();
-}
-
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QAbstractItemView *calendarview(QCalendarWidget *calendar)

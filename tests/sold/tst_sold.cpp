@@ -17,6 +17,7 @@
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,11 +28,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace keldo;
-using keldo::test::ProgramFolder;
+using namespace keldo::test;
 
 namespace {
 
@@ -79,36 +79,10 @@ QStringList shownmoney(const sold &w)
     return out;
 }
 
-int gridrowof(const sold &w, int id)
-{
-    for (int row = 1; row < w.grid().rows(); ++row) {
-        if (w.grid().textmatrix(row, 0) == QString::number(id))
-            return row;
-    }
-    return -1;
-}
-
 void opensale(sold &w, int id)
 {
-    const int row = gridrowof(w, id);
-    QVERIFY2(row > 0, "the sale is not in the grid");
-    w.grid().clickrow(row);
+    openrow(w, id);
     QCOMPARE(w.text(QStringLiteral("id")), QString::number(id));
-}
-
-void trigger(sold &w, const char *item)
-{
-    w.action(QString::fromLatin1(item))->trigger();
-}
-
-void click(sold &w, const char *button)
-{
-    w.button(QString::fromLatin1(button))->click();
-}
-
-void flushdeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QLineEdit *line(sold &w, const char *name)
@@ -124,36 +98,12 @@ void setpreferences(const ProgramFolder &folder, const QString &years, int sched
     QVERIFY(loadpreferences());
 }
 
-// "date time type customer" of every stored message, in id order.
-QStringList storedreminders()
-{
-    QStringList rows;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(
-        QStringLiteral("SELECT messagedate, messagetime, messagetype, customerid FROM \"table\" ORDER BY messageid"));
-    while (q.next())
-        rows << QStringLiteral("%1 %2 %3 %4")
-                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
-    return rows;
-}
-
 QStringList messagetexts()
 {
     QStringList texts;
-    QSqlQuery q(state().message_db.handle());
-    q.exec(QStringLiteral("SELECT messagetext FROM \"table\" ORDER BY messageid"));
-    while (q.next())
-        texts << q.value(0).toString();
+    for (const test::StoredMessage &m : test::readmessages())
+        texts << m.text;
     return texts;
-}
-
-// The ids of the grid's rows, in order.
-QStringList gridids(const sold &w)
-{
-    QStringList ids;
-    for (int row = 1; row < w.grid().rows(); ++row)
-        ids << w.grid().textmatrix(row, 0);
-    return ids;
 }
 
 } // namespace
@@ -447,14 +397,8 @@ void tst_sold::failedcheckkeepsedits()
     addsale(folder, 2, QStringLiteral("Moss"), QStringLiteral("2025-03-03"));
     sold &w = form<sold>();
     opensale(w, 1);
-    w.settext(QStringLiteral("notes"), QStringLiteral("call back"));
-    w.settext(QStringLiteral("datesold"), QStringLiteral("soon"));
-    click(w, "Command8");
-    QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error: Invalid Date Listed")});
-    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("1"));
-    QCOMPARE(w.text(QStringLiteral("notes")), QStringLiteral("call back"));
-    click(w, "Command5");
-    QVERIFY(!w.gridmode());
+    checkfailedcheck(folder, w, {"Command8", "notes", "call back", "datesold", "soon", "Invalid Date Listed"});
+    checkfailedcheck(folder, w, {"Command5", "notes", "call back", "datesold", "soon", "Invalid Date Listed"});
     QCOMPARE(stored(folder, 1, QStringLiteral("notes")).toString(), QString());
 }
 
@@ -603,7 +547,7 @@ void tst_sold::newandclose()
     const QStringList expected{"2025-06-16 08:30 3 42", "2026-06-16 08:30 3 42", "2027-06-16 08:30 3 42",
                                "2028-06-16 08:30 3 42", "2026-01-05 08:30 3 42", "2027-01-05 08:30 3 42",
                                "2028-01-05 08:30 3 42"};
-    QCOMPARE(storedreminders(), expected);
+    QCOMPARE(storedschedule(), expected);
     const QStringList texts = messagetexts();
     QCOMPARE(texts.first(), QStringLiteral("HAPPY BIRTHDAY!\r\nAnn Lee\r\nBirthday: 6/16/1970\r\n12 Elm St\r\n"
                                            "Springfield, IL 62701\r\nHome: 555-0101\r\nCell: \r\nWork: \r\n"));
@@ -612,7 +556,7 @@ void tst_sold::newandclose()
     // Closing the sale again writes nothing more.
     opensale(w, 42);
     click(w, "Command5");
-    QCOMPARE(storedreminders().size(), expected.size());
+    QCOMPARE(storedschedule().size(), expected.size());
 }
 
 void tst_sold::newrecordflagbelongstonewsale()
@@ -630,7 +574,7 @@ void tst_sold::newrecordflagbelongstonewsale()
     w.gobacktogrid();
     opensale(w, 1);
     click(w, "Command5");
-    QVERIFY(storedreminders().isEmpty());
+    QVERIFY(storedschedule().isEmpty());
     QVERIFY(!id.isEmpty());
 }
 

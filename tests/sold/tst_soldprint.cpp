@@ -5,14 +5,13 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "sold/sold.h"
+#include "support/pdftext.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 
 #include "recordingprinter.h"
 #include <QAction>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -22,14 +21,6 @@ using keldo::test::mm;
 using keldo::test::ProgramFolder;
 
 namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 void addsales(const ProgramFolder &folder, int count)
 {
@@ -45,10 +36,7 @@ void addsales(const ProgramFolder &folder, int count)
                          {"agency1", 1}});
 }
 
-struct Block {
-    double x, y;
-    QStringList lines; // an empty text is an empty line, which prints nothing
-};
+using Block = test::SheetBlock;
 
 } // namespace
 
@@ -60,33 +48,6 @@ class tst_soldprint : public QObject {
     std::vector<PrintOperation> ofkind(PrintOperation::Kind kind) const
     {
         return test::operationsofkind(*recording, kind);
-    }
-
-    // Every non-empty line of the blocks at its place, one text line apart; headings bold and
-    // underlined; nothing else printed.
-    void checkblocks(const QList<Block> &blocks, const QStringList &headings)
-    {
-        const double h = lineheight(11);
-        const std::vector<PrintOperation> texts = ofkind(PrintOperation::Text);
-        int expected = 0;
-        for (const Block &block : blocks) {
-            for (int i = 0; i < block.lines.size(); ++i) {
-                const QString &line = block.lines.at(i);
-                if (line.isEmpty())
-                    continue;
-                ++expected;
-                auto it =
-                    std::find_if(texts.begin(), texts.end(), [&](const PrintOperation &op) { return op.text == line; });
-                QVERIFY2(it != texts.end(), qPrintable(line));
-                QVERIFY2(qAbs(it->at.x() - mm(block.x)) < 0.01, qPrintable(line));
-                QVERIFY2(qAbs(it->at.y() - (mm(block.y) + i * h)) < 0.01, qPrintable(line));
-                QCOMPARE(it->bold, headings.contains(line));
-                QCOMPARE(it->underline, headings.contains(line));
-                QCOMPARE(it->fontname, QStringLiteral("Arial"));
-                QCOMPARE(it->fontsize, 11.0);
-            }
-        }
-        QCOMPARE(int(texts.size()), expected);
     }
 
 private slots:
@@ -183,7 +144,7 @@ private slots:
               "Name: Cy Fox", "Company: ", "Phone #: ", "", "Selling Agent (if not you)",
               "Name: ", "Company: Dee Homes", "Phone #: 555-9", "", "Date/Last Contact: 6/1/2025",
               "Next Contact Date: 7/1/2025"}}};
-        checkblocks(blocks, headings);
+        test::checksheet(*recording, blocks, headings);
         QCOMPARE(recording->jobs, 1);
         QCOMPARE(ofkind(PrintOperation::Begin).front().orientation, PrintOrientation::Portrait);
         QVERIFY(folder.dialogs().calls.isEmpty());
@@ -203,17 +164,14 @@ private slots:
         QVERIFY(qAbs(at("Listing Agent (if not you)") - (mm(15) + 2 * lineheight(11))) < 0.01);
 
         // On paper: one portrait page, the two columns side by side.
-        QTemporaryDir dir;
-        const QString path = dir.filePath("sheet.pdf");
-        setprinterbackend(pdfbackend(path));
+        const test::PdfPrintout pdf("sheet.pdf");
         w.action(QStringLiteral("m_printcustomer"))->trigger();
-        const QString info = run("pdfinfo", {path});
-        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(info));
-        const QString text = run("pdftotext", {"-layout", path, "-"});
+        QCOMPARE(pdf.pages(), 1);
+        const QString text = pdf.layout();
         QVERIFY2(text.contains(QRegularExpression("Seller\\s+You Are...")), qPrintable(text));
         QVERIFY(text.contains("Net Commission: $1299.50"));
         QVERIFY(!text.contains("not printed"));
-        run("pdftoppm", {"-png", "-r", "60", path, QDir::temp().filePath("sold-sheet")});
+        pdf.render("sold-sheet", 60);
     }
 
     // The grid's columns at 20, 70, 120, 165, 195 and 220 mm under the bold header; a long list goes on
@@ -253,13 +211,10 @@ private slots:
         QCOMPARE(headers, 2);
         QCOMPARE(printer().orientation(), PrintOrientation::Portrait);
 
-        QTemporaryDir dir;
-        const QString path = dir.filePath("list.pdf");
-        setprinterbackend(pdfbackend(path));
+        const test::PdfPrintout pdf("list.pdf");
         w.action(QStringLiteral("m_printlist"))->trigger();
-        const QString info = run("pdfinfo", {path});
-        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2\\b")), qPrintable(info));
-        run("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "1", path, QDir::temp().filePath("sold-list")});
+        QCOMPARE(pdf.pages(), 2);
+        pdf.render("sold-list", 50, 1);
     }
 };
 

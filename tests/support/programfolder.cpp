@@ -102,4 +102,9 @@ QVariant ProgramFolder::sqlvalue(const QString &database, const QString &stateme
     return query.next() ? query.value(0) : QVariant();
 }
 
+void flushdeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace keldo::test

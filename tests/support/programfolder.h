@@ -33,4 +33,7 @@ private:
     ScriptedDialogs *dialogs_ = nullptr;
 };
 
+// Windows unloaded by their own buttons are deleted once their event has been handled.
+void flushdeletes();
+
 } // namespace keldo::test
