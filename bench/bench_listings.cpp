@@ -64,6 +64,14 @@ int main(int argc, char **argv)
         w.creategrid();
     });
 
+    // Every cell's text, as a printout of the list reads them (cells are made when asked).
+    const double alltexts = bench::timed(runs, [&] {
+        for (int row = 1; row <= gridrows; ++row) {
+            for (int col = 0; col < w.grid().cols(); ++col)
+                checksum += w.grid().textmatrix(row, col).size();
+        }
+    });
+
     // Record mode: the first row, and the last (the click scans the list from its first record).
     const double openfirst = bench::timed(runs, [&] {
         w.showgridbuttons();
@@ -81,6 +89,7 @@ int main(int argc, char **argv)
     std::printf("  list of keys only                   %9.1f ms   %.2fx\n", keysonly, keysonly / bare);
     std::printf("  window load (query, list, grid)     %9.1f ms   %.2fx\n", load, load / bare);
     std::printf("  cleargrid + creategrid              %9.1f ms   %.2fx\n", rebuild, rebuild / bare);
+    std::printf("  every cell's text (textmatrix)      %9.1f ms   %.2fx\n", alltexts, alltexts / bare);
     std::printf("  open first row in record mode       %9.3f ms   %.4fx\n", openfirst, openfirst / bare);
     std::printf("  open last row in record mode        %9.3f ms   %.4fx\n", openlast, openlast / bare);
     std::printf("  navigate (save, move, show)         %9.3f ms   %.4fx\n", navigate, navigate / bare);

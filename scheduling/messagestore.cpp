@@ -194,11 +194,14 @@ View duelettersview(const QDate &today)
 
 std::optional<QVector<StoredMessage>> dueletters(const QDate &today, QString *error)
 {
-    QVector<StoredMessage> letters;
     RecordList list;
-    if (!list.open(state().message_db, duelettersview(today), keyfield, error,
-                   [&letters](const QSqlRecord &record) { letters.append(messagefromrecord(record)); }))
+    StoredRows rows;
+    if (!list.open(state().message_db, duelettersview(today), keyfield, error, &rows))
         return std::nullopt;
+    QVector<StoredMessage> letters;
+    letters.reserve(rows.count());
+    for (int row = 0; row < rows.count(); ++row)
+        letters.append(messagefromrecord(rows.record(row)));
     return letters;
 }
 

@@ -70,6 +70,9 @@ RecordSetup sold::soldsetup()
                                r.value(QStringLiteral("agency2")).toInt() != 0);
          }},
     };
+    // What the cells and the totals read.
+    s.gridfields = names({"first", "last", "co_first", "co_last", "soldaddress", "soldcity", "sellingprice", "datesold",
+                          "agency0", "agency1", "agency2", "commission", "expenses", "netcommission"});
 
     std::vector<MenuItem> views{{QStringLiteral("m_birthdays"), QStringLiteral("&Birthdays")},
                                 {QStringLiteral("m_customerstocontact"), QStringLiteral("&Customers to Contact")}};

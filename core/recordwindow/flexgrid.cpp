@@ -39,7 +39,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= body_.size())
         return {};
     if (role == Qt::DisplayRole)
-        return cellof(body_.at(index.row()), index.column()).toString();
+        return cell(body_.at(index.row()), index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignment(index.column()));
     return {};
@@ -75,7 +75,24 @@ QString GridModel::textmatrix(int row, int col) const
         return headers_.value(col);
     if (row < 1 || row > body_.size())
         return QString();
-    return cellof(body_.at(row - 1), col).toString();
+    return cell(body_.at(row - 1), col);
+}
+
+QString GridModel::cell(const BodyRow &row, int col) const
+{
+    if (row.source >= 0)
+        return col < cols_ ? sources_[row.source]->cell(row.index, col) : QString();
+    return cellof(row.text, col).toString();
+}
+
+QString GridModel::joined(const BodyRow &row) const
+{
+    if (row.source < 0)
+        return row.text;
+    QStringList cells;
+    for (int col = 0; col < cols_; ++col)
+        cells << cell(row, col);
+    return cells.join(u'\t');
 }
 
 void GridModel::settextmatrix(int row, int col, const QString &text)
@@ -89,11 +106,12 @@ void GridModel::settextmatrix(int row, int col, const QString &text)
     }
     if (row < 1 || row > body_.size())
         return;
-    QStringList cells = body_.at(row - 1).split(u'\t');
+    BodyRow &body = body_[row - 1];
+    QStringList cells = joined(body).split(u'\t');
     while (cells.size() <= col)
         cells.append(QString());
     cells[col] = text;
-    body_[row - 1] = cells.join(u'\t');
+    body = BodyRow{cells.join(u'\t')};
     emit dataChanged(index(row - 1, col), index(row - 1, col));
 }
 
@@ -113,7 +131,7 @@ void GridModel::additem(const QString &cells)
 {
     const int at = static_cast<int>(body_.size());
     beginInsertRows(QModelIndex(), at, at);
-    body_.append(cells);
+    body_.append(BodyRow{cells});
     endInsertRows();
 }
 
@@ -123,10 +141,24 @@ void GridModel::appendrows(QVector<QString> &&rows)
         return;
     const int at = static_cast<int>(body_.size());
     beginInsertRows(QModelIndex(), at, at + static_cast<int>(rows.size()) - 1);
-    if (body_.isEmpty())
-        body_ = std::move(rows);
-    else
-        body_.append(rows);
+    body_.reserve(body_.size() + rows.size());
+    for (QString &row : rows)
+        body_.append(BodyRow{std::move(row)});
+    endInsertRows();
+}
+
+void GridModel::appendrows(std::shared_ptr<const GridRowSource> source)
+{
+    const int count = source ? source->count() : 0;
+    if (count == 0)
+        return;
+    const int at = static_cast<int>(body_.size());
+    const int number = static_cast<int>(sources_.size());
+    sources_.push_back(std::move(source));
+    beginInsertRows(QModelIndex(), at, at + count - 1);
+    body_.reserve(body_.size() + count);
+    for (int index = 0; index < count; ++index)
+        body_.append(BodyRow{QString(), number, index});
     endInsertRows();
 }
 
@@ -143,7 +175,8 @@ void GridModel::clearbody()
 {
     beginResetModel();
     body_.clear();
-    body_.append(QString());
+    sources_.clear();
+    body_.append(BodyRow{});
     endResetModel();
 }
 

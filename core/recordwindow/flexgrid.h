@@ -4,10 +4,24 @@
 #include <QTableView>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
 namespace keldo {
 
-// The rows of a record list: a header row and body rows of cell texts. Each body row is kept as its
-// tab-joined text, split only when a cell is drawn, so a grid of a whole book of business stays small.
+// Body rows kept in another form (a record list's stored values) and made into cell texts only when a
+// cell is drawn or asked for: a view shows a few dozen rows of a hundred thousand.
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    virtual int count() const = 0;
+    // The text of a cell, without tabs; empty past the last column.
+    virtual QString cell(int index, int col) const = 0;
+};
+
+// The rows of a record list: a header row and body rows of cell texts. A body row is kept as its
+// tab-joined text, split only when a cell is drawn, or as a row of a source that makes its texts when
+// asked, so a grid of a whole book of business stays small.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,19 +41,30 @@ public:
     void setalignment(int col, Qt::Alignment alignment);
     Qt::Alignment alignment(int col) const;
 
-    // Appends one row given as tab-joined cells; many rows at once.
+    // Appends one row given as tab-joined cells; many rows at once; every row of a source.
     void additem(const QString &cells);
     void appendrows(QVector<QString> &&rows);
+    void appendrows(std::shared_ptr<const GridRowSource> source);
     // Removes a body row (1 or more).
     void removeitem(int row);
     // Leaves the header row and one blank row.
     void clearbody();
 
 private:
+    // Its text, or (source >= 0) a row of a source.
+    struct BodyRow {
+        QString text;
+        int source = -1;
+        int index = 0;
+    };
+    QString cell(const BodyRow &row, int col) const;
+    QString joined(const BodyRow &row) const;
+
     int cols_ = 0;
     QStringList headers_;
     QVector<Qt::Alignment> alignments_;
-    QVector<QString> body_;
+    QVector<BodyRow> body_;
+    std::vector<std::shared_ptr<const GridRowSource>> sources_;
 };
 
 // The list grid of a record window, with the operations the windows use: rows and columns, the
@@ -75,6 +100,7 @@ public:
 
     void additem(const QString &cells) { model_->additem(cells); }
     void appendrows(QVector<QString> &&rows) { model_->appendrows(std::move(rows)); }
+    void appendrows(std::shared_ptr<const GridRowSource> source) { model_->appendrows(std::move(source)); }
     void removeitem(int row) { model_->removeitem(row); }
     void clearbody() { model_->clearbody(); }
 

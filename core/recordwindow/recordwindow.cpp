@@ -27,14 +27,27 @@
 
 namespace keldo {
 
+int GridRow::position(const QString &field) const
+{
+    for (const auto &[name, at] : positions_) {
+        if (name == field)
+            return at;
+    }
+    // Field names are found regardless of case, as in a record.
+    const QStringList &names = rows_->names();
+    int at = -1;
+    for (int i = 0; i < names.size() && at < 0; ++i) {
+        if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            at = i;
+    }
+    positions_.emplace_back(field, at);
+    return at;
+}
+
 QVariant GridRow::value(const QString &field) const
 {
-    if (!record_)
-        return {};
-    auto it = positions_.constFind(field);
-    if (it == positions_.constEnd())
-        it = positions_.insert(field, record_->indexOf(field));
-    return it.value() < 0 ? QVariant() : record_->value(it.value());
+    const int at = position(field);
+    return at < 0 ? QVariant() : rows_->value(row_, at);
 }
 
 QString GridRow::text(const QString &field) const
@@ -596,37 +609,55 @@ qlonglong RecordWindow::shownid() const
 // ---------------------------------------------------------------------------------------------------
 // The grid
 
-RecordList::RowVisitor RecordWindow::rowbuilder(QVector<QString> &rows, GridRow &reader)
-{
-    return [this, &rows, &reader](const QSqlRecord &record) {
-        reader.setrecord(record);
-        gridrow(reader);
-        QString line = reader.text(QStringLiteral("id"));
-        for (const GridColumn &column : setup_.columns) {
-            line += u'\t';
-            // A tab inside a stored text would split the cell: the grid row is tab-joined.
-            line += column.cell(reader).replace(u'\t', u' ');
-        }
-        rows.append(std::move(line));
-    };
-}
+namespace {
+
+// The rows of a fill, turned into cell texts only when the grid shows or asks for them.
+class StoredGrid : public GridRowSource {
+public:
+    StoredGrid(StoredRows &&rows, std::vector<GridColumn> columns)
+        : rows_(std::move(rows)), columns_(std::move(columns)), reader_(rows_)
+    {
+    }
+    int count() const override { return rows_.count(); }
+    QString cell(int index, int col) const override
+    {
+        reader_.setrow(index);
+        if (col == 0)
+            return reader_.text(QStringLiteral("id"));
+        if (col < 1 || col > static_cast<int>(columns_.size()))
+            return QString();
+        // A tab inside a stored text would split the cell when the row is joined.
+        return columns_[col - 1].cell(reader_).replace(u'\t', u' ');
+    }
+
+private:
+    StoredRows rows_;
+    std::vector<GridColumn> columns_;
+    mutable GridRow reader_;
+};
+
+} // namespace
 
 bool RecordWindow::readgrid(bool reopen)
 {
-    QVector<QString> rows;
-    GridRow reader;
-    beforegridrows();
-    const RecordList::RowVisitor visit = rowbuilder(rows, reader);
+    StoredRows rows;
     bool filled = false;
     if (reopen)
-        filled = list().open(database(), view(), QStringLiteral("id"), nullptr, visit, setup_.gridfields);
+        filled = list().open(database(), view(), QStringLiteral("id"), nullptr, &rows, setup_.gridfields);
     else if (list().isopen())
-        filled = list().requery(nullptr, visit);
+        filled = list().requery(nullptr, &rows);
+    // Running totals see every record of the view, though cells are made only for the rows shown.
+    beforegridrows();
+    GridRow reader(rows);
+    for (int row = 0; row < rows.count(); ++row) {
+        reader.setrow(row);
+        gridrow(reader);
+    }
     fillgrid(std::move(rows), filled);
     return filled;
 }
 
-void RecordWindow::fillgrid(QVector<QString> &&rows, bool filled)
+void RecordWindow::fillgrid(StoredRows &&rows, bool filled)
 {
     FlexGrid &g = *grid1_;
     const int cols = static_cast<int>(setup_.columns.size()) + 1;
@@ -642,8 +673,8 @@ void RecordWindow::fillgrid(QVector<QString> &&rows, bool filled)
         g.settext(column.header);
     }
     g.setcol(0);
-    if (!rows.isEmpty()) {
-        g.appendrows(std::move(rows));
+    if (rows.count() > 0) {
+        g.appendrows(std::make_shared<StoredGrid>(std::move(rows), setup_.columns));
         // A read that failed part way keeps what it appended and the blank row.
         if (filled)
             g.removeitem(1);

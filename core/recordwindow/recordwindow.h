@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -32,10 +33,12 @@ class QVBoxLayout;
 
 namespace keldo {
 
-// One record as a grid row reads it. Field positions are looked up once per fill.
+// One record as a grid row reads it, from the rows a fill stored. Field positions are looked up once
+// per field, not per row.
 class GridRow {
 public:
-    void setrecord(const QSqlRecord &record) { record_ = &record; }
+    explicit GridRow(const StoredRows &rows) : rows_(&rows) {}
+    void setrow(int row) { row_ = row; }
     QVariant value(const QString &field) const;
     // Stored text with blanks removed; empty when the field has no value.
     QString text(const QString &field) const;
@@ -43,8 +46,11 @@ public:
     QString date(const QString &field) const;
 
 private:
-    const QSqlRecord *record_ = nullptr;
-    mutable QHash<QString, int> positions_;
+    int position(const QString &field) const;
+
+    const StoredRows *rows_;
+    int row_ = 0;
+    mutable std::vector<std::pair<QString, int>> positions_;
 };
 
 // Names written as Latin-1 literals, as a list (box names, tab orders, mode lists).
@@ -56,6 +62,7 @@ QString gridname(const QString &first, const QString &last, const QString &cofir
 struct GridColumn {
     QString header;
     int width = 0; // twips
+    // Runs when the cell is shown, so it must depend on the row alone.
     std::function<QString(const GridRow &)> cell;
 };
 
@@ -319,8 +326,7 @@ private:
     void buildframes();
     void registerbox(QWidget *box, const QString &name);
     // Header, widths and alignments, then the rows and the removal of the blank row.
-    void fillgrid(QVector<QString> &&rows, bool filled);
-    RecordList::RowVisitor rowbuilder(QVector<QString> &rows, GridRow &reader);
+    void fillgrid(StoredRows &&rows, bool filled);
     // The view opened again (reopen) or the list's query run again, read into the grid.
     bool readgrid(bool reopen);
     void wirecommands();

@@ -4,16 +4,22 @@
 
 #include "core/storage/patternmatch.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
 
 namespace keldo {
 
@@ -51,12 +57,91 @@ QVariant storable(const QVariant &value)
     return value;
 }
 
+// The SQLite connection behind a Qt handle; null for another driver.
+sqlite3 *connectionof(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
 // Registers the search boxes' pattern matcher on the connection behind a Qt handle.
 void installmatcher(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        installtypedlike(*static_cast<sqlite3 *const *>(handle.constData()));
+    if (sqlite3 *connection = connectionof(db))
+        installtypedlike(connection);
+}
+
+// Whether Qt's driver binds the value as NULL: an empty variant, a null text or bytes, an invalid time.
+bool bindsasnull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(value.constData())->isValid();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(value.constData())->isNull();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(value.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+int bindtext(sqlite3_stmt *statement, int at, const QString &text)
+{
+    return sqlite3_bind_text16(statement, at, text.utf16(), static_cast<int>(text.size() * sizeof(QChar)),
+                               SQLITE_TRANSIENT);
+}
+
+// Binds a value as Qt's SQLite driver does, so a view reads the same rows either way.
+int bindvalue(sqlite3_stmt *statement, int at, const QVariant &value)
+{
+    if (bindsasnull(value))
+        return sqlite3_bind_null(statement, at);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, at, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, at, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, at, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, at, value.toLongLong());
+    case QMetaType::QDateTime:
+        return bindtext(statement, at, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindtext(statement, at, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bindtext(statement, at, value.toString());
+    }
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+QString sqliteerror(sqlite3 *connection)
+{
+    return QString::fromUtf8(sqlite3_errmsg(connection));
+}
+
+template <class T> T readat(const char *at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
 }
 
 // A file or folder marked read-only for its owner counts as read-only also for a user (root) who
@@ -287,8 +372,99 @@ bool Transaction::commit()
     return true;
 }
 
-bool RecordList::open(const Database &db, const View &view, const QString &keyfield, QString *error,
-                      const RowVisitor &visit, const QStringList &columns)
+// ---------------------------------------------------------------------------------------------------
+// Stored rows
+
+QVariant StoredRows::value(int row, int column) const
+{
+    if (row < 0 || row >= count() || column < 0 || column >= columns())
+        return {};
+    const qsizetype columncount = names_.size();
+    const char *start = data_.data() + starts_.at(row);
+    const char *ends = start + columncount;
+    const char *bytes = ends + columncount * sizeof(quint32);
+    const quint32 begin = column == 0 ? 0 : readat<quint32>(ends + (column - 1) * sizeof(quint32));
+    const quint32 end = readat<quint32>(ends + column * sizeof(quint32));
+    const char *at = bytes + begin;
+    switch (start[column]) {
+    case SQLITE_INTEGER:
+        return QVariant(readat<qlonglong>(at));
+    case SQLITE_FLOAT:
+        return QVariant(readat<double>(at));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(at, end - begin));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QVariant(QString::fromUtf8(at, end - begin));
+    }
+}
+
+QSqlRecord StoredRows::record(int row) const
+{
+    QSqlRecord out;
+    for (int column = 0; column < columns(); ++column) {
+        const QVariant v = value(row, column);
+        QSqlField field(names_.at(column), v.metaType());
+        field.setValue(v);
+        out.append(field);
+    }
+    return out;
+}
+
+void StoredRows::clear()
+{
+    names_.clear();
+    data_.clear();
+    data_.shrink_to_fit();
+    starts_.clear();
+}
+
+void StoredRows::append(sqlite3_stmt *statement)
+{
+    const qsizetype columncount = names_.size();
+    const size_t start = data_.size();
+    starts_.append(static_cast<qsizetype>(start));
+    const size_t header = columncount * (1 + sizeof(quint32));
+    data_.resize(start + header);
+    quint32 end = 0;
+    for (int column = 0; column < columncount; ++column) {
+        const int type = sqlite3_column_type(statement, column);
+        const void *bytes = nullptr;
+        size_t size = 0;
+        qlonglong integer = 0;
+        double real = 0;
+        if (type == SQLITE_INTEGER) {
+            integer = sqlite3_column_int64(statement, column);
+            bytes = &integer;
+            size = sizeof integer;
+        } else if (type == SQLITE_FLOAT) {
+            real = sqlite3_column_double(statement, column);
+            bytes = &real;
+            size = sizeof real;
+        } else if (type == SQLITE_BLOB) {
+            bytes = sqlite3_column_blob(statement, column);
+            size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+        } else if (type != SQLITE_NULL) {
+            bytes = sqlite3_column_text(statement, column);
+            size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+        }
+        if (size > 0) {
+            const char *from = static_cast<const char *>(bytes);
+            data_.insert(data_.end(), from, from + size);
+        }
+        end += static_cast<quint32>(size);
+        char *row = data_.data() + start;
+        row[column] = static_cast<char>(type);
+        std::memcpy(row + columncount + column * sizeof(quint32), &end, sizeof end);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Lists
+
+bool RecordList::open(const Database &db, const View &view, const QString &keyfield, QString *error, StoredRows *rows,
+                      const QStringList &columns)
 {
     db_ = db;
     view_ = view;
@@ -297,51 +473,78 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
     keys_.clear();
     position_ = -1;
     cached_.reset();
+    if (rows)
+        return openrows(*rows, error);
 
     QSqlQuery query(db.handle());
-    // Without a visitor only the keys are kept, so only the keys are read: the driver would
-    // otherwise convert every column of every row. SQLite keeps the inner query's order.
-    QString sql = QStringLiteral("SELECT %1 FROM (%2)").arg(quotedname(keyfield), view.sql);
-    if (visit && columns.isEmpty()) {
-        sql = view.sql;
-    } else if (visit) {
-        QStringList names{quotedname(keyfield)};
-        for (const QString &column : columns) {
-            if (column != keyfield)
-                names << quotedname(column);
-        }
-        sql = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(u','), view.sql);
-    }
+    // Only the keys are kept, so only the keys are read: the driver would otherwise convert every
+    // column of every row. SQLite keeps the inner query's order.
+    const QString sql = QStringLiteral("SELECT %1 FROM (%2)").arg(quotedname(keyfield), view.sql);
     if (!prepareandrun(query, sql, view.params, error))
         return false;
-    const int keycolumn = query.record().indexOf(keyfield);
-    if (keycolumn < 0) {
-        if (error)
-            *error = QStringLiteral("The list has no %1 field.").arg(keyfield);
-        return false;
-    }
-    // One record for every row, its values replaced in place: a record per row would copy every field
-    // description with every row.
-    QSqlRecord row = query.record();
-    const int count = row.count();
-    while (query.next()) {
-        const QVariant key = query.value(keycolumn);
-        keys_.append(key);
-        if (!visit)
-            continue;
-        for (int column = 0; column < count; ++column)
-            row.setValue(column, column == keycolumn ? key : query.value(column));
-        visit(row);
-    }
+    while (query.next())
+        keys_.append(query.value(0));
     position_ = keys_.isEmpty() ? -1 : 0;
     return true;
 }
 
-bool RecordList::requery(QString *error, const RowVisitor &visit)
+// The rows straight from SQLite into one buffer: through the driver every value of every row would
+// become a QVariant first.
+bool RecordList::openrows(StoredRows &rows, QString *error)
+{
+    rows.clear();
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    sqlite3 *connection = connectionof(db_.handle());
+    if (!connection)
+        return fail(QStringLiteral("The database is not open."));
+    QString sql = view_.sql;
+    if (!columns_.isEmpty()) {
+        QStringList names{quotedname(keyfield_)};
+        for (const QString &column : std::as_const(columns_)) {
+            if (column != keyfield_)
+                names << quotedname(column);
+        }
+        sql = QStringLiteral("SELECT %1 FROM (%2)").arg(names.join(u','), view_.sql);
+    }
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare16_v2(connection, sql.utf16(), static_cast<int>(sql.size() * sizeof(QChar)), &prepared, nullptr)
+        != SQLITE_OK)
+        return fail(sqliteerror(connection));
+    const Statement statement(prepared);
+    for (int i = 0; i < view_.params.size(); ++i) {
+        if (bindvalue(statement.get(), i + 1, view_.params.at(i)) != SQLITE_OK)
+            return fail(sqliteerror(connection));
+    }
+    const int columncount = sqlite3_column_count(statement.get());
+    int keycolumn = -1;
+    for (int column = 0; column < columncount; ++column) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement.get(), column));
+        if (keycolumn < 0 && name.compare(keyfield_, Qt::CaseInsensitive) == 0)
+            keycolumn = column;
+        rows.names_ << name;
+    }
+    if (keycolumn < 0)
+        return fail(QStringLiteral("The list has no %1 field.").arg(keyfield_));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        rows.append(statement.get());
+        keys_.append(rows.value(rows.count() - 1, keycolumn));
+    }
+    rows.data_.shrink_to_fit();
+    position_ = keys_.isEmpty() ? -1 : 0;
+    // A read that stopped part way keeps the rows it read, as the driver's would.
+    return true;
+}
+
+bool RecordList::requery(QString *error, StoredRows *rows)
 {
     const QVariant current = key();
     const int oldposition = position_;
-    if (!open(db_, view_, keyfield_, error, visit, columns_))
+    if (!open(db_, view_, keyfield_, error, rows, columns_))
         return false;
     if (current.isValid() && !findkey(current) && !keys_.isEmpty())
         moveto(std::min(oldposition, count() - 1));

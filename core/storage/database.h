@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace keldo {
 
@@ -84,22 +87,44 @@ private:
     bool open_ = false;
 };
 
+// The rows of a read kept as SQLite gave them, all in one buffer: a whole book of business costs a
+// few allocations, and a value becomes a Qt type only when it is read (a grid shows a few dozen).
+class StoredRows {
+public:
+    const QStringList &names() const { return names_; }
+    int count() const { return static_cast<int>(starts_.size()); }
+    int columns() const { return static_cast<int>(names_.size()); }
+    // A value as Qt's SQLite driver gives it: integers as qlonglong, reals as double, text as QString,
+    // blobs as QByteArray, no value as a null QString variant; invalid outside the rows.
+    QVariant value(int row, int column) const;
+    // A row as a record of its column names and values.
+    QSqlRecord record(int row) const;
+    void clear();
+
+private:
+    friend class RecordList;
+    void append(sqlite3_stmt *statement);
+
+    QStringList names_;
+    // Per row: a type byte per column, the end of each column's bytes, then the bytes.
+    std::vector<char> data_;
+    QVector<qsizetype> starts_;
+};
+
 // The current list of a record window: the view it was opened on, the keys of its rows in the view's
 // order, and a cursor. The record under the cursor is read on demand, so a list of a whole book of
 // business stays small. The view's query must return the key field.
 class RecordList {
 public:
-    using RowVisitor = std::function<void(const QSqlRecord &)>;
-
     RecordList() = default;
 
-    // Runs the view and positions on the first row. visit sees every row as it is read, so a grid can
-    // fill from the same pass; with columns named, visit sees only those (and the key), which spares
-    // converting the columns nobody reads.
+    // Runs the view and positions on the first row. rows, when given, receives every row's values in
+    // the same pass, so a grid can fill from it; with columns named, only those (and the key), which
+    // spares reading the columns nobody uses.
     bool open(const Database &db, const View &view, const QString &keyfield = QStringLiteral("id"),
-              QString *error = nullptr, const RowVisitor &visit = {}, const QStringList &columns = {});
+              QString *error = nullptr, StoredRows *rows = nullptr, const QStringList &columns = {});
     // Runs the same view again, keeping the cursor on the same key when it is still there.
-    bool requery(QString *error = nullptr, const RowVisitor &visit = {});
+    bool requery(QString *error = nullptr, StoredRows *rows = nullptr);
     void clear();
 
     bool isopen() const { return db_.isopen(); }
@@ -138,10 +163,12 @@ public:
     bool addnew(const QVariantMap &values, QString *error = nullptr);
 
 private:
+    bool openrows(StoredRows &rows, QString *error);
+
     Database db_;
     View view_;
     QString keyfield_ = QStringLiteral("id");
-    QStringList columns_; // what a visitor reads; empty for every column
+    QStringList columns_; // what stored rows hold; empty for every column
     QVector<QVariant> keys_;
     int position_ = -1;
     mutable std::optional<QSqlRecord> cached_;

@@ -4,7 +4,10 @@
 #include "core/storage/sharedstate.h"
 #include "programfolder.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace keldo;
@@ -18,6 +21,9 @@ private Q_SLOTS:
     void cursorclampsatbothends();
     void changesbykey();
     void requerykeepsthecurrentrecord();
+    void storedrowsreadasthedriver_data();
+    void storedrowsreadasthedriver();
+    void storedrowskeepkeysandcolumns();
     void typedlikeoneveryconnection();
     void transactionrollsbackunlesscommitted();
     void olderfilesareupgraded_data();
@@ -152,6 +158,93 @@ void TestDatabase::requerykeepsthecurrentrecord()
     QVERIFY(list.requery());
     QCOMPARE(list.count(), 3);
     QVERIFY(!list.eof());
+}
+
+// A grid's rows are read past the driver: the same bound values must select the same rows, and each
+// value must come back as the driver gives it (type, null or empty, text beyond Latin-1).
+void TestDatabase::storedrowsreadasthedriver_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("param");
+    QTest::newRow("integer") << "?" << QVariant(42);
+    QTest::newRow("large integer") << "?" << QVariant(qlonglong(1) << 40);
+    QTest::newRow("unsigned") << "?" << QVariant(7u);
+    QTest::newRow("boolean") << "?" << QVariant(true);
+    QTest::newRow("real") << "?" << QVariant(2.5);
+    QTest::newRow("whole real") << "? * 1.0" << QVariant(250000);
+    QTest::newRow("text") << "?" << QVariant(QString("Ann \u00e9\u4e2d \U0001F600"));
+    QTest::newRow("empty text") << "?" << QVariant(QString(""));
+    QTest::newRow("null text") << "?" << QVariant(QString());
+    QTest::newRow("no value") << "?" << QVariant();
+    QTest::newRow("date") << "?" << QVariant(QDate(2025, 6, 16));
+    QTest::newRow("invalid date") << "?" << QVariant(QDate());
+    QTest::newRow("date and time") << "?" << QVariant(QDateTime(QDate(2025, 6, 16), QTime(9, 5, 7, 12)));
+    QTest::newRow("bytes") << "?" << QVariant(QByteArray("a\0b", 3));
+    QTest::newRow("empty bytes") << "?" << QVariant(QByteArray(""));
+    QTest::newRow("text of a number") << "? || ''" << QVariant(3.25);
+}
+
+void TestDatabase::storedrowsreadasthedriver()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, param);
+    test::ProgramFolder folder;
+    const View view{QStringLiteral("SELECT 1 AS id, %1 AS v, typeof(?) AS t").arg(expression), {param, param}};
+
+    QSqlQuery query(state().listings_db.handle());
+    QVERIFY(query.prepare(view.sql));
+    for (const QVariant &value : view.params)
+        query.addBindValue(value);
+    QVERIFY(query.exec() && query.next());
+
+    RecordList list;
+    StoredRows rows;
+    QVERIFY(list.open(state().listings_db, view, "id", nullptr, &rows));
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.names(), QStringList({"id", "v", "t"}));
+    for (int column = 0; column < 3; ++column) {
+        const QVariant expected = query.value(column);
+        const QVariant stored = rows.value(0, column);
+        QCOMPARE(stored.metaType(), expected.metaType());
+        QCOMPARE(stored.isNull(), expected.isNull());
+        QCOMPARE(stored, expected);
+        QCOMPARE(rows.record(0).value(column), expected);
+    }
+    QCOMPARE(list.key(), query.value(0));
+    QCOMPARE(rows.value(0, 1).isNull(), rows.value(0, 2).toString() == "null");
+}
+
+void TestDatabase::storedrowskeepkeysandcolumns()
+{
+    test::ProgramFolder folder;
+    for (int id = 1; id <= 4; ++id)
+        addlisting(folder, id, QString("L%1").arg(id), id % 2 ? "Springfield" : "");
+    const View view{R"(SELECT * FROM "table" WHERE id > ? ORDER BY id DESC)", {1}};
+    RecordList keysonly;
+    QVERIFY(keysonly.open(state().listings_db, view));
+
+    RecordList list;
+    StoredRows rows;
+    QVERIFY(list.open(state().listings_db, view, "ID", nullptr, &rows, {"last", "city"}));
+    QCOMPARE(list.keys(), keysonly.keys());
+    QCOMPARE(rows.names().mid(1), QStringList({"last", "city"}));
+    QCOMPARE(rows.count(), 3);
+    QCOMPARE(rows.value(0, 1).toString(), QString("L4"));
+    QCOMPARE(rows.value(0, 2).toString(), QString(""));
+    QCOMPARE(rows.value(1, 2).toString(), QString("Springfield"));
+    QVERIFY(!rows.value(3, 0).isValid());
+    QVERIFY(!rows.value(0, 3).isValid());
+
+    // The same columns again, into fresh rows; a key field the view lacks fails.
+    addlisting(folder, 5, "L5");
+    QVERIFY(list.requery(nullptr, &rows));
+    QCOMPARE(rows.count(), 4);
+    QCOMPARE(rows.value(0, 1).toString(), QString("L5"));
+    QString error;
+    QVERIFY(!list.open(state().listings_db, {R"(SELECT last FROM "table")", {}}, "id", &error, &rows));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!list.open(state().listings_db, {R"(SELECT nonsense FROM)", {}}, "id", &error, &rows));
+    QVERIFY(!error.isEmpty());
 }
 
 // The search pattern function is there on every database the program opens; a field without a value

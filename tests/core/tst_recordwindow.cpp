@@ -165,6 +165,7 @@ private Q_SLOTS:
     void deleteasks();
     void boxesofanothername();
     void rowhookseesthewholeview();
+    void gridcellsfromthefill();
     void plainviewthatfindsnothing();
     void leaving_data();
     void leaving();
@@ -323,6 +324,44 @@ void TestRecordWindow::rowhookseesthewholeview()
     QCOMPARE(w.ziptotal, 20.5);
     w.creategrid();
     QCOMPARE(w.rowcount, 2);
+}
+
+// Cells are made from the values the fill read (not read again), as the view draws them; a cell set
+// by hand, a removed row and a row added after the fill keep the other rows' texts.
+void TestRecordWindow::gridcellsfromthefill()
+{
+    ProgramFolder folder;
+    add(folder, 1, "Able");
+    add(folder, 2, "Baker\tJr");
+    add(folder, 3, "Cole");
+    book w;
+    FlexGrid &g = w.grid();
+    QCOMPARE(g.rows(), 4);
+    QCOMPARE(g.textmatrix(2, 1), QString("Ann Baker Jr"));
+    test::addrecord(folder, customerkind::address, {{"id", 4}, {"first", "Dee"}, {"last", "Dunn"}});
+    folder.sql("address.mdb", R"(UPDATE "table" SET city = 'Elsewhere' WHERE id = 1)");
+    QCOMPARE(g.textmatrix(1, 2), QString("Town"));
+    const QModelIndex cell = g.grid().index(2, 1);
+    QCOMPARE(g.grid().data(cell).toString(), QString("Ann Cole"));
+    QCOMPARE(g.grid().data(cell.siblingAtColumn(0)).toString(), QString("3"));
+    QCOMPARE(g.textmatrix(1, 3), QString());
+
+    g.setrow(1);
+    g.setcol(2);
+    g.settext("Here");
+    QCOMPARE(g.textmatrix(1, 2), QString("Here"));
+    QCOMPARE(g.textmatrix(1, 1), QString("Ann Able"));
+    g.removeitem(2);
+    g.additem("9\tZed Zee\tNowhere");
+    QCOMPARE(gridids(w), QList<int>({1, 3, 9}));
+    QCOMPARE(g.textmatrix(2, 1), QString("Ann Cole"));
+    QCOMPARE(g.textmatrix(3, 2), QString("Nowhere"));
+
+    w.cleargrid();
+    w.creategrid();
+    QCOMPARE(gridids(w), QList<int>({1, 2, 3, 4}));
+    QCOMPARE(g.textmatrix(1, 2), QString("Elsewhere"));
+    QCOMPARE(g.textmatrix(4, 1), QString("Dee Dunn"));
 }
 
 // A plain view that finds nothing says so and puts the previous view back.
