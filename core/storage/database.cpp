@@ -515,6 +515,9 @@ bool RecordList::openrows(StoredRows &rows, QString *error)
         != SQLITE_OK)
         return fail(sqliteerror(connection));
     const Statement statement(prepared);
+    // As the driver does: a value too many or too few is an error, not a silent NULL.
+    if (sqlite3_bind_parameter_count(statement.get()) != view_.params.size())
+        return fail(QStringLiteral("Parameter count mismatch"));
     for (int i = 0; i < view_.params.size(); ++i) {
         if (bindvalue(statement.get(), i + 1, view_.params.at(i)) != SQLITE_OK)
             return fail(sqliteerror(connection));

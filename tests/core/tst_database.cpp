@@ -245,6 +245,9 @@ void TestDatabase::storedrowskeepkeysandcolumns()
     QVERIFY(!error.isEmpty());
     QVERIFY(!list.open(state().listings_db, {R"(SELECT nonsense FROM)", {}}, "id", &error, &rows));
     QVERIFY(!error.isEmpty());
+    error.clear();
+    QVERIFY(!list.open(state().listings_db, {R"(SELECT * FROM "table" WHERE id > ?)", {}}, "id", &error, &rows));
+    QVERIFY(!error.isEmpty());
 }
 
 // The search pattern function is there on every database the program opens; a field without a value
