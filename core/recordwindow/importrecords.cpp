@@ -115,6 +115,7 @@ public:
         : box_(label, cancellable ? QStringLiteral("Cancel") : QString(), 0, 1, parent)
     {
         box_.setWindowTitle(title);
+        box_.setMinimumWidth(titlebarwidth(title));
         box_.setWindowModality(Qt::ApplicationModal);
         box_.setMinimumDuration(1000);
         box_.setAutoReset(false);

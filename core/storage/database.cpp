@@ -283,6 +283,35 @@ bool insertrecord(const Database &db, const QVariantMap &values, QString *error)
         params, error);
 }
 
+bool RecordInserter::insert(const QVariantMap &values, QString *error)
+{
+    if (!query_ || values.keys() != fields_) {
+        fields_ = values.keys();
+        QStringList names;
+        for (const QString &field : std::as_const(fields_))
+            names << quotedname(field);
+        const QStringList marks(fields_.size(), QStringLiteral("?"));
+        query_.emplace(db_.handle());
+        query_->setForwardOnly(true);
+        if (!query_->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(db_.quotedtable(), names.join(u','), marks.join(u',')))) {
+            if (error)
+                *error = query_->lastError().text();
+            query_.reset();
+            return false;
+        }
+    }
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        query_->bindValue(i++, storable(it.value()));
+    if (!query_->exec()) {
+        if (error)
+            *error = query_->lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool updaterecord(const Database &db, const QString &keyfield, const QVariant &key, const QVariantMap &values,
                   QString *error)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,19 @@ bool updaterecord(const Database &db, const QString &keyfield, const QVariant &k
                   QString *error = nullptr);
 bool deleterecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error = nullptr);
 std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key);
+
+// insertrecord for many records in a row (an import): the statement is prepared once for as long as
+// the records name the same fields.
+class RecordInserter {
+public:
+    explicit RecordInserter(const Database &db) : db_(db) {}
+    bool insert(const QVariantMap &values, QString *error = nullptr);
+
+private:
+    const Database &db_;
+    QStringList fields_;
+    std::optional<QSqlQuery> query_;
+};
 
 // All-or-nothing changes: rolls back unless committed. Transactions nest: one opened inside another on
 // the same database is a savepoint, so its changes commit or roll back with the outer one.

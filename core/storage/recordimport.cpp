@@ -196,11 +196,12 @@ RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *e
              QStringLiteral("The %1 table could not be locked for the import.").arg(records.kind().noun.toLower()));
         return Outcome::failed;
     }
+    RecordInserter inserter(records.database());
     for (qsizetype i = 0; i < total; ++i) {
         QVariantMap values = records_.at(i);
         values.insert(QStringLiteral("id"), *first + static_cast<qint32>(i));
         QString reason;
-        if (!records.create(values, &reason)) {
+        if (!inserter.insert(values, &reason)) {
             fail(error, QStringLiteral("Row %1 could not be stored: %2").arg(rows_.at(i)).arg(reason));
             return Outcome::failed;
         }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void newerfileisrefused();
     void nestedtransactions_data();
     void nestedtransactions();
+    void inserterfollowsthefields();
 
 private:
     static void addlisting(test::ProgramFolder &folder, int id, const QString &last, const QString &city = {})
@@ -372,6 +373,26 @@ void TestDatabase::nestedtransactions()
     QVERIFY(insertrecord(db, {{"id", 3}, {"last", "After"}}));
     QVERIFY(after.commit());
     QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table" WHERE id = 3)").toInt(), 1);
+}
+
+// Records of an import may name other fields than the one before: each is stored as insertrecord
+// would store it, and a refused one leaves the inserter working for the next.
+void TestDatabase::inserterfollowsthefields()
+{
+    test::ProgramFolder folder;
+    RecordInserter inserter(state().listings_db);
+    QVERIFY(inserter.insert({{"id", 1}, {"last", "Lee"}, {"city", "Troy"}}));
+    QVERIFY(inserter.insert({{"id", 2}, {"last", "Ng"}, {"city", "Flint"}}));
+    QVERIFY(inserter.insert({{"id", 3}, {"first", QString()}, {"datelisted", QVariant()}}));
+    QString error;
+    QVERIFY(!inserter.insert({{"id", 4}, {"datelisted", "someday"}}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(inserter.insert({{"id", 5}, {"last", "Ray"}, {"city", "Alma"}}));
+    QCOMPARE(folder
+                 .sqlvalue("listings.mdb", R"(SELECT group_concat(id || ':' || last || ':' || city || ':' ||
+                                                  quote(first) || ':' || quote(datelisted), ' ') FROM "table")")
+                 .toString(),
+             QString("1:Lee:Troy:'':NULL 2:Ng:Flint:'':NULL 3:::'':NULL 5:Ray:Alma:'':NULL"));
 }
 
 QTEST_MAIN(TestDatabase)
