@@ -58,7 +58,11 @@ std::optional<Columns> readheader(const QStringList &header, const ImportRules &
         if (name.isEmpty())
             continue;
         if (known == byname.cend()) {
-            unknown << name;
+            // A file that is not a table at all would fill the message: a few names, each cut short.
+            if (unknown.size() < 5)
+                unknown << (name.size() > 40 ? name.left(40) + QStringLiteral("...") : name);
+            else if (unknown.size() == 5)
+                unknown << QStringLiteral("...");
         } else if (seen.contains(name.toLower())) {
             fail(error, QStringLiteral("The column %1 is named twice in the first row.").arg(name));
             return std::nullopt;

@@ -150,6 +150,9 @@ void tst_listingimport::refusals_data()
     QTest::newRow("first row blank") << QByteArray("\nfirst\nAnn") << "The first row of the file is blank";
     QTest::newRow("unknown columns") << QByteArray("first,surname,phone\nAnn,Lee,5")
                                      << "The first row names columns that are not fields: surname, phone.";
+    QTest::newRow("a file that is no table") << QByteArray(2000, 'x') + ",a,b,c,d,e,f,g\n1"
+                                             << "The first row names columns that are not fields: "
+                                                "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..., a, b, c, d, ....\n";
     QTest::newRow("only the program's own columns")
         << QByteArray("id,Flag\n1,2") << "The first row names none of the fields.";
     QTest::newRow("column named twice") << QByteArray("first,First\nAnn,Bo")
