@@ -442,4 +442,10 @@ bool showplanner(const QDate &date)
     return true;
 }
 
+bool saveplannerpage()
+{
+    planner *window = loadedform<planner>();
+    return !window || window->savepage();
+}
+
 } // namespace keldo

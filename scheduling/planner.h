@@ -100,4 +100,9 @@ private:
 // planner then keeps its page, and one created for the call is freed again.
 bool showplanner(const QDate &date);
 
+// Writes the open planner's page as the program ends, and nothing else of its close: the window is not
+// freed or hidden and the main window is not brought forward. True when no planner is open or the page
+// was written; false when the write failed (reported).
+bool saveplannerpage();
+
 } // namespace keldo

@@ -30,6 +30,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenuBar>
@@ -38,6 +39,7 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSettings>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -278,6 +280,14 @@ Form1::Form1()
     connect(m_changeprinter, &QAction::triggered, this, &Form1::m_changeprinter_Click);
     connect(m_version, &QAction::triggered, this, &Form1::m_version_Click);
 
+    // However the run ends, typed work is written first.
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &Form1::commitdata, Qt::DirectConnection);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_workkept)
+            keepwork();
+    });
+
     resize(pixelsfromtwips(8055), pixelsfromtwips(7100));
 }
 
@@ -420,13 +430,60 @@ void Form1::Command14_Click()
 
 void Form1::Command8_Click()
 {
-    endprogram(0);
+    endprogramifallowed();
 }
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    event->accept();
+    if (endprogramifallowed())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- the end of the run ----
+
+bool Form1::mayend()
+{
+    if (!wordprocessormayend())
+        return false;
+    return saveplannerpage()
+           || dialogs().askyesno(this, QStringLiteral("Message"),
+                                 QStringLiteral("The planner page could not be saved. End KELDO anyway and lose "
+                                                "its changes?"));
+}
+
+void Form1::keepwork()
+{
+    saveplannerpage();
+}
+
+bool Form1::endprogramifallowed()
+{
+    if (!mayend())
+        return false;
+    m_workkept = true;
     endprogram(0);
+    return true;
+}
+
+void Form1::endsession()
+{
+    keepwork();
+    m_workkept = true;
+    endprogram(0);
+}
+
+void Form1::commitdata(QSessionManager &manager)
+{
+    // Asked only when the session manager lets us; a No to the end cancels the logout.
+    if (manager.allowsInteraction()) {
+        if (!mayend())
+            manager.cancel();
+        manager.release();
+    } else {
+        keepwork();
+    }
 }
 
 // ---- File menu ----
@@ -469,6 +526,12 @@ void Form1::Label4_Click()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    // A quit asked of the application (the session's end) ends the run as EXIT does, without closing the
+    // other windows one by one.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        endsession();
+        return true;
+    }
     if (watched == Label4 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         Label4_Click();

@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSessionManager;
 
 namespace keldo {
 
@@ -63,6 +64,12 @@ public:
     void load();
     bool isloaded() const { return m_loaded; }
 
+    // Before the program ends: asks about the word processor's changed documents and writes the
+    // planner's page. False when the user chose to go on working.
+    bool mayend();
+    // The same writes with nobody asked, when the session ends (logout, quit, signal).
+    void keepwork();
+
     // The address the web label shows and opens (a setting of the data folder).
     QString webaddress() const { return m_webaddress; }
 
@@ -95,9 +102,15 @@ protected:
 
 private:
     bool opentodaysmessages();
+    // mayend(), then the end of the program; false when the program goes on.
+    bool endprogramifallowed();
+    void endsession();
+    void commitdata(QSessionManager &manager);
 
     QString m_webaddress;
     bool m_loaded = false;
+    // The work was kept on the way out; the quit that follows need not write it again.
+    bool m_workkept = false;
     QString m_timererror;
 };
 

@@ -1,5 +1,6 @@
 #include "core/office/startup.h"
 
+#include "core/office/endsignals.h"
 #include "core/office/form1.h"
 #include "core/office/security.h"
 #include "core/storage/sharedstate.h"
@@ -16,6 +17,7 @@ void showmainwindow()
 int startprogram(const QString &programFolder)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    quitonendsignals();
     if (!startup(programFolder))
         return 1;
     // The main window's load may already have ended the program.

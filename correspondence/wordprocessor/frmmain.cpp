@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldo {
@@ -504,6 +505,16 @@ void openwordprocessor()
         frame.showNormal();
     frame.raise();
     frame.activateWindow();
+}
+
+bool wordprocessormayend()
+{
+    frmMain *frame = loadedform<frmMain>();
+    if (!frame)
+        return true;
+    const QList<frmDocument *> documents = frame->documents();
+    return std::all_of(documents.begin(), documents.end(),
+                       [](frmDocument *document) { return document->maydiscard(); });
 }
 
 } // namespace keldo

@@ -107,4 +107,9 @@ private:
 // Shows the word processor (made on first use, loaded when it was closed, brought forward when open).
 void openwordprocessor();
 
+// Before the program ends: each changed document is asked about as its own close asks. The documents
+// stay open and the frame's closing steps do not run. False on Cancel or a failed save, when the
+// program is to go on.
+bool wordprocessormayend();
+
 } // namespace keldo

@@ -171,6 +171,7 @@ private slots:
     void nodocumentcommandsdonothing();
 
     void rendersframe();
+    void mainwindowbuttonandprogramend_data();
     void mainwindowbuttonandprogramend();
 
 private:
@@ -1008,21 +1009,49 @@ void tst_wordprocessor::rendersframe()
     QVERIFY(frame.sbStatusBar->geometry().top() > area.bottom());
 }
 
+void tst_wordprocessor::mainwindowbuttonandprogramend_data()
+{
+    QTest::addColumn<QVariantList>("answers");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<bool>("written");
+    const QString path = QStringLiteral("letter.rtf");
+    QTest::newRow("yes saves, then ends") << QVariantList{QVariant::fromValue(Answer::yes), path} << true << true;
+    QTest::newRow("no ends without saving") << QVariantList{QVariant::fromValue(Answer::no)} << true << false;
+    QTest::newRow("cancel goes on") << QVariantList{QVariant::fromValue(Answer::cancel)} << false << false;
+    QTest::newRow("save dialog cancelled goes on")
+        << QVariantList{QVariant::fromValue(Answer::yes), QString()} << false << false;
+}
+
 void tst_wordprocessor::mainwindowbuttonandprogramend()
 {
+    QFETCH(QVariantList, answers);
+    QFETCH(bool, ended);
+    QFETCH(bool, written);
     Form1 &window = form<Form1>();
     QTest::mouseClick(window.Command5, Qt::LeftButton);
     frmMain *frame = loadedform<frmMain>();
     QVERIFY(frame && frame->isVisible());
     QCOMPARE(caption(frame->activedocument()), QStringLiteral("Document 1"));
-    frame->activedocument()->rtfText->settext(QStringLiteral("unsaved"));
+    frame->newdocument(); // unchanged: nothing to ask
+    frame->documents().first()->rtfText->settext(QStringLiteral("unsaved"));
     frame->move(200, 200);
+    for (QVariant answer : answers) {
+        if (answer.typeId() == QMetaType::QString && !answer.toString().isEmpty())
+            answer = QDir(lettersfolder()).filePath(answer.toString());
+        m_dialogs->answers << answer;
+    }
 
-    // EXIT ends the program at once: the frame asks nothing and writes no placement.
+    // EXIT asks about the changed document as the frame's own close does, but runs none of the
+    // frame's closing steps: no placement is written and the documents stay open.
     QTest::mouseClick(window.Command8, Qt::LeftButton);
-    QVERIFY(state().programended);
-    QVERIFY(m_dialogs->calls.isEmpty());
+    QCOMPARE(m_dialogs->calls.first().kind, QStringLiteral("yesnocancel"));
+    QCOMPARE(m_dialogs->calls.first().text, QStringLiteral("Save changes to Document 1?"));
+    QCOMPARE(state().programended, ended);
+    QCOMPARE(QFile::exists(QDir(lettersfolder()).filePath(QStringLiteral("letter.rtf"))), written);
     QVERIFY(!storedvalue(QStringLiteral("MainLeft")).isValid());
+    QCOMPARE(frame->documents().size(), 2);
+    QCOMPARE(frame->documents().first()->rtfText->text(), QStringLiteral("unsaved"));
+    QCOMPARE(m_forwarded, 0);
 }
 
 QTEST_MAIN(tst_wordprocessor)

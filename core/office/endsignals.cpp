@@ -1,0 +1,43 @@
+#include "core/office/endsignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace keldo {
+
+namespace {
+
+int signalpipe[2] = {-1, -1};
+
+// Only a write is safe in a signal handler; the event loop does the rest.
+void onsignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalpipe[0], &byte, 1);
+}
+
+} // namespace
+
+void quitonendsignals()
+{
+    if (signalpipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalpipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalpipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        [[maybe_unused]] const ssize_t read = ::read(signalpipe[1], bytes, sizeof bytes);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onsignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace keldo

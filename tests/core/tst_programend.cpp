@@ -1,0 +1,159 @@
+// The end of the run keeps typed work: the planner's page is written whether the run ends by the main
+// window, by a quit from the desktop or by a signal, and without the planner's other close steps.
+#include "core/office/endsignals.h"
+#include "core/office/form1.h"
+#include "core/storage/sharedstate.h"
+#include "core/ui/windowservices.h"
+#include "scheduling/planner.h"
+#include "scheduling/plannerfile.h"
+
+#include "support/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace keldo;
+
+namespace {
+
+const QDate today(2025, 6, 16); // the fixture's clock
+
+// The text at `offset` of today's record in the year file.
+QByteArray stored(const test::ProgramFolder &folder, int offset, int size)
+{
+    QFile file(folder.datapath(QStringLiteral("P2025.FIL")));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek((today.dayOfYear() - 1) * 15300 + offset))
+        return {};
+    return file.read(size);
+}
+
+// The main window, and the planner open on today with a slot typed but not saved.
+planner &typedpage(Form1 &main, const QString &text)
+{
+    main.Command2_Click();
+    planner *page = loadedform<planner>();
+    Q_ASSERT(page);
+    page->timeperiod[8]->setText(text);
+    return *page;
+}
+
+void endby(const QString &way, Form1 &main)
+{
+    if (way == QLatin1String("EXIT")) {
+        QTest::mouseClick(main.Command8, Qt::LeftButton);
+    } else if (way == QLatin1String("close box")) {
+        main.close();
+    } else {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    }
+}
+
+} // namespace
+
+class tst_programend : public QObject {
+    Q_OBJECT
+
+    int forwards = 0;
+
+    Form1 &mainwindow()
+    {
+        Form1 &main = form<Form1>();
+        main.show();
+        setmainwindowforwarder([this] { ++forwards; });
+        forwards = 0;
+        return main;
+    }
+
+private slots:
+    // Every way out writes the page on screen, asks nothing, and leaves the planner as it stands.
+    void pagekept_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("EXIT") << QStringLiteral("EXIT");
+        QTest::newRow("close box") << QStringLiteral("close box");
+        QTest::newRow("quit from the desktop") << QStringLiteral("quit");
+    }
+    void pagekept()
+    {
+        QFETCH(QString, way);
+        test::ProgramFolder folder;
+        Form1 &main = mainwindow();
+        planner &page = typedpage(main, QStringLiteral("call the bank"));
+        folder.dialogs().reset();
+
+        endby(way, main);
+        QVERIFY(state().programended);
+        QCOMPARE(state().exitcode, 0);
+        QCOMPARE(stored(folder, 800, 13), QByteArray("call the bank"));
+        QVERIFY(folder.dialogs().calls.isEmpty());
+        QCOMPARE(forwards, 0);
+        QCOMPARE(loadedform<planner>(), &page);
+        QVERIFY(page.isVisible());
+    }
+
+    // A page that cannot be written is reported, and the agent may stay to keep it.
+    void failedpage()
+    {
+        test::ProgramFolder folder;
+        Form1 &main = mainwindow();
+        typedpage(main, QStringLiteral("not lost"));
+        const QString path = folder.datapath(QStringLiteral("P2025.FIL"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path)); // the file cannot be written now
+        folder.dialogs().reset();
+
+        folder.dialogs().answers << false;
+        QTest::mouseClick(main.Command8, Qt::LeftButton);
+        QVERIFY(!state().programended);
+        QCOMPARE(folder.dialogs().calls.size(), 2);
+        QCOMPARE(folder.dialogs().calls[0].title, QStringLiteral("Error"));
+        QVERIFY(folder.dialogs().calls[0].text.contains(QDir::toNativeSeparators(path)));
+        QCOMPARE(folder.dialogs().calls[1].kind, QStringLiteral("yesno"));
+        QCOMPARE(folder.dialogs().calls[1].text,
+                 QStringLiteral("The planner page could not be saved. End KELDO anyway and lose its changes?"));
+        QCOMPARE(form<planner>().timeperiod[8]->text(), QStringLiteral("not lost"));
+
+        // The close box asks the same, and ends the run on Yes.
+        folder.dialogs().reset();
+        folder.dialogs().answers << true;
+        QVERIFY(main.close());
+        QVERIFY(state().programended);
+        QCOMPARE(folder.dialogs().calls.size(), 2);
+        QCOMPARE(folder.dialogs().calls[1].kind, QStringLiteral("yesno"));
+    }
+
+    // A signal (logout, Ctrl+C) ends the running event loop, and the page is written on the way out.
+    void signalendstherun()
+    {
+        test::ProgramFolder folder;
+        Form1 &main = mainwindow();
+        typedpage(main, QStringLiteral("typed before logout"));
+        quitonendsignals();
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(state().programended);
+        QCOMPARE(stored(folder, 800, 19), QByteArray("typed before logout"));
+        QCOMPARE(forwards, 0);
+    }
+
+    // However else the loop ends, the page is written as it quits.
+    void loopendkeepspage()
+    {
+        test::ProgramFolder folder;
+        Form1 &main = mainwindow();
+        typedpage(main, QStringLiteral("kept at the end"));
+        QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+        QCOMPARE(QCoreApplication::exec(), 3);
+        QCOMPARE(stored(folder, 800, 15), QByteArray("kept at the end"));
+    }
+};
+
+QTEST_MAIN(tst_programend)
+#include "tst_programend.moc"
