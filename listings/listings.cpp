@@ -233,9 +233,9 @@ void listings::buildrecordview()
     auto *right = new QVBoxLayout;
     right->addWidget(terms);
     right->addWidget(contact, 1);
-    columns->addLayout(left, 10);
-    columns->addWidget(property, 9);
-    columns->addLayout(right, 9);
+    columns->addLayout(left, 11);
+    columns->addWidget(property, 10);
+    columns->addLayout(right, 8);
 
     QGroupBox *record = recordframe();
     auto *view = new QVBoxLayout(record);

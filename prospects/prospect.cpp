@@ -241,9 +241,9 @@ void prospect::buildrecordview()
     right->addWidget(particulars);
     right->addWidget(types);
     right->addWidget(contact, 1);
-    columns->addLayout(left, 10);
+    columns->addLayout(left, 12);
     columns->addWidget(home, 9);
-    columns->addLayout(right, 9);
+    columns->addLayout(right, 8);
 
     QGroupBox *record = recordframe();
     auto *view = new QVBoxLayout(record);

@@ -98,7 +98,7 @@ prospectsearch::prospectsearch(QWidget *parent)
     range(1, "Price: $", "price1", "price2");
     range(1, "Date Acquired:", "dateacquired1", "dateacquired2");
     range(1, "Date in Market:", "dateinmarket1", "dateinmarket2");
-    range(1, "Date Last Contact:", "datelastcontact1", "datelastcontact2");
+    range(1, "Date Last Contact::", "datelastcontact1", "datelastcontact2");
     place(1, "Prospect Source:", addcombo(QStringLiteral("prospectsource")));
     QComboBox *interest = addcombo(QStringLiteral("interestlevel"));
     interest->addItems(prospectrec::interestlevels());

@@ -210,6 +210,8 @@ void sold::buildrecordview()
     // You are...: the agent's part in the sale, any combination.
     QGroupBox *agency = group(QStringLiteral("Frame4"), QStringLiteral("You are..."));
     auto *a = new QVBoxLayout(agency);
+    a->setContentsMargins(9, 4, 9, 4);
+    a->setSpacing(3);
     const char *const parts[3] = {"Listing Agent", "Selling Agent", "Listing && Selling Agent"};
     for (int i = 0; i < 3; ++i)
         a->addWidget(checkbox(soldrec::agencybox(i), QString::fromLatin1(parts[i])));
@@ -271,9 +273,10 @@ void sold::buildrecordview()
     right->addWidget(money);
     right->addWidget(contact, 1);
     auto *columns = new QHBoxLayout;
-    columns->addLayout(left, 10);
+    // The customer's names and address want the room more than the short money figures.
+    columns->addLayout(left, 12);
     columns->addLayout(middle, 9);
-    columns->addLayout(right, 9);
+    columns->addLayout(right, 8);
 
     auto *view = new QVBoxLayout(recordframe());
     view->addLayout(columns, 1);

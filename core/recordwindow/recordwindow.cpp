@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -181,6 +182,13 @@ void RecordWindow::buildframes()
     // The grid frame lies over the record view in the same place; hiding it uncovers the boxes.
     auto *place = new QGridLayout;
     recordframe_ = group(setup_.recordframe, setup_.recordcaption);
+    // Scroll bars only where the window is smaller than the record view (a small screen).
+    auto *recordscroll = new QScrollArea(central);
+    recordscroll->setObjectName(QStringLiteral("recordscroll"));
+    recordscroll->setFrameShape(QFrame::NoFrame);
+    recordscroll->setFocusPolicy(Qt::NoFocus);
+    recordscroll->setWidgetResizable(true);
+    recordscroll->setWidget(recordframe_);
     f_customerlist_ = group(QStringLiteral("f_customerlist"), setup_.listcaption);
     f_customerlist_->setAutoFillBackground(true);
     grid1_ = new FlexGrid(f_customerlist_);
@@ -189,7 +197,7 @@ void RecordWindow::buildframes()
     grid1_->clearbody();
     auto *listlayout = new QVBoxLayout(f_customerlist_);
     listlayout->addWidget(grid1_);
-    place->addWidget(recordframe_, 0, 0);
+    place->addWidget(recordscroll, 0, 0);
     place->addWidget(f_customerlist_, 0, 0);
     f_customerlist_->raise();
     outer->addLayout(place, 1);
@@ -308,6 +316,8 @@ QGroupBox *RecordWindow::group(const QString &name, const QString &caption)
 QGridLayout *RecordWindow::formlayout(QGroupBox *group)
 {
     auto *grid = new QGridLayout(group);
+    // Tight enough that the largest record view fits a 1024x768 screen without scrolling.
+    grid->setContentsMargins(9, 4, 9, 4);
     grid->setVerticalSpacing(3);
     grid->setColumnStretch(1, 1);
     return grid;
@@ -360,6 +370,7 @@ QGroupBox *RecordWindow::notesgroup(const QString &name)
 {
     QGroupBox *notes = group(name, QStringLiteral("Notes"));
     auto *layout = new QVBoxLayout(notes);
+    layout->setContentsMargins(9, 4, 9, 4);
     layout->addWidget(memo(QStringLiteral("notes")));
     QLineEdit *id = textbox(QStringLiteral("id"));
     id->hide();
@@ -499,9 +510,10 @@ void RecordWindow::closeEvent(QCloseEvent *event)
 
 void RecordWindow::showEvent(QShowEvent *event)
 {
-    // A tall record window on a small screen would otherwise open with its buttons below the edge.
+    // A large record window on a small screen would otherwise open with its buttons below the edge;
+    // its record view scrolls instead.
     if (!event->spontaneous())
-        keeponscreen(this);
+        fitonscreen(this);
     QMainWindow::showEvent(event);
 }
 

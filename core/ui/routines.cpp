@@ -242,6 +242,40 @@ void keeponscreen(QWidget *window)
         window->move(window->pos() + (placed.topLeft() - frame.topLeft()));
 }
 
+QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimum, const QRect &available)
+{
+    return size.boundedTo(available.size() - decoration).expandedTo(minimum);
+}
+
+namespace {
+// A window not mapped yet has no frame; one already on the screen shows the window manager's.
+QSize decorationof(const QWidget *window)
+{
+    const QSize own = window->frameGeometry().size() - window->size();
+    if (!own.isNull())
+        return own;
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible()) {
+            const QSize theirs = other->frameGeometry().size() - other->size();
+            if (!theirs.isNull())
+                return theirs;
+        }
+    }
+    return {};
+}
+} // namespace
+
+void fitonscreen(QWidget *window)
+{
+    if (QScreen *screen = window->screen()) {
+        const QSize fitted =
+            fittedsize(window->size(), decorationof(window), window->minimumSizeHint(), screen->availableGeometry());
+        if (fitted != window->size())
+            window->resize(fitted);
+    }
+    keeponscreen(window);
+}
+
 void placenear(QWidget *window, const QWidget *opener)
 {
     if (!opener)

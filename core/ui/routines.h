@@ -39,6 +39,11 @@ QRect placement(const QSize &frame, const QRect &opener, const QRect &available)
 QRect keptinside(const QRect &frame, const QRect &available);
 // Moves a window (being shown) wholly inside its screen's available area.
 void keeponscreen(QWidget *window);
+// The size a window of this size may have so that, with its frame (decoration: the frame's size
+// less the window's), it fits the available area; never below its minimum size.
+QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimum, const QRect &available);
+// Shrinks a window (being shown) to fit its screen's available area, then keeps it on the screen.
+void fitonscreen(QWidget *window);
 
 // Selecting a box's text when it gets the focus, so that typing replaces it: the whole text of a
 // one-line box (caret at its start), the caret's line of a multi-line box. One filter on the

@@ -163,6 +163,28 @@ private slots:
         QCOMPARE(keldo::keptinside(frame, QRect(0, 0, 1024, 768)), kept);
     }
 
+    // A window too large for a 1024x768 screen is shrunk, frame included, but never below its minimum.
+    void fittedsize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QSize>("fitted");
+        const QSize none(0, 0);
+        QTest::newRow("fits: kept") << QSize(980, 560) << none << QSize(980, 560);
+        QTest::newRow("too tall: frame's foot on the area's") << QSize(1000, 830) << none << QSize(1000, 738);
+        QTest::newRow("too wide") << QSize(1200, 700) << none << QSize(1016, 700);
+        QTest::newRow("both") << QSize(1220, 800) << none << QSize(1016, 738);
+        QTest::newRow("minimum wins") << QSize(1220, 800) << QSize(1100, 400) << QSize(1100, 738);
+    }
+    void fittedsize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, minimum);
+        QFETCH(QSize, fitted);
+        // A title bar of 26 pixels and borders of 4 on each side.
+        QCOMPARE(keldo::fittedsize(size, QSize(8, 30), minimum, QRect(0, 0, 1024, 768)), fitted);
+    }
+
     // The zip-code window offered by a city look-up opens over the listing window that asked.
     void zipcodewindowopensnearitsopener()
     {

@@ -1,0 +1,111 @@
+// The record windows on the smallest screen the program is made for (the tests run on a 1024x768
+// screen): each opens wholly on it, its record view fits beside a title bar and a panel without
+// scrolling, and a record view larger than the window scrolls, so every box stays reachable.
+
+#include "addressbook/addressbook.h"
+#include "core/recordwindow/recordwindow.h"
+#include "core/storage/sharedstate.h"
+#include "listings/listings.h"
+#include "programfolder.h"
+#include "prospects/prospect.h"
+#include "sold/sold.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace keldo;
+using test::ProgramFolder;
+
+namespace {
+
+// What a desktop takes from a 1024x768 screen besides the window's inside: a panel and a title bar.
+constexpr int panel = 30;
+constexpr int titlebar = 30;
+
+RecordWindow &openwindow(const QString &name)
+{
+    if (name == QLatin1String("listings"))
+        return form<listings>();
+    if (name == QLatin1String("prospect"))
+        return form<prospect>();
+    if (name == QLatin1String("sold"))
+        return form<sold>();
+    return form<addressbook>();
+}
+
+bool shownwhole(const QWidget *box, const QScrollArea *scroll)
+{
+    const QRect place(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+    return scroll->viewport()->rect().contains(place);
+}
+
+} // namespace
+
+class TestScreenFit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void recordwindows_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"listings", "prospect", "sold", "addressbook"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void recordwindows()
+    {
+        QFETCH(QString, name);
+        ProgramFolder folder;
+        RecordWindow &w = openwindow(name);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect available = w.screen()->availableGeometry();
+        QCOMPARE(available.size(), QSize(1024, 768));
+        QVERIFY(available.contains(w.frameGeometry()));
+        const int inside = available.height() - panel - titlebar - w.menuBar()->sizeHint().height();
+        const int margins = w.centralWidget()->layout()->contentsMargins().top()
+                            + w.centralWidget()->layout()->contentsMargins().bottom();
+        QVERIFY2(w.recordframe()->minimumSizeHint().height() + margins <= inside,
+                 qPrintable(QString::number(w.recordframe()->minimumSizeHint().height())));
+        QVERIFY(w.recordframe()->minimumSizeHint().width() + 2 * margins <= available.width());
+        w.unload(false);
+    }
+
+    // A window made smaller than its record view: the view scrolls, and tabbing brings each box into sight.
+    void smallwindowscrolls()
+    {
+        ProgramFolder folder;
+        listings &w = form<listings>();
+        w.showformbuttons();
+        w.resize(640, 420);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("recordscroll"));
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        QWidget *notes = w.box(QStringLiteral("notes"));
+        QWidget *previous = w.box(QStringLiteral("email"));
+        previous->setFocus();
+        QTRY_VERIFY(previous->hasFocus());
+        QTest::keyClick(previous, Qt::Key_Tab);
+        QTRY_VERIFY(notes->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *address = w.box(QStringLiteral("listingaddress"));
+        QTRY_VERIFY(address->hasFocus());
+        QVERIFY(shownwhole(address, scroll));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        QVERIFY(shownwhole(w.box(QStringLiteral("includeinprinting")), scroll));
+        w.unload(false);
+    }
+};
+
+QTEST_MAIN(TestScreenFit)
+#include "tst_screenfit.moc"
