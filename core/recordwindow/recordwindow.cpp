@@ -773,11 +773,13 @@ bool RecordWindow::saverecord()
     if (!validate())
         return false;
     // Written by the id on screen, never by the list's current row, which other windows move.
-    if (!shownrecordexists()) {
-        errorbox(kind().notfound, this);
+    QString error;
+    if (!store().exists(shownid(), &error)) {
+        errorbox(error.isEmpty() ? kind().notfound
+                                 : QStringLiteral("The %1 could not be saved.\n%2").arg(kind().noun.toLower(), error),
+                 this);
         return false;
     }
-    QString error;
     if (!store().write(shownid(), formtorec(), &error)) {
         errorbox(QStringLiteral("The %1 could not be saved.\n%2").arg(kind().noun.toLower(), error), this);
         return false;
@@ -861,9 +863,10 @@ void RecordWindow::deleterecord()
     gobacktogrid();
 }
 
-bool RecordWindow::shownrecordexists() const
+bool RecordWindow::shownrecordgone() const
 {
-    return store().exists(shownid());
+    QString error;
+    return !store().exists(shownid(), &error) && error.isEmpty();
 }
 
 void RecordWindow::citylookup()
@@ -893,7 +896,7 @@ void RecordWindow::closerecord()
     // A record that fails its checks keeps the window on it with the edits in place; one that is gone
     // from the table can never be saved, so the window leaves it once that was reported.
     const bool saved = saverecord();
-    if (!saved && shownrecordexists())
+    if (!saved && !shownrecordgone())
         return;
     if (isnewrecordshown()) {
         forgetnewrecord();
@@ -907,7 +910,7 @@ void RecordWindow::closerecord()
 
 void RecordWindow::navigate(Move move)
 {
-    if (!saverecord() && shownrecordexists())
+    if (!saverecord() && !shownrecordgone())
         return;
     RecordList &l = list();
     // Start from the record on screen, wherever other windows left the list.

@@ -217,8 +217,9 @@ public:
 
     // The id the window shows, 0 when none.
     qlonglong shownid() const;
-    // True when the table still holds the record whose id the window shows.
-    bool shownrecordexists() const;
+    // True only when the table was read and no longer holds the record the window shows: a table that
+    // cannot be read (locked, unreadable) is no proof, and the window keeps the record and its edits.
+    bool shownrecordgone() const;
     // True when the record on screen is the one New created and it has not been closed yet.
     bool isnewrecordshown() const;
 

@@ -90,19 +90,23 @@ std::optional<QSqlRecord> RecordStore::read(qint64 id) const
     return record;
 }
 
-bool RecordStore::exists(qint64 id) const
+bool RecordStore::exists(qint64 id, QString *error) const
 {
+    if (error)
+        error->clear();
     const Database &db = database();
     return id != 0
-           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}).toInt()
+           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(db.quotedtable()), {id}, error)
+                      .toInt()
                   > 0;
 }
 
 bool RecordStore::write(qint64 id, const QVariantMap &values, QString *error) const
 {
-    if (!exists(id)) {
+    QString reason;
+    if (!exists(id, &reason)) {
         if (error)
-            *error = kind_->notfound;
+            *error = reason.isEmpty() ? kind_->notfound : reason;
         return false;
     }
     return updaterecord(database(), idfield, id, values, error);

@@ -59,7 +59,8 @@ public:
     View &view() const;
 
     std::optional<QSqlRecord> read(qint64 id) const;
-    bool exists(qint64 id) const;
+    // False also when the table could not be read: *error then says why (empty when the record is gone).
+    bool exists(qint64 id, QString *error = nullptr) const;
     // Writes these fields into the record with this id; a record that is gone is an error.
     bool write(qint64 id, const QVariantMap &values, QString *error = nullptr) const;
     bool remove(qint64 id, QString *error = nullptr) const;

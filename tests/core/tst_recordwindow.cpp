@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -162,6 +164,8 @@ private Q_SLOTS:
     void newsaveclose();
     void navigationfollowstheshownid();
     void recorddeletedelsewhere();
+    void lockedtablekeepstheedits_data();
+    void lockedtablekeepstheedits();
     void deleteasks();
     void boxesofanothername();
     void rowhookseesthewholeview();
@@ -271,6 +275,47 @@ void TestRecordWindow::recorddeletedelsewhere()
     QVERIFY(w.gridmode());
     QCOMPARE(gridids(w), QList<int>{2});
     QCOMPARE(folder.sqlvalue("address.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
+}
+
+// A table another program holds locked cannot be read or written: the save says so, and the window
+// stays on the record with the edits rather than taking the record for gone.
+void TestRecordWindow::lockedtablekeepstheedits_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Close") << QStringLiteral("Command18");
+    QTest::newRow("next") << QStringLiteral("Command5");
+    QTest::newRow("Save") << QStringLiteral("m_save");
+}
+
+void TestRecordWindow::lockedtablekeepstheedits()
+{
+    QFETCH(QString, way);
+    ProgramFolder folder;
+    add(folder, 1, "Able");
+    add(folder, 2, "Baker");
+    book w;
+    w.grid().clickrow(gridrowof(w, 1));
+    w.settext("last", "Typed");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(folder.datapath(QStringLiteral("address.mdb")));
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        click(w, way.toLatin1().constData());
+        other.rollback();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    const auto &said = folder.dialogs().calls.last();
+    QCOMPARE(said.title, QString("Error"));
+    QVERIFY2(said.text.startsWith("The address could not be saved."), qPrintable(said.text));
+    QVERIFY(!w.gridmode());
+    QCOMPARE(w.text("id").trimmed(), QString("1"));
+    QCOMPARE(w.text("last"), QString("Typed"));
+
+    // Once the lock is gone the same step saves.
+    click(w, way.toLatin1().constData());
+    QCOMPARE(test::storedfield(folder, customerkind::address, 1, "last").toString(), QString("Typed"));
 }
 
 void TestRecordWindow::deleteasks()
