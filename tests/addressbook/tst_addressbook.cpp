@@ -11,6 +11,7 @@
 #include "programfolder.h"
 #include "recordfixture.h"
 #include "recordingprinter.h"
+#include "recordwindowkit.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -41,16 +42,6 @@ void addfour(const ProgramFolder &folder)
     add(folder, {{"id", 4}, {"first", "Al"}, {"last", "Cole"}});
 }
 
-QList<int> gridids(const addressbook &w)
-{
-    QList<int> ids;
-    for (int row = 1; row < w.grid().rows(); ++row) {
-        if (!w.grid().textmatrix(row, 0).isEmpty())
-            ids << w.grid().textmatrix(row, 0).toInt();
-    }
-    return ids;
-}
-
 QStringList gridrow(const addressbook &w, int row)
 {
     QStringList cells;
@@ -59,17 +50,9 @@ QStringList gridrow(const addressbook &w, int row)
     return cells;
 }
 
-void click(addressbook &w, const char *name)
-{
-    if (QAction *a = w.action(QString::fromLatin1(name)))
-        a->trigger();
-    else
-        w.button(QString::fromLatin1(name))->click();
-}
-
 void openentry(addressbook &w, int id)
 {
-    w.grid().clickrow(static_cast<int>(gridids(w).indexOf(id)) + 1);
+    w.grid().clickrow(test::gridrowof(w, id));
 }
 
 QString stored(const ProgramFolder &folder, qint64 id, const char *field)
@@ -137,8 +120,8 @@ void tst_addressbook::views()
     add(folder, {{"id", 0}, {"last", "Zero"}}); // no entry of the book
     addressbook &w = form<addressbook>();
     if (!view.isEmpty())
-        click(w, view.toLatin1().constData());
-    QCOMPARE(gridids(w), ids);
+        test::use(w, view.toLatin1().constData());
+    QCOMPARE(test::recordnumbers(w), ids);
     QCOMPARE(w.windowTitle(), QString("Address Book"));
     QVERIFY(folder.dialogs().calls.isEmpty());
 }
@@ -244,7 +227,7 @@ void tst_addressbook::modes()
     check(false);
     QCOMPARE(w.text("last"), QString("Baker"));
     QCOMPARE(w.text("id"), QString("3"));
-    click(w, "Command18");
+    test::use(w, "Command18");
     check(true);
 }
 
@@ -291,12 +274,12 @@ void tst_addressbook::quicksearch()
     if (byenter)
         QTest::keyClick(city.isEmpty() ? sname : scity, Qt::Key_Return);
     else
-        click(w, "Command2");
-    QCOMPARE(gridids(w), ids);
+        test::use(w, "Command2");
+    QCOMPARE(test::recordnumbers(w), ids);
     QVERIFY(folder.dialogs().calls.isEmpty());
-    click(w, "Command1");
+    test::use(w, "Command1");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(gridids(form<addressbook>()), ids);
+    QCOMPARE(test::recordnumbers(form<addressbook>()), ids);
 }
 
 // New stores an empty entry with the next id at once and shows it alone, without the arrows.
@@ -308,7 +291,7 @@ void tst_addressbook::newaddress()
     w.show();
     // The stored counter counts, not the one read at start-up.
     folder.sql("database.mdb", "UPDATE preference_table SET address_counter = 50");
-    click(w, "m_new");
+    test::use(w, "m_new");
     QVERIFY(!w.gridmode());
     QCOMPARE(w.text("id"), QString("51"));
     QCOMPARE(folder.sqlvalue("database.mdb", "SELECT address_counter FROM preference_table").toInt(), 51);
@@ -325,7 +308,7 @@ void tst_addressbook::newaddress()
     w.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(entries(folder), 5);
-    QCOMPARE(gridids(form<addressbook>()).first(), 51);
+    QCOMPARE(test::recordnumbers(form<addressbook>()).first(), 51);
 }
 
 // Save: no message, every box trimmed and nothing cut, line breaks stored as CR LF, by the id shown.
@@ -341,7 +324,7 @@ void tst_addressbook::savestoresuncut()
     w.settext("middle", "Quincy");
     w.settext("email", " bob@example.com ");
     w.settext("notes", "gate code 12\nbring keys");
-    click(w, "m_save");
+    test::use(w, "m_save");
     QVERIFY(folder.dialogs().calls.isEmpty());
     QCOMPARE(stored(folder, 2, "businessname"), longname);
     QCOMPARE(stored(folder, 2, "middle"), QString("Quincy"));
@@ -358,15 +341,15 @@ void tst_addressbook::deleteasks()
     addressbook &w = form<addressbook>();
     openentry(w, 3);
     folder.dialogs().answers.enqueue(false);
-    click(w, "m_delete");
+    test::use(w, "m_delete");
     QCOMPARE(folder.dialogs().texts(), QStringList{"Are You Sure?: Delete Address?"});
     QVERIFY(!w.gridmode());
     QCOMPARE(entries(folder), 4);
     folder.dialogs().answers.enqueue(true);
-    click(w, "m_delete");
+    test::use(w, "m_delete");
     QVERIFY(w.gridmode());
     QCOMPARE(entries(folder), 3);
-    QCOMPARE(gridids(w), (QList<int>{2, 4, 1}));
+    QCOMPARE(test::recordnumbers(w), (QList<int>{2, 4, 1}));
 }
 
 void tst_addressbook::leaving_data()
@@ -389,18 +372,18 @@ void tst_addressbook::leaving()
     int forwards = 0;
     setmainwindowforwarder([&forwards] { ++forwards; });
     QPointer<addressbook> w = &showaddressbook();
-    click(*w, "m_alladdresses");
+    test::use(*w, "m_alladdresses");
     add(folder, {{"id", 9}, {"last", "Added"}});
     if (how == "close")
         w->close();
     else
-        click(*w, how.toLatin1().constData());
+        test::use(*w, how.toLatin1().constData());
     QCOMPARE(forwards, 1);
     QVERIFY(w->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(w.isNull(), unloaded);
     addressbook &again = showaddressbook();
-    QCOMPARE(gridids(again), unloaded ? (QList<int>{9, 3, 4, 2, 1}) : (QList<int>{3, 4, 2, 1}));
+    QCOMPARE(test::recordnumbers(again), unloaded ? (QList<int>{9, 3, 4, 2, 1}) : (QList<int>{3, 4, 2, 1}));
 }
 
 // The main window's Address Book button loads the book on first use and afterwards only brings the
@@ -473,7 +456,7 @@ void tst_addressbook::printaddress()
     addressbook &w = form<addressbook>();
     openentry(w, 1);
     w.settext("email", " ann@example.com "); // not saved
-    click(w, "m_printaddress");
+    test::use(w, "m_printaddress");
     QVERIFY(folder.dialogs().calls.isEmpty());
     QCOMPARE(recording->jobs, 1);
     const auto texts = test::operationsofkind(*recording, PrintOperation::Text);
@@ -514,7 +497,7 @@ void tst_addressbook::printlist()
                      {"workphone", "555-0102"}});
     RecordingBackend *recording = test::installrecordingprinter();
     addressbook &w = form<addressbook>();
-    click(w, "m_printlist");
+    test::use(w, "m_printlist");
     QCOMPARE(folder.dialogs().texts(), QStringList{"Are You Sure?: Print List?"});
     QCOMPARE(test::operationsofkind(*recording, PrintOperation::Begin).front().orientation,
              PrintOrientation::Landscape);
@@ -554,7 +537,7 @@ void tst_addressbook::printlistcancelled()
     printer().setorientation(PrintOrientation::Landscape);
     addressbook &w = form<addressbook>();
     folder.dialogs().answers.enqueue(false);
-    click(w, "m_printlist");
+    test::use(w, "m_printlist");
     QCOMPARE(folder.dialogs().texts(), QStringList{"Are You Sure?: Print List?"});
     QCOMPARE(recording->jobs, 0);
     QCOMPARE(printer().orientation(), PrintOrientation::Landscape);

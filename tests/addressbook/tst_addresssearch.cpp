@@ -9,6 +9,7 @@
 #include "messagefixture.h"
 #include "programfolder.h"
 #include "recordfixture.h"
+#include "recordwindowkit.h"
 #include "scheduling/generalmessage.h"
 #include "tabchain.h"
 
@@ -57,16 +58,6 @@ void addfive(const ProgramFolder &folder)
                  {"workphone", "419-555-0303"}});
     add(folder, {{"id", 4}, {"first", "Dee"}, {"last", "Smithers"}, {"city", "East Lansing"}, {"state", "MI"}});
     add(folder, {{"id", 5}, {"first", "Ed"}, {"last", "Van Dorn"}, {"city", "Okemos"}, {"fax", "517-555-0505"}});
-}
-
-QList<int> gridids(const addressbook &w)
-{
-    QList<int> ids;
-    for (int row = 1; row < w.grid().rows(); ++row) {
-        if (!w.grid().textmatrix(row, 0).isEmpty())
-            ids << w.grid().textmatrix(row, 0).toInt();
-    }
-    return ids;
 }
 
 QList<int> listids()
@@ -222,13 +213,13 @@ void tst_addresssearch::found()
     addressbook *book = loadedform<addressbook>();
     QVERIFY(book);
     QVERIFY(!book->isVisible());
-    QCOMPARE(gridids(*book), (QList<int>{1, 2, 4}));
+    QCOMPARE(test::recordnumbers(*book), (QList<int>{1, 2, 4}));
     QVERIFY(search.isVisible());
 
     fill(search, "state", "OH");
     search.button("Command1")->click();
     QCOMPARE(folder.dialogs().texts().last(), QString("Search Results: 1 Records Found"));
-    QCOMPARE(gridids(*book), QList<int>{3});
+    QCOMPARE(test::recordnumbers(*book), QList<int>{3});
     search.close();
 }
 
@@ -242,7 +233,7 @@ void tst_addresssearch::notfoundwhilebookisloaded()
     fill(search, "last", "Smith");
     search.button("Command1")->click();
     addressbook *book = loadedform<addressbook>();
-    QCOMPARE(gridids(*book), (QList<int>{1, 4}));
+    QCOMPARE(test::recordnumbers(*book), (QList<int>{1, 4}));
     fill(search, "last", "Nobody");
     search.button("Command1")->click();
     QCOMPARE(folder.dialogs().texts().last(), QString("Search Results: No Addresses Found"));
@@ -289,7 +280,7 @@ void tst_addresssearch::clearform()
     for (const QString &name : boxes)
         QCOMPARE(search.box(name)->text(), QString());
     QCOMPARE(state().address_sql, searched);
-    QCOMPARE(gridids(form<addressbook>()), QList<int>{3});
+    QCOMPARE(test::recordnumbers(form<addressbook>()), QList<int>{3});
 }
 
 void tst_addresssearch::leaving_data()
@@ -317,7 +308,7 @@ void tst_addresssearch::leaving()
     QVERIFY(!QApplication::activeModalWidget());
     addressbook *book = loadedform<addressbook>();
     QVERIFY(book && book->isVisible());
-    QCOMPARE(gridids(*book), (QList<int>{1, 5}));
+    QCOMPARE(test::recordnumbers(*book), (QList<int>{1, 5}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     search = &searchfrombook();

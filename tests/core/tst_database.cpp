@@ -1,8 +1,10 @@
 #include "core/storage/database.h"
 #include "core/storage/patternmatch.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/schema.h"
 #include "core/storage/sharedstate.h"
 #include "programfolder.h"
+#include "recordfixture.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -36,8 +38,7 @@ private Q_SLOTS:
 private:
     static void addlisting(test::ProgramFolder &folder, int id, const QString &last, const QString &city = {})
     {
-        folder.sql("listings.mdb", R"(INSERT INTO "table" (id, first, last, city) VALUES (?, 'Ann', ?, ?))",
-                   {id, last, city});
+        test::addrecord(folder, customerkind::listing, {{"id", id}, {"first", "Ann"}, {"last", last}, {"city", city}});
     }
 };
 

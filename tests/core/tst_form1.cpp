@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 #include "sold/graph.h"
 
+#include "support/messagefixture.h"
 #include "support/programfolder.h"
 
 #include <QAction>
@@ -59,10 +60,7 @@ public:
 void addmessage(test::ProgramFolder &folder, int id, int type, const QString &date, const QString &time,
                 const QString &text, int seen = 0)
 {
-    folder.sql("messagedata.mdb",
-               "INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, messagetime, "
-               "messageflag) VALUES (?, ?, 0, ?, ?, ?, ?)",
-               {id, type, text, date, time, seen});
+    test::addmessage(folder, {id, type, date, time, seen, text});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/ui/windowservices.h"
 #include "programfolder.h"
 #include "recordfixture.h"
+#include "recordwindowkit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -133,27 +134,6 @@ void add(const ProgramFolder &folder, int id, const QString &last, const QString
                     {{"id", id}, {"first", "Ann"}, {"last", last}, {"city", "Town"}, {"zip", zip}});
 }
 
-QList<int> gridids(const book &w)
-{
-    QList<int> ids;
-    for (int row = 1; row < w.grid().rows(); ++row)
-        ids << w.grid().textmatrix(row, 0).toInt();
-    return ids;
-}
-
-int gridrowof(const book &w, int id)
-{
-    return static_cast<int>(gridids(w).indexOf(id)) + 1;
-}
-
-void click(book &w, const char *name)
-{
-    if (QAction *a = w.action(QString::fromLatin1(name)))
-        a->trigger();
-    else
-        w.button(QString::fromLatin1(name))->click();
-}
-
 } // namespace
 
 class TestRecordWindow : public QObject {
@@ -211,7 +191,7 @@ void TestRecordWindow::newsaveclose()
     book w;
     w.show();
     const int clears = w.clears;
-    click(w, "m_new");
+    test::use(w, "m_new");
     QVERIFY(!w.gridmode());
     QCOMPARE(w.clears, clears + 1);
     QCOMPARE(w.text("id"), QString(" 6"));
@@ -221,14 +201,14 @@ void TestRecordWindow::newsaveclose()
 
     w.settext("last", "  Baker ");
     w.settext("notes", "one\ntwo");
-    click(w, "m_save");
+    test::use(w, "m_save");
     QCOMPARE(folder.dialogs().calls.last().text, QString("Address Saved"));
     QCOMPARE(test::storedfield(folder, customerkind::address, 6, "last").toString(), QString("Baker"));
     QCOMPARE(test::storedfield(folder, customerkind::address, 6, "notes").toString(), QString("one\r\ntwo"));
     w.settext("first", "Bea");
-    click(w, "Command18");
+    test::use(w, "Command18");
     QVERIFY(w.gridmode());
-    QCOMPARE(gridids(w), QList<int>{6});
+    QCOMPARE(test::gridnumbers(w), QList<int>{6});
     QCOMPARE(w.grid().textmatrix(1, 1), QString("Bea Baker"));
 }
 
@@ -241,20 +221,20 @@ void TestRecordWindow::navigationfollowstheshownid()
     add(folder, 2, "Baker");
     add(folder, 3, "Cole");
     book w;
-    w.grid().clickrow(gridrowof(w, 2));
+    w.grid().clickrow(test::gridrowof(w, 2));
     state().address_rs.movelast(); // another window moves the list
     w.settext("first", "Edited");
-    click(w, "Command5"); // next
+    test::use(w, "Command5"); // next
     QCOMPARE(w.text("last"), QString("Cole"));
     QCOMPARE(test::storedfield(folder, customerkind::address, 2, "first").toString(), QString("Edited"));
     QCOMPARE(test::storedfield(folder, customerkind::address, 3, "first").toString(), QString("Ann"));
-    click(w, "Command5"); // at the end it stays
+    test::use(w, "Command5"); // at the end it stays
     QCOMPARE(w.text("last"), QString("Cole"));
-    click(w, "Command3"); // first
+    test::use(w, "Command3"); // first
     QCOMPARE(w.text("last"), QString("Able"));
-    click(w, "Command4"); // before the first it stays
+    test::use(w, "Command4"); // before the first it stays
     QCOMPARE(w.text("last"), QString("Able"));
-    click(w, "Command6"); // last
+    test::use(w, "Command6"); // last
     QCOMPARE(w.text("last"), QString("Cole"));
 }
 
@@ -266,14 +246,14 @@ void TestRecordWindow::recorddeletedelsewhere()
     add(folder, 1, "Able");
     add(folder, 2, "Baker");
     book w;
-    w.grid().clickrow(gridrowof(w, 1));
+    w.grid().clickrow(test::gridrowof(w, 1));
     folder.sql("address.mdb", R"(DELETE FROM "table" WHERE id = 1)");
     w.settext("last", "Changed");
-    click(w, "m_save");
+    test::use(w, "m_save");
     QCOMPARE(folder.dialogs().calls.last().text, QString("That Address Does Not Exist"));
-    click(w, "Command18");
+    test::use(w, "Command18");
     QVERIFY(w.gridmode());
-    QCOMPARE(gridids(w), QList<int>{2});
+    QCOMPARE(test::gridnumbers(w), QList<int>{2});
     QCOMPARE(folder.sqlvalue("address.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
 }
 
@@ -324,15 +304,15 @@ void TestRecordWindow::deleteasks()
     add(folder, 1, "Able");
     add(folder, 2, "Baker");
     book w;
-    w.grid().clickrow(gridrowof(w, 2));
+    w.grid().clickrow(test::gridrowof(w, 2));
     folder.dialogs().answers.enqueue(false);
-    click(w, "m_delete");
+    test::use(w, "m_delete");
     QCOMPARE(folder.dialogs().calls.last().text, QString("Delete Address?"));
     QVERIFY(!w.gridmode());
     folder.dialogs().answers.enqueue(true);
-    click(w, "m_delete");
+    test::use(w, "m_delete");
     QVERIFY(w.gridmode());
-    QCOMPARE(gridids(w), QList<int>{1});
+    QCOMPARE(test::gridnumbers(w), QList<int>{1});
     QCOMPARE(folder.sqlvalue("address.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
 }
 
@@ -416,11 +396,11 @@ void TestRecordWindow::plainviewthatfindsnothing()
     add(folder, 1, "Able");
     book w;
     const View before = state().address_sql;
-    click(w, "m_none");
+    test::use(w, "m_none");
     QCOMPARE(folder.dialogs().calls.last().title, QString("Message"));
     QCOMPARE(folder.dialogs().calls.last().text, QString("No Addresses Found"));
     QCOMPARE(state().address_sql, before);
-    QCOMPARE(gridids(w), QList<int>{1});
+    QCOMPARE(test::gridnumbers(w), QList<int>{1});
     QCOMPARE(state().address_rs.count(), 1);
 }
 
@@ -451,7 +431,7 @@ void TestRecordWindow::leaving()
     if (how == "close")
         w->close();
     else
-        click(*w, how.toLatin1().constData());
+        test::use(*w, how.toLatin1().constData());
     QCOMPARE(forwards, forwarded ? 1 : 0);
     QVERIFY(w->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -465,7 +445,7 @@ void TestRecordWindow::quicksearchwiring()
     book w;
     auto *name = qobject_cast<QLineEdit *>(w.control("sname"));
     name->setText("Smith");
-    click(w, "Command2");
+    test::use(w, "Command2");
     QCOMPARE(w.searched, QString("Smith"));
     name->setText("Jones");
     QTest::keyClick(name, Qt::Key_Return);

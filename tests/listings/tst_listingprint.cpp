@@ -2,11 +2,13 @@
 // from the recording printer and from a PDF.
 
 #include "core/printing/printer.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listingprint.h"
 #include "listings/listings.h"
 #include "support/pdftext.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 
 #include "recordingprinter.h"
 #include <QFile>
@@ -24,10 +26,15 @@ namespace {
 void addlistings(const ProgramFolder &folder, int count)
 {
     for (int id = 1; id <= count; ++id)
-        folder.sql("listings.mdb",
-                   "INSERT INTO \"table\" (id, first, last, listingaddress, listingcity, listingprice, datelisted, "
-                   "dateexpires) VALUES (?, 'Ann', ?, '9 Elm', 'Okemos', 250000, '2025-06-01', NULL)",
-                   {id, QStringLiteral("Smith%1").arg(id, 3, 10, QLatin1Char('0'))});
+        test::addrecord(folder, customerkind::listing,
+                        {{"id", id},
+                         {"first", "Ann"},
+                         {"last", QStringLiteral("Smith%1").arg(id, 3, 10, QLatin1Char('0'))},
+                         {"listingaddress", "9 Elm"},
+                         {"listingcity", "Okemos"},
+                         {"listingprice", 250000},
+                         {"datelisted", "2025-06-01"},
+                         {"dateexpires", QVariant()}});
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The listing search window: its boxes, Search into the listing window's view, Clear Form, the date
 // buttons and EXIT.
 
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -19,17 +22,12 @@ namespace {
 
 void addlisting(const ProgramFolder &folder, int id, const QString &last, const QString &datelisted, double price = 0)
 {
-    folder.sql("listings.mdb",
-               "INSERT INTO \"table\" (id, last, first, datelisted, listingprice) VALUES (?, ?, 'A', ?, ?)",
-               {id, last, datelisted.isEmpty() ? QVariant() : QVariant(datelisted), price});
-}
-
-QList<int> gridids(const listings &window)
-{
-    QList<int> ids;
-    for (int row = 1; row < window.grid().rows(); ++row)
-        ids << window.grid().textmatrix(row, 0).toInt();
-    return ids;
+    test::addrecord(folder, customerkind::listing,
+                    {{"id", id},
+                     {"last", last},
+                     {"first", "A"},
+                     {"datelisted", datelisted.isEmpty() ? QVariant() : QVariant(datelisted)},
+                     {"listingprice", price}});
 }
 
 const QStringList boxnames{"last",
@@ -163,11 +161,11 @@ private slots:
         search.button("Command9")->click();
         QCOMPARE(folder.dialogs().texts(), QStringList{message});
         QCOMPARE(state().listings_rs.view(), state().listings_sql);
-        QCOMPARE(gridids(window), ids);
+        QCOMPARE(test::gridnumbers(window), ids);
         QVERIFY(!window.isVisible());
         // The listing window re-runs the search when it returns to its grid.
         window.gobacktogrid();
-        QCOMPARE(gridids(window), ids);
+        QCOMPARE(test::gridnumbers(window), ids);
     }
 
     // Nothing found: the listing window keeps the view, list and grid of the search before.
@@ -187,9 +185,9 @@ private slots:
         QCOMPARE(folder.dialogs().texts(), QStringList{"Search Results: No Listings Found"});
         QCOMPARE(state().listings_sql, found);
         QCOMPARE(state().listings_rs.count(), 1);
-        QCOMPARE(gridids(window), QList<int>{1});
+        QCOMPARE(test::gridnumbers(window), QList<int>{1});
         window.gobacktogrid();
-        QCOMPARE(gridids(window), QList<int>{1});
+        QCOMPARE(test::gridnumbers(window), QList<int>{1});
     }
 
     // The listing window need not be loaded: the search loads it unseen, EXIT shows it.
@@ -208,14 +206,14 @@ private slots:
         listings *window = loadedform<listings>();
         QVERIFY(window);
         QVERIFY(!window->isVisible());
-        QCOMPARE(gridids(*window), QList<int>{2});
+        QCOMPARE(test::gridnumbers(*window), QList<int>{2});
 
         search.button("Command11")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!loadedform<listingsearch>());
         QCOMPARE(loadedform<listings>(), window);
         QVERIFY(window->isVisible());
-        QCOMPARE(gridids(*window), QList<int>{2});
+        QCOMPARE(test::gridnumbers(*window), QList<int>{2});
         // A fresh search window starts empty.
         QVERIFY(form<listingsearch>().box("last")->text().isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "recordingprinter.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -39,25 +40,6 @@ void addlisting(const ProgramFolder &folder, int id, const QVariantMap &more = {
 QVariant stored(const ProgramFolder &folder, int id, const QString &field)
 {
     return folder.sqlvalue(listingsdb, QStringLiteral("SELECT \"%1\" FROM \"table\" WHERE id = ?").arg(field), {id});
-}
-
-QList<int> gridids(const listings &window)
-{
-    QList<int> ids;
-    for (int row = 1; row < window.grid().rows(); ++row)
-        ids << window.grid().textmatrix(row, 0).toInt();
-    return ids;
-}
-
-void openlisting(listings &window, int id)
-{
-    for (int row = 1; row < window.grid().rows(); ++row) {
-        if (window.grid().textmatrix(row, 0) == QString::number(id)) {
-            window.grid().clickrow(row);
-            return;
-        }
-    }
-    QFAIL("the listing is not in the grid");
 }
 
 } // namespace
@@ -123,7 +105,7 @@ private slots:
         listings &window = form<listings>();
         window.findChild<QLineEdit *>("sname")->setText(typed);
         window.quicksearch();
-        QCOMPARE(gridids(window), found ? QList<int>{1} : QList<int>{0});
+        QCOMPARE(test::gridnumbers(window), found ? QList<int>{1} : QList<int>{0});
 
         listingsearch &search = form<listingsearch>();
         search.findChild<QLineEdit *>("last")->setText(typed);
@@ -151,7 +133,7 @@ private slots:
         ProgramFolder folder;
         addlisting(folder, 1);
         listings &window = form<listings>();
-        openlisting(window, 1);
+        test::openrow(window, 1);
         window.settext("listingprice", typed);
         QVERIFY(window.savelisting());
         QCOMPARE(stored(folder, 1, "listingprice").toDouble(), price);
@@ -181,7 +163,7 @@ private slots:
         addlisting(folder, 2);
         addlisting(folder, 3);
         listings &window = form<listings>();
-        openlisting(window, 2);
+        test::openrow(window, 2);
         folder.sql(listingsdb, "DELETE FROM \"table\" WHERE id = 2");
         window.settext("first", "Edited");
 
@@ -194,7 +176,7 @@ private slots:
         QCOMPARE(folder.dialogs().texts(), QStringList{"Error: That Listing Does Not Exist"});
         QCOMPARE(window.gridmode(), gridmode);
         if (gridmode)
-            QCOMPARE(gridids(window), (QList<int>{1, 3}));
+            QCOMPARE(test::gridnumbers(window), (QList<int>{1, 3}));
         else
             QCOMPARE(window.text("id"), shown);
         QVERIFY(!stored(folder, 2, "id").isValid());

@@ -111,8 +111,9 @@ private slots:
     void timeofdayinsideitsday()
     {
         ProgramFolder folder;
-        folder.sql("prospect.mdb", "INSERT INTO \"table\" (id, dateacquired) VALUES (1, '2024-02-29 15:30'), "
-                                   "(2, '2024-03-01 00:00'), (3, '2024-02-01 00:00')");
+        for (const auto &[id, acquired] :
+             {std::pair{1, "2024-02-29 15:30"}, std::pair{2, "2024-03-01 00:00"}, std::pair{3, "2024-02-01 00:00"}})
+            test::addrecord(folder, customerkind::prospect, {{"id", id}, {"dateacquired", acquired}});
         RecordList list;
         list.open(state().prospect_db, keldo::dateview(state().prospect_db, "dateacquired", DatePeriod::ThisMonth,
                                                        day("2024-02-10"), {"dateacquired"}));
@@ -446,8 +447,11 @@ private slots:
         QFETCH(bool, checked);
         QFETCH(QList<int>, ids);
         ProgramFolder folder;
-        folder.sql("prospect.mdb", "INSERT INTO \"table\" (id, squarefeet, c_squarefeet, feature0, c_feature0) VALUES "
-                                   "(1, 1500, NULL, 0, 0), (2, 900, 2000, 1, 0), (3, 3000, 2001, 0, 1)");
+        const QList<QVariantList> rows{{1, 1500, QVariant(), 0, 0}, {2, 900, 2000, 1, 0}, {3, 3000, 2001, 0, 1}};
+        for (const QVariantList &r : rows)
+            test::addrecord(
+                folder, customerkind::prospect,
+                {{"id", r[0]}, {"squarefeet", r[1]}, {"c_squarefeet", r[2]}, {"feature0", r[3]}, {"c_feature0", r[4]}});
         const bool number = kind == SearchCriterion::NumberRange;
         const SearchCriterion criterion{
             SearchCriterion::Kind(kind), number ? "squarefeet1" : "feature0", number ? "squarefeet2" : "",

@@ -3,10 +3,13 @@
 
 #include "core/office/zipcode.h"
 #include "core/recordwindow/flagpass.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -22,18 +25,14 @@ namespace {
 void addlisting(const ProgramFolder &folder, int id, const QString &last, const QString &city,
                 const QVariant &birthday = QVariant(), const QString &datelisted = QStringLiteral("2025-06-01"))
 {
-    folder.sql("listings.mdb",
-               "INSERT INTO \"table\" (id, first, last, city, birthday, datelisted, datelastcontact) "
-               "VALUES (?, 'A', ?, ?, ?, ?, '2025-06-01')",
-               {id, last, city, birthday, datelisted});
-}
-
-QList<int> gridids(const listings &window)
-{
-    QList<int> ids;
-    for (int row = 1; row < window.grid().rows(); ++row)
-        ids << window.grid().textmatrix(row, 0).toInt();
-    return ids;
+    test::addrecord(folder, customerkind::listing,
+                    {{"id", id},
+                     {"first", "A"},
+                     {"last", last},
+                     {"city", city},
+                     {"birthday", birthday},
+                     {"datelisted", datelisted},
+                     {"datelastcontact", "2025-06-01"}});
 }
 
 QLineEdit *lineedit(const listings &window, const QString &name)
@@ -89,10 +88,10 @@ private slots:
         listings &window = form<listings>();
         window.action(item)->trigger();
         QCOMPARE(window.windowTitle(), caption);
-        QCOMPARE(gridids(window), ids);
+        QCOMPARE(test::gridnumbers(window), ids);
         QVERIFY(folder.dialogs().calls.isEmpty());
         window.gobacktogrid();
-        QCOMPARE(gridids(window), ids);
+        QCOMPARE(test::gridnumbers(window), ids);
     }
 
     // None found: the message, then the previous view under the pass's caption.
@@ -108,7 +107,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QString("Customers with Birthdays"));
         QCOMPARE(folder.dialogs().texts(), QStringList{"Message: No Birthdays"});
         QCOMPARE(state().listings_sql, previous);
-        QCOMPARE(gridids(window), (QList<int>{1, 2}));
+        QCOMPARE(test::gridnumbers(window), (QList<int>{1, 2}));
     }
 
     // No listing has an expiry date: only the caption changes; no message; the grid stays.
@@ -121,7 +120,7 @@ private slots:
         window.action("m_expiringlistings")->trigger();
         QCOMPARE(window.windowTitle(), QString("Expiring Leases"));
         QVERIFY(folder.dialogs().calls.isEmpty());
-        QCOMPARE(gridids(window), QList<int>{1});
+        QCOMPARE(test::gridnumbers(window), QList<int>{1});
     }
 
     // A listing created while the birthday view is current carries Flag 100 and is listed when the
@@ -134,14 +133,14 @@ private slots:
         state().prefs.p_bdayschedule = 0;
         listings &window = form<listings>();
         window.action("m_birthdays")->trigger();
-        QCOMPARE(gridids(window), QList<int>{1});
+        QCOMPARE(test::gridnumbers(window), QList<int>{1});
         window.m_newlisting_Click();
         const int newid = window.shownid();
         QVERIFY(newid > 2);
         window.Command5_Click();
-        QCOMPARE(gridids(window), (QList<int>{newid, 1})); // no name yet: first by last name
+        QCOMPARE(test::gridnumbers(window), (QList<int>{newid, 1})); // no name yet: first by last name
         window.action("m_birthdays")->trigger();
-        QCOMPARE(gridids(window), QList<int>{1});
+        QCOMPARE(test::gridnumbers(window), QList<int>{1});
         QCOMPARE(folder.sqlvalue("listings.mdb", "SELECT Flag FROM \"table\" WHERE id = ?", {newid}).toInt(), 0);
     }
 
@@ -170,7 +169,7 @@ private slots:
             window.button(trigger)->click();
         else
             QTest::keyClick(lineedit(window, trigger), Qt::Key_Return);
-        QCOMPARE(gridids(window), (QList<int>{2, 1}));
+        QCOMPARE(test::gridnumbers(window), (QList<int>{2, 1}));
         QCOMPARE(window.windowTitle(), caption);
         QVERIFY(folder.dialogs().calls.isEmpty());
 
@@ -179,7 +178,7 @@ private slots:
         window.grid().clickrow(1);
         QVERIFY(!window.gridmode());
         window.Command5_Click();
-        QCOMPARE(gridids(window), (QList<int>{5, 2, 1}));
+        QCOMPARE(test::gridnumbers(window), (QList<int>{5, 2, 1}));
     }
 
     // Typed text is a pattern: "*" any run, "?" one character, "#" one digit, "[...]" one character of
@@ -227,7 +226,7 @@ private slots:
         listings &window = form<listings>();
         lineedit(window, "sname")->setText(name);
         window.button("Command11")->click();
-        QCOMPARE(gridids(window), ids);
+        QCOMPARE(test::gridnumbers(window), ids);
         QVERIFY(folder.dialogs().calls.isEmpty());
 
         // The search window matches its text boxes the same way.

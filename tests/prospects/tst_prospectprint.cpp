@@ -6,6 +6,7 @@
 #include "prospects/prospectrec.h"
 #include "support/pdftext.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 
 #include "recordingprinter.h"
 #include <QCheckBox>
@@ -148,10 +149,15 @@ private slots:
     void list()
     {
         ProgramFolder folder;
-        folder.sql("prospect.mdb",
-                   "INSERT INTO \"table\" (id, first, last, address, city, homephone, dateacquired, interestlevel) "
-                   "VALUES (4, 'Ann', 'Lee', '12 Elm St', 'Springfield', '555-0101', '2025-06-01', "
-                   "'Hot (In Market Now)')");
+        test::addrecord(folder, customerkind::prospect,
+                        {{"id", 4},
+                         {"first", "Ann"},
+                         {"last", "Lee"},
+                         {"address", "12 Elm St"},
+                         {"city", "Springfield"},
+                         {"homephone", "555-0101"},
+                         {"dateacquired", "2025-06-01"},
+                         {"interestlevel", "Hot (In Market Now)"}});
         prospect &w = form<prospect>();
         folder.dialogs().answers.enqueue(true);
         w.action("m_printlist")->trigger();

@@ -1,10 +1,13 @@
 // The prospect search window: its criteria as a table of cases, what a search does to the prospect
 // window, Clear Form, the date buttons and the ways of leaving.
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "prospects/prospect.h"
 #include "prospects/prospectrec.h"
 #include "prospects/prospectsearch.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,16 +27,7 @@ void addprospect(const ProgramFolder &folder, int id, const QVariantMap &fields)
 {
     QVariantMap all = fields;
     all.insert("id", id);
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        names << u'"' + it.key() + u'"';
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    folder.sql("prospect.mdb",
-               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-               values);
+    test::addrecord(folder, customerkind::prospect, all);
 }
 
 // Five prospects, each found by some criteria and by their second columns; the fifth has no date
@@ -81,14 +75,6 @@ void fiveprospects(const ProgramFolder &folder)
                  {"acres", 0.5},
                  {"dateacquired", "2025-04-10"}});
     addprospect(folder, 5, {{"last", "Lee"}, {"prospecttype0", 1}, {"prospecttype1", 1}, {"feature3", 1}});
-}
-
-QStringList gridids(const prospect &w)
-{
-    QStringList ids;
-    for (int row = 1; row < w.grid().rows(); ++row)
-        ids << w.grid().textmatrix(row, 0);
-    return ids;
 }
 
 void setcriteria(prospectsearch &search, const QStringList &pairs)
@@ -179,7 +165,7 @@ private slots:
                  QStringList{"Search Results: " + QString::number(ids.size()) + " Records Found"});
         prospect *w = loadedform<prospect>();
         QVERIFY(w);
-        QCOMPARE(gridids(*w), ids);
+        QCOMPARE(test::gridids(*w), ids);
     }
 
     void searchloadsprospectwindowhidden()
@@ -199,7 +185,7 @@ private slots:
         prospect *found = loadedform<prospect>();
         QVERIFY(found);
         QVERIFY(!found->isVisible());
-        QCOMPARE(gridids(*found), (QStringList{"1", "2"}));
+        QCOMPARE(test::gridids(*found), (QStringList{"1", "2"}));
         QCOMPARE(found->windowTitle(), QStringLiteral("Prospects"));
 
         // A second search that finds nothing leaves the result of the first, list and grid alike.
@@ -208,7 +194,7 @@ private slots:
         search->button("Command1")->click();
         QCOMPARE(state().prospect_sql, first);
         QCOMPARE(state().prospect_rs.count(), 2);
-        QCOMPARE(gridids(*found), (QStringList{"1", "2"}));
+        QCOMPARE(test::gridids(*found), (QStringList{"1", "2"}));
 
         // EXIT shows the prospect window on the search's result; the window still opens its rows.
         search->button("Command3")->click();
@@ -220,7 +206,7 @@ private slots:
         QVERIFY(!found->gridmode());
         QCOMPARE(found->text("last"), QStringLiteral("Adams"));
         found->button("Command5")->click();
-        QCOMPARE(gridids(*found), (QStringList{"1", "2"}));
+        QCOMPARE(test::gridids(*found), (QStringList{"1", "2"}));
     }
 
     void exitloadstheprospectwindow()
@@ -232,7 +218,7 @@ private slots:
         search.button("Command3")->click();
         prospect *w = loadedform<prospect>();
         QVERIFY(w && w->isVisible());
-        QCOMPARE(gridids(*w), QStringList{"1"}); // its default view, on a first load
+        QCOMPARE(test::gridids(*w), QStringList{"1"}); // its default view, on a first load
     }
 
     void closeboxtouchesnothingelse()

@@ -1,8 +1,11 @@
 // The prospect window's views: the flag passes and who they mark, All Prospects, and the quick search,
 // driven through the window's menu items and boxes.
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "prospects/prospect.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -28,24 +31,7 @@ void addprospect(const ProgramFolder &folder, int id, const QString &first, cons
     fields.insert("datelastcontact", "2025-01-02");
     if (!fields.contains("interestlevel"))
         fields.insert("interestlevel", "Hot (In Market Now)");
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        names << u'"' + it.key() + u'"';
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    folder.sql(prospectdb,
-               QStringLiteral("INSERT INTO \"table\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-               values);
-}
-
-QStringList gridids(const prospect &w)
-{
-    QStringList ids;
-    for (int row = 1; row < w.grid().rows(); ++row)
-        ids << w.grid().textmatrix(row, 0);
-    return ids;
+    test::addrecord(folder, customerkind::prospect, fields);
 }
 
 int flagof(const ProgramFolder &folder, int id)
@@ -114,10 +100,10 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Prospects"));
         if (flag) {
             QVERIFY(folder.dialogs().calls.isEmpty());
-            QCOMPARE(gridids(w), QStringList{"4"});
+            QCOMPARE(test::gridids(w), QStringList{"4"});
         } else {
             QCOMPARE(folder.dialogs().texts(), QStringList{"Message: No Birthdays"});
-            QCOMPARE(gridids(w), (QStringList{"4", "6"})); // the previous view, again
+            QCOMPARE(test::gridids(w), (QStringList{"4", "6"})); // the previous view, again
         }
     }
 
@@ -154,10 +140,10 @@ private slots:
         QCOMPARE(flagof(folder, 6), 0);
         QCOMPARE(w.windowTitle(), QStringLiteral("Prospects"));
         if (marked) {
-            QCOMPARE(gridids(w), QStringList{"4"});
+            QCOMPARE(test::gridids(w), QStringList{"4"});
         } else {
             QCOMPARE(folder.dialogs().texts(), QStringList{"Message: No Prospects to Contact"});
-            QCOMPARE(gridids(w), (QStringList{"4", "6"}));
+            QCOMPARE(test::gridids(w), (QStringList{"4", "6"}));
         }
     }
 
@@ -170,11 +156,11 @@ private slots:
         addprospect(folder, 3, "Cy", "Zorn", {{"datenextcontact", "2025-06-10"}});
         prospect &w = form<prospect>();
         trigger(w, "m_prospectstocontact");
-        QCOMPARE(gridids(w), (QStringList{"3", "2", "1"}));
+        QCOMPARE(test::gridids(w), (QStringList{"3", "2", "1"}));
         // The view stays the window's view on the way back from a prospect.
         w.grid().clickrow(1);
         w.button("Command5")->click();
-        QCOMPARE(gridids(w), (QStringList{"3", "2", "1"}));
+        QCOMPARE(test::gridids(w), (QStringList{"3", "2", "1"}));
     }
 
     void passwithoutanyacquireddate()
@@ -188,7 +174,7 @@ private slots:
         trigger(w, "m_birthdays");
         QVERIFY(folder.dialogs().calls.isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("Prospects with Birthdays"));
-        QCOMPARE(gridids(w), QStringList{"4"});
+        QCOMPARE(test::gridids(w), QStringList{"4"});
     }
 
     void allprospects()
@@ -198,9 +184,9 @@ private slots:
         addprospect(folder, 2, "Bob", "Adams", {{"dateacquired", "2025-03-01"}});
         addprospect(folder, 3, "Cy", "Zorn", {{"dateacquired", "2024-03-01"}, {"interestlevel", "Warm"}});
         prospect &w = form<prospect>();
-        QCOMPARE(gridids(w), QStringList{"2"});
+        QCOMPARE(test::gridids(w), QStringList{"2"});
         trigger(w, "m_allprospects");
-        QCOMPARE(gridids(w), (QStringList{"3", "2", "1"}));
+        QCOMPARE(test::gridids(w), (QStringList{"3", "2", "1"}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Prospects"));
     }
 
@@ -252,12 +238,12 @@ private slots:
         lineedit(w, "sname")->setText(name);
         lineedit(w, "scity")->setText(city);
         w.button("Command10")->click();
-        QCOMPARE(gridids(w), ids);
+        QCOMPARE(test::gridids(w), ids);
         QCOMPARE(w.windowTitle(), QStringLiteral("Prospects"));
         // Re-running the view repeats the same search.
         lineedit(w, "sname")->clear();
         w.gobacktogrid();
-        QCOMPARE(gridids(w), ids);
+        QCOMPARE(test::gridids(w), ids);
     }
 
     void quicksearchbyenter()
@@ -271,7 +257,7 @@ private slots:
             lineedit(w, "sname")->setText("adams");
             lineedit(w, box)->setFocus();
             QTest::keyClick(lineedit(w, box), Qt::Key_Return);
-            QCOMPARE(gridids(w), QStringList{"2"});
+            QCOMPARE(test::gridids(w), QStringList{"2"});
             trigger(w, "m_allprospects");
         }
     }

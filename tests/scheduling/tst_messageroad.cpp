@@ -148,11 +148,7 @@ private slots:
     void viewmissinglisting()
     {
         ProgramFolder folder;
-        folder.sql(
-            QStringLiteral("messagedata.mdb"),
-            QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, "
-                           "messagetime, messageflag, letterpath) VALUES (1, 1, 999, 'gone', '2025-06-16', "
-                           "'08:00', 0, '')"));
+        keldo::test::addmessage(folder, {1, 1, "2025-06-16", "08:00", 0, "gone", 999, ""});
         mainwindow().checkmessages();
         generalmessage *message = openmessagewindows().value(0);
         QVERIFY(message);
@@ -192,11 +188,7 @@ private slots:
             first.close();
             flushdeletes();
         } else {
-            folder.sql(QStringLiteral("messagedata.mdb"),
-                       QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, "
-                                      "messagedate, messagetime, messageflag, letterpath) VALUES (100, 1, ?, 'x', "
-                                      "'2025-06-16', '08:00', 0, '')"),
-                       {old.toInt()});
+            keldo::test::addmessage(folder, {100, 1, "2025-06-16", "08:00", 0, "x", old.toInt(), ""});
             mainwindow().checkmessages();
             QTest::mouseClick(openmessagewindows().value(0)->Command3, Qt::LeftButton);
             openmessagewindows().value(0)->Command2->click();

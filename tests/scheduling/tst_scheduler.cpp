@@ -3,6 +3,7 @@
 #include "core/storage/sharedstate.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
+#include "support/messagefixture.h"
 #include "support/programfolder.h"
 
 #include <QCalendarWidget>
@@ -42,10 +43,7 @@ QString storedlastdate(const ProgramFolder &folder)
 
 void addmessage(const ProgramFolder &folder, qint64 id, int type, const QString &date, const QString &time)
 {
-    folder.sql(QStringLiteral("messagedata.mdb"),
-               QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, messagedate, "
-                              "messagetime, messageflag, letterpath) VALUES (?, ?, 0, 'x', ?, ?, 0, '')"),
-               {id, type, date, time});
+    keldo::test::addmessage(folder, {id, type, date, time, 0, "x", 0, ""});
 }
 
 MessageEntry reminder(const QString &text)

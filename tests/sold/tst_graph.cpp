@@ -3,7 +3,9 @@
 #include "sold/barchart.h"
 #include "sold/graph.h"
 
+#include "core/storage/recordstore.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 #include "support/tabchain.h"
 
 #include <QComboBox>
@@ -21,9 +23,11 @@ namespace {
 
 void addsales(test::ProgramFolder &folder)
 {
-    folder.sql("sold.mdb", "INSERT INTO \"table\" (id, datesold, sellingprice, commission) VALUES "
-                           "(1, '2023-09-15', 80000, 2400), (2, '2023-12-05', 200000, 6000), "
-                           "(3, '2023-12-20', 150000, 4500)");
+    const QList<QVariantList> sales{
+        {1, "2023-09-15", 80000, 2400}, {2, "2023-12-05", 200000, 6000}, {3, "2023-12-20", 150000, 4500}};
+    for (const QVariantList &s : sales)
+        test::addrecord(folder, customerkind::sold,
+                        {{"id", s[0]}, {"datesold", s[1]}, {"sellingprice", s[2]}, {"commission", s[3]}});
 }
 
 void chooserange(graph &window, int bm, const QString &by, int em, const QString &ey)

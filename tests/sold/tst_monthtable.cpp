@@ -1,7 +1,9 @@
 #include "core/storage/sharedstate.h"
 #include "sold/monthtable.h"
 
+#include "core/storage/recordstore.h"
 #include "support/programfolder.h"
+#include "support/recordfixture.h"
 
 #include <QTest>
 
@@ -13,17 +15,15 @@ namespace {
 // next to February's ends, and a stored date that is not a real date (in the January of the range).
 void addsales(test::ProgramFolder &folder)
 {
-    folder.sql("sold.mdb", "INSERT INTO \"table\" (id, datesold, sellingprice, commission, netcommission) VALUES "
-                           "(1, '2021-06-10', 40000, 1200, 1),"
-                           "(2, '2023-02-28', 50000, 1500, 1),"
-                           "(3, '2023-03-01', 60000, 1800, 1),"
-                           "(4, '2023-09-15', 80000, 2400, 1),"
-                           "(5, '2023-12-05', 200000, 6000, 1),"
-                           "(6, '2023-12-20', 150000, 4500, 1),"
-                           "(7, '2024-01-00', 999, 9, 1),"
-                           "(8, '2024-02-29', 100000, 3000, 1),"
-                           "(9, '2024-03-01', 70000, 2100, 1),"
-                           "(10, NULL, 5, 5, 1)");
+    const QList<QVariantList> sales{{1, "2021-06-10", 40000, 1200},  {2, "2023-02-28", 50000, 1500},
+                                    {3, "2023-03-01", 60000, 1800},  {4, "2023-09-15", 80000, 2400},
+                                    {5, "2023-12-05", 200000, 6000}, {6, "2023-12-20", 150000, 4500},
+                                    {7, "2024-01-00", 999, 9},       {8, "2024-02-29", 100000, 3000},
+                                    {9, "2024-03-01", 70000, 2100},  {10, QVariant(), 5, 5}};
+    for (const QVariantList &s : sales)
+        test::addrecord(
+            folder, customerkind::sold,
+            {{"id", s[0]}, {"datesold", s[1]}, {"sellingprice", s[2]}, {"commission", s[3]}, {"netcommission", 1}});
 }
 
 QString rowtext(const MonthRow &row)

@@ -36,6 +36,16 @@ QList<int> gridnumbers(const RecordWindow &w)
     return ids;
 }
 
+QList<int> recordnumbers(const RecordWindow &w)
+{
+    QList<int> ids;
+    for (const QString &id : gridids(w)) {
+        if (!id.isEmpty())
+            ids << id.toInt();
+    }
+    return ids;
+}
+
 void openrow(RecordWindow &w, qint64 id)
 {
     const int row = gridrowof(w, id);

@@ -15,7 +15,9 @@ namespace keldo::test {
 int gridrowof(const RecordWindow &w, qint64 id);
 // The id column of every grid row, in order (the blank row of an empty grid as "").
 QStringList gridids(const RecordWindow &w);
+// The same as numbers (the blank row as 0), and only the rows that show a record.
 QList<int> gridnumbers(const RecordWindow &w);
+QList<int> recordnumbers(const RecordWindow &w);
 
 // Opens the record by a click on its grid row, as the user does; fails the test when the grid does not
 // show it or the window shows another record.
