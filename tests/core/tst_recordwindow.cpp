@@ -378,13 +378,13 @@ void TestRecordWindow::gridcellsfromthefill()
     QCOMPARE(g.textmatrix(1, 1), QString("Ann Able"));
     g.removeitem(2);
     g.additem("9\tZed Zee\tNowhere");
-    QCOMPARE(gridids(w), QList<int>({1, 3, 9}));
+    QCOMPARE(test::gridnumbers(w), QList<int>({1, 3, 9}));
     QCOMPARE(g.textmatrix(2, 1), QString("Ann Cole"));
     QCOMPARE(g.textmatrix(3, 2), QString("Nowhere"));
 
     w.cleargrid();
     w.creategrid();
-    QCOMPARE(gridids(w), QList<int>({1, 2, 3, 4}));
+    QCOMPARE(test::gridnumbers(w), QList<int>({1, 2, 3, 4}));
     QCOMPARE(g.textmatrix(1, 2), QString("Elsewhere"));
     QCOMPARE(g.textmatrix(4, 1), QString("Dee Dunn"));
 }
