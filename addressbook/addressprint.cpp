@@ -38,8 +38,7 @@ bool printlist(const FlexGrid &grid)
 {
     ListLayout layout;
     layout.columnx = {20, 60, 100, 140, 180, 210};
-    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
-    return printlistafterconfirm(printer(), table, layout);
+    return printgridlist(grid, layout);
 }
 
 } // namespace keldo::addressprint

@@ -63,15 +63,12 @@ int main(int argc, char **argv)
     const QDateTime now(today, QTime(9, 0));
     clock::setfixed(now);
     QTemporaryDir folder;
-    bench::copydata(args.shipped, folder.path() + QStringLiteral("/data"));
     const QString file = folder.path() + QStringLiteral("/data/messagedata.mdb");
-    fillmessages(file, args.rows, today);
-    beginstate().programfolder = folder.path();
-    QString error;
-    if (!opendatabases(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("messagedata.mdb"), [&](const QString &path) {
+            fillmessages(path, args.rows, today);
+            return true;
+        }))
         return 1;
-    }
     const int runs = 21;
 
     // The bare query: the same due selection on the index of unseen messages, every column read.

@@ -117,16 +117,10 @@ int main(int argc, char **argv)
     const QDate today(2025, 6, 16);
     clock::setfixed(QDateTime(today, QTime(9, 0)));
     QTemporaryDir folder;
-    bench::copydata(args.shipped, folder.path() + QStringLiteral("/data"));
     const QString file = folder.path() + QStringLiteral("/data/prospect.mdb");
-    if (!fillprospects(file, args.rows, today))
+    if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("prospect.mdb"),
+                                 [&](const QString &path) { return fillprospects(path, args.rows, today); }))
         return 1;
-    beginstate().programfolder = folder.path();
-    QString error;
-    if (!opendatabases(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     SharedState &s = state();
     s.prefs.p_prospect = QStringLiteral("5");
     s.prospect_firstload = true;

@@ -137,8 +137,18 @@ Arguments arguments(int argc, char **argv)
 
 bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today)
 {
+    return openfilledfolder(folder, args, QStringLiteral("listings.mdb"), [&](const QString &file) {
+        filllistings(file, args.rows, today);
+        return true;
+    });
+}
+
+bool openfilledfolder(const QString &folder, const Arguments &args, const QString &database,
+                      const std::function<bool(const QString &file)> &fill)
+{
     copydata(args.shipped, folder + QStringLiteral("/data"));
-    filllistings(folder + QStringLiteral("/data/listings.mdb"), args.rows, today);
+    if (!fill(folder + QStringLiteral("/data/") + database))
+        return false;
     beginstate().programfolder = folder;
     QString error;
     if (!opendatabases(&error)) {

@@ -37,6 +37,9 @@ Arguments arguments(int argc, char **argv);
 // Starts the shared state on a copy of the shipped data in folder, with that many listings; false,
 // after saying why, when the databases do not open.
 bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today);
+// The same for any database: fill writes the rows into the copy of the named file (false: stop).
+bool openfilledfolder(const QString &folder, const Arguments &args, const QString &database,
+                      const std::function<bool(const QString &file)> &fill);
 
 // The baseline's own connection to a database file through SQLite's C interface: no Qt, no
 // functions of the project, SQLite's built-in LIKE.

@@ -1,8 +1,6 @@
 #include "listings/listingprint.h"
 
-#include "core/printing/printer.h"
 #include "core/recordwindow/fieldrules.h"
-#include "core/recordwindow/flexgrid.h"
 #include "core/storage/textrules.h"
 
 namespace keldo::listingprint {
@@ -45,17 +43,6 @@ QVector<SheetBlock> recordsheet(const QWidget *window)
                       line("Date Next Contact: ", "datenextcontact"),
                       line("MLS #: ", "mls")}};
     return {seller, property, terms};
-}
-
-bool printlisting(const QWidget *window)
-{
-    return printrecordsheet(printer(), recordsheet(window));
-}
-
-bool printlistings(const FlexGrid &grid)
-{
-    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
-    return printlistafterconfirm(printer(), table);
 }
 
 } // namespace keldo::listingprint

@@ -1,6 +1,7 @@
 #include "listings/listings.h"
 
 #include "core/recordwindow/importrecords.h"
+#include "core/recordwindow/listprintout.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -366,11 +367,11 @@ void listings::m_printletter_Click()
 }
 void listings::m_printlisting_Click()
 {
-    listingprint::printlisting(this);
+    printsheet(listingprint::recordsheet(this));
 }
 void listings::m_printlistings_Click()
 {
-    listingprint::printlistings(grid());
+    printgridlist(grid());
 }
 void listings::m_printlabels_Click()
 {

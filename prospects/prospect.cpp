@@ -1,5 +1,6 @@
 #include "prospects/prospect.h"
 
+#include "core/recordwindow/listprintout.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -362,12 +363,12 @@ void prospect::m_printletters_Click()
 }
 void prospect::m_printprospect_Click()
 {
-    prospectprint::printprospect(this);
+    printsheet(prospectprint::recordsheet(this));
 }
 
 void prospect::m_printlist_Click()
 {
-    prospectprint::printlist(grid());
+    printgridlist(grid());
 }
 void prospect::m_printlabels_Click()
 {

@@ -1,8 +1,6 @@
 #include "prospects/prospectprint.h"
 
-#include "core/printing/printer.h"
 #include "core/recordwindow/fieldrules.h"
-#include "core/recordwindow/flexgrid.h"
 #include "core/storage/textrules.h"
 #include "prospects/prospectrec.h"
 
@@ -52,17 +50,6 @@ QVector<SheetBlock> recordsheet(const QWidget *window)
             particulars.lines << SheetLine{trimblanks(window->findChild<const QCheckBox *>(name)->text())};
     }
     return {customer, home, particulars};
-}
-
-bool printprospect(const QWidget *window)
-{
-    return printrecordsheet(printer(), recordsheet(window));
-}
-
-bool printlist(const FlexGrid &grid)
-{
-    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
-    return printlistafterconfirm(printer(), table);
 }
 
 } // namespace keldo::prospectprint

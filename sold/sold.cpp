@@ -1,5 +1,6 @@
 #include "sold/sold.h"
 
+#include "core/recordwindow/listprintout.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -413,12 +414,12 @@ void sold::quicksearch()
 
 void sold::m_printcustomer_Click()
 {
-    soldprint::printcustomer(this);
+    printsheet(soldprint::recordsheet(this));
 }
 
 void sold::m_printlist_Click()
 {
-    soldprint::printlist(grid());
+    printgridlist(grid());
 }
 
 void sold::m_printlabels_Click()

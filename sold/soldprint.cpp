@@ -1,9 +1,6 @@
 #include "sold/soldprint.h"
 
-#include "core/printing/printer.h"
 #include "core/recordwindow/fieldrules.h"
-#include "core/recordwindow/flexgrid.h"
-#include "core/recordwindow/listprintout.h"
 #include "core/storage/textrules.h"
 #include "sold/soldrec.h"
 
@@ -61,17 +58,6 @@ QVector<SheetBlock> recordsheet(const QWidget *window)
                      line("Date/Last Contact: ", "datelastcontact"),
                      line("Next Contact Date: ", "datenextcontact")};
     return {seller, property, agents};
-}
-
-bool printcustomer(const QWidget *window)
-{
-    return printrecordsheet(printer(), recordsheet(window));
-}
-
-bool printlist(const FlexGrid &grid)
-{
-    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
-    return printlistafterconfirm(printer(), table);
 }
 
 } // namespace keldo::soldprint

@@ -1,6 +1,7 @@
 #include "core/recordwindow/listprintout.h"
 
 #include "core/printing/printer.h"
+#include "core/recordwindow/flexgrid.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
@@ -78,6 +79,12 @@ bool printlistafterconfirm(Printer &printer, const GridText &table, const ListLa
     if (!confirmbox(QStringLiteral("Print List?")))
         return false;
     return printlist(printer, table, layout);
+}
+
+bool printgridlist(const FlexGrid &grid, const ListLayout &layout)
+{
+    const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
+    return printlistafterconfirm(printer(), table, layout);
 }
 
 } // namespace keldo

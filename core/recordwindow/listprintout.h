@@ -12,6 +12,7 @@
 
 namespace keldo {
 
+class FlexGrid;
 class Printer;
 
 struct ListLayout {
@@ -38,5 +39,7 @@ GridText gridtext(int rows, const std::function<QString(int row, int col)> &text
 bool printlist(Printer &printer, const GridText &table, const ListLayout &layout = {});
 // Asks "Print List?" and prints only on OK. False when cancelled or failed.
 bool printlistafterconfirm(Printer &printer, const GridText &table, const ListLayout &layout = {});
+// Print List of a record window: the grid's rows after "Print List?", on the program's printer.
+bool printgridlist(const FlexGrid &grid, const ListLayout &layout = {});
 
 } // namespace keldo

@@ -40,6 +40,11 @@ bool printrecordsheet(Printer &printer, const QVector<SheetBlock> &blocks, const
     return printer.enddoc();
 }
 
+bool printsheet(const QVector<SheetBlock> &blocks)
+{
+    return printrecordsheet(printer(), blocks);
+}
+
 QString labelled(const QString &label, const QString &text)
 {
     return label + trimblanks(text);

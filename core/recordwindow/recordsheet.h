@@ -34,6 +34,8 @@ struct SheetFont {
 // Prints the blocks on one job and ends it; bold and underline are left off. A line holding line
 // breaks prints each part at the block's x. False when the job failed (the printer has reported it).
 bool printrecordsheet(Printer &printer, const QVector<SheetBlock> &blocks, const SheetFont &font = {});
+// The same on the program's printer.
+bool printsheet(const QVector<SheetBlock> &blocks);
 
 // "label" followed by the trimmed text: the usual line of a sheet.
 QString labelled(const QString &label, const QString &text);
