@@ -672,38 +672,10 @@ void tst_sold::selectonfocus()
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     opensale(w, 1);
-    QStringList expected{"first",
-                         "middle",
-                         "last",
-                         "businessname",
-                         "address",
-                         "city",
-                         "state",
-                         "zip",
-                         "homephone",
-                         "workphone",
-                         "cellphone",
-                         "fax",
-                         "email",
-                         "employer",
-                         "birthday",
-                         "co_first",
-                         "co_middle",
-                         "co_last",
-                         "co_birthday",
-                         "construction",
-                         "basement",
-                         "garage",
-                         "squarefeet",
-                         "bedrooms",
-                         "bathrooms",
-                         "lotx",
-                         "loty",
-                         "acres",
-                         "datesold",
-                         "commission",
-                         "datelastcontact",
-                         "datenextcontact"};
+    QStringList expected =
+        customerboxnames()
+        + QStringList{"construction", "basement", "garage",   "squarefeet", "bedrooms",        "bathrooms",      "lotx",
+                      "loty",         "acres",    "datesold", "commission", "datelastcontact", "datenextcontact"};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(test::boxesselectingonfocus(&w), expected);
 }
