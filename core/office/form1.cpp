@@ -548,7 +548,9 @@ void Form1::MTimer1_Timer()
     armMTimer1();
     checkmessages();
     SharedState &s = state();
-    if (s.prefs.lastdate < clock::today()) {
+    // Long work holding a transaction (an import) lets the tick in; the day's question waits for a
+    // later tick, so the letters' contact stamps never ride on that work's outcome.
+    if (s.prefs.lastdate < clock::today() && !Transaction::anyopen()) {
         // The stamp comes before the question, so it is asked at most once a day, whatever the answer.
         QString error;
         if (!savepreferences(&error)) {

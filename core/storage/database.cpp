@@ -389,6 +389,11 @@ void Transaction::leave()
         transactiondepths().erase(it);
 }
 
+bool Transaction::anyopen()
+{
+    return !transactiondepths().isEmpty();
+}
+
 bool Transaction::commit()
 {
     if (!open_)

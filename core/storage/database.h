@@ -92,6 +92,9 @@ public:
     bool commit();
     // False when the transaction could not begin (changes would not be held back).
     bool isopen() const { return open_; }
+    // True while any connection holds changes back: work that writes on its own must wait, or a
+    // rollback of the long work would take its changes along.
+    static bool anyopen();
 
 private:
     void leave();

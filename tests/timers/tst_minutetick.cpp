@@ -4,6 +4,7 @@
 #include "core/office/form1.h"
 #include "core/office/security.h"
 #include "core/office/startup.h"
+#include "core/storage/database.h"
 #include "core/storage/sharedstate.h"
 #include "programfolder.h"
 #include "timerlibrary.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void loadarmsandchecks();
     void tickrearmsfirst();
     void dailyquestionaskedonce();
+    void dailyquestionwaitsforopenwork();
     void nocontrolendsstartup_data();
     void nocontrolendsstartup();
     void copiedprogramfolderstarts();
@@ -105,6 +107,28 @@ void TestMinuteTick::dailyquestionaskedonce()
     ticks.tick(3);
     QCOMPARE(confirms(folder), 1);
     QCOMPARE(folder.dialogs().calls.last().text, QString("Print Follow Up Letters?"));
+    QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 16));
+}
+
+// An import lets the tick in while it holds its transaction: letters stamped then would roll back with it.
+void TestMinuteTick::dailyquestionwaitsforopenwork()
+{
+    test::HandTicks ticks;
+    test::ProgramFolder folder;
+    state().prefs.lastdate = QDate(2025, 6, 15);
+    Form1 &main = form<Form1>();
+    test::usehandclocks(*main.MTimer1, &ticks);
+    main.load();
+    {
+        Transaction work(state().listings_db);
+        QVERIFY(work.isopen());
+        ticks.tick(2);
+        QCOMPARE(confirms(folder), 0);
+        QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 15));
+    }
+    folder.dialogs().answers.enqueue(false);
+    ticks.tick(1);
+    QCOMPARE(confirms(folder), 1);
     QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 16));
 }
 
