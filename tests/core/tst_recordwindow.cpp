@@ -274,14 +274,14 @@ void TestRecordWindow::lockedtablekeepstheedits()
     add(folder, 1, "Able");
     add(folder, 2, "Baker");
     book w;
-    w.grid().clickrow(gridrowof(w, 1));
+    w.grid().clickrow(test::gridrowof(w, 1));
     w.settext("last", "Typed");
     {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
         other.setDatabaseName(folder.datapath(QStringLiteral("address.mdb")));
         QVERIFY(other.open());
         QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        click(w, way.toLatin1().constData());
+        test::use(w, way);
         other.rollback();
         other.close();
     }
@@ -294,7 +294,7 @@ void TestRecordWindow::lockedtablekeepstheedits()
     QCOMPARE(w.text("last"), QString("Typed"));
 
     // Once the lock is gone the same step saves.
-    click(w, way.toLatin1().constData());
+    test::use(w, way);
     QCOMPARE(test::storedfield(folder, customerkind::address, 1, "last").toString(), QString("Typed"));
 }
 
