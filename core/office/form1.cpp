@@ -505,8 +505,10 @@ void Form1::m_changeprinter_Click()
     startonprogramprinter(choice);
     if (!dialogs().printersetup(this, &choice))
         return;
-    if (std::unique_ptr<PrintBackend> chosen = backendfromprinter(choice))
+    if (std::unique_ptr<PrintBackend> chosen = backendfromprinter(choice)) {
         setprinterbackend(std::move(chosen));
+        rememberprinter(choice);
+    }
 }
 
 void Form1::m_version_Click()

@@ -1,5 +1,6 @@
 #include "core/office/security.h"
 
+#include "core/printing/printer.h"
 #include "core/storage/password.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
@@ -72,6 +73,7 @@ bool opendatabases(QString *error)
         return false;
     filllabeltable(s);
     s.printerok = probeprinter();
+    restoreprinter();
     return true;
 }
 

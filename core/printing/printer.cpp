@@ -2,6 +2,7 @@
 
 #include "core/ui/dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 namespace keldo {
 
@@ -149,7 +151,8 @@ bool RecordingBackend::endjob(QString *)
 class QPrinterBackend : public PrintBackend {
 public:
     // A system printer by name, or (pdf set) PDF files starting at path.
-    QPrinterBackend(const QString &printername, const QString &pdfpath) : m_printername(printername), m_pdfpath(pdfpath)
+    QPrinterBackend(const QString &printername, const QString &pdfpath, bool keepexisting = false)
+        : m_printername(printername), m_pdfpath(pdfpath), m_keepexisting(keepexisting)
     {
         if (m_pdfpath.isEmpty()) {
             QPrinter probe(QPrinter::HighResolution);
@@ -259,8 +262,10 @@ private:
     QString nextpdffile()
     {
         ++m_jobs;
-        if (m_jobs == 1)
+        if (m_jobs == 1 && !(m_keepexisting && QFileInfo::exists(m_pdfpath)))
             return m_pdfpath;
+        if (m_jobs == 1)
+            ++m_jobs;
         const QFileInfo info(m_pdfpath);
         const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
         const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
@@ -275,6 +280,7 @@ private:
 
     QString m_printername;
     QString m_pdfpath;
+    bool m_keepexisting = false;
     QString m_lastfile;
     QPageLayout m_layout;
     std::unique_ptr<QPrinter> m_device;
@@ -321,9 +327,9 @@ std::unique_ptr<PrintBackend> systemprinterbackend(const QString &printername)
     return std::make_unique<QPrinterBackend>(info.printerName(), QString());
 }
 
-std::unique_ptr<PrintBackend> pdfbackend(const QString &path)
+std::unique_ptr<PrintBackend> pdfbackend(const QString &path, bool keepexisting)
 {
-    return std::make_unique<QPrinterBackend>(QString(), path);
+    return std::make_unique<QPrinterBackend>(QString(), path, keepexisting);
 }
 
 QString pdfbackendlastfile(const PrintBackend &backend)
@@ -348,6 +354,40 @@ std::unique_ptr<PrintBackend> backendfromprinter(const QPrinter &configured)
         return pdfbackend(path);
     }
     return systemprinterbackend(configured.printerName());
+}
+
+namespace {
+
+const QString pdffilekey = QStringLiteral("Settings/PrinterPdfFile");
+const QString printernamekey = QStringLiteral("Settings/PrinterName");
+
+} // namespace
+
+void rememberprinter(const QPrinter &chosen)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KELDO"));
+    const bool pdf = chosen.outputFormat() == QPrinter::PdfFormat;
+    QString pdffile = pdf ? chosen.outputFileName() : QString();
+    if (pdf && QFileInfo(pdffile).suffix().isEmpty())
+        pdffile += QStringLiteral(".pdf"); // as backendfromprinter names it
+    settings.setValue(pdffilekey, pdffile);
+    settings.setValue(printernamekey, pdf ? QString() : chosen.printerName());
+}
+
+bool restoreprinter()
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KELDO"));
+    const QString pdffile = settings.value(pdffilekey).toString();
+    const QString printername = settings.value(printernamekey).toString();
+    std::unique_ptr<PrintBackend> backend;
+    if (!pdffile.isEmpty() && QFileInfo(pdffile).absoluteDir().exists())
+        backend = pdfbackend(pdffile, true); // a printout of an earlier run is kept
+    else if (!printername.isEmpty())
+        backend = systemprinterbackend(printername);
+    if (!backend)
+        return false;
+    setprinterbackend(std::move(backend));
+    return true;
 }
 
 void startonprogramprinter(QPrinter &choice)

@@ -96,7 +96,8 @@ private:
 std::unique_ptr<PrintBackend> systemprinterbackend(const QString &printername = QString());
 // A backend writing each job to a PDF file: the first job to path, later jobs of the run to
 // "name (2).pdf", "name (3).pdf"... so no earlier printout is overwritten.
-std::unique_ptr<PrintBackend> pdfbackend(const QString &path);
+// keepexisting: the first job, too, leaves a file already at path alone.
+std::unique_ptr<PrintBackend> pdfbackend(const QString &path, bool keepexisting = false);
 // The path the PDF backend wrote its latest job to (empty for other backends).
 QString pdfbackendlastfile(const PrintBackend &backend);
 // Used when no printer exists and none was chosen: every job fails with a clear text.
@@ -106,6 +107,11 @@ std::unique_ptr<PrintBackend> backendfromprinter(const QPrinter &configured);
 // Sets a print dialog's printer to the program's printer (its PDF file included), so the dialog
 // starts where the program prints.
 void startonprogramprinter(QPrinter &choice);
+// The printer chosen with Change Default Printer outlives the run, as a system default printer does
+// (per-user settings). restoreprinter makes it the program's printer again; false, changing nothing,
+// when nothing was chosen or the chosen printer or PDF folder is gone.
+void rememberprinter(const QPrinter &chosen);
+bool restoreprinter();
 
 class Printer {
 public:

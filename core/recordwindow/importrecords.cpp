@@ -5,6 +5,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -136,6 +137,14 @@ private:
     QProgressDialog box_;
 };
 
+// Where the file dialog starts: the documents folder when there is one (a missing folder would be
+// offered as a file name), else home.
+QString startfolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QString counted(qsizetype n, const QString &noun)
 {
     return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
@@ -161,9 +170,8 @@ void importrecords(RecordWindow &window)
 {
     const QString noun = window.kind().noun;
     const QString title = QStringLiteral("Import %1s").arg(noun);
-    const QString path =
-        dialogs().openfile(&window, title, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                           QStringLiteral("Comma-Separated Values (*.csv);;") + allfilesfilter());
+    const QString path = dialogs().openfile(&window, title, startfolder(),
+                                            QStringLiteral("Comma-Separated Values (*.csv);;") + allfilesfilter());
     if (path.isEmpty())
         return;
 
@@ -193,7 +201,8 @@ void importrecords(RecordWindow &window)
         errorbox(QStringLiteral("%1\nNo %2s were imported.").arg(error, noun.toLower()), &window);
         return;
     }
-    window.gobacktogrid();
+    // The default view holds every imported row; a narrower one (a search, one record) would hide them.
+    window.showdefaultview();
     messagebox(QStringLiteral("%1 Imported").arg(counted(import.count(), noun)), &window);
 }
 

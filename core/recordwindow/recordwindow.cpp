@@ -461,9 +461,7 @@ void RecordWindow::load()
     createlists();
     bool &firstload = state().*(kind().firstload);
     if (firstload) {
-        if (!setup_.defaultcaption.isEmpty())
-            setWindowTitle(setup_.defaultcaption);
-        view() = setup_.defaultview;
+        takedefaultview();
         firstload = false;
     }
     // The design's blank row stands for the one cleargrid leaves.
@@ -731,6 +729,20 @@ bool RecordWindow::showview(const View &newview, const QString &nonetext)
 bool RecordWindow::setview(const View &newview)
 {
     view() = newview;
+    cleargrid();
+    return readgrid(true);
+}
+
+void RecordWindow::takedefaultview()
+{
+    if (!setup_.defaultcaption.isEmpty())
+        setWindowTitle(setup_.defaultcaption);
+    view() = setup_.defaultview;
+}
+
+bool RecordWindow::showdefaultview()
+{
+    takedefaultview();
     cleargrid();
     return readgrid(true);
 }

@@ -205,6 +205,8 @@ public:
     bool setview(const View &view);
     // The same, but a view without records says nonetext and goes back to the previous view.
     bool showview(const View &view, const QString &nonetext);
+    // The first load's view and caption again, and the grid rebuilt from it.
+    bool showdefaultview();
     void createlists();
 
     // Opens the selected grid row in record mode (the grid's click, for callers outside).
@@ -324,6 +326,7 @@ protected:
 
 private:
     void buildmenus();
+    void takedefaultview();
     void buildframes();
     void registerbox(QWidget *box, const QString &name);
     // Header, widths and alignments, then the rows and the removal of the blank row.

@@ -406,6 +406,11 @@ private slots:
         QVERIFY(QFile(dialogs.path).size() > 0);
         QCOMPARE(dialogs.calls.size(), 2);   // no message after the choice
         QCOMPARE(int(state().printerok), 0); // not re-evaluated
+
+        // The choice is kept for the next run.
+        setprinterbackend(std::make_unique<RecordingBackend>());
+        QVERIFY(restoreprinter());
+        QCOMPARE(printer().backend().description(), "PDF file " + dialogs.path);
     }
 };
 

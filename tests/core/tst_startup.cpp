@@ -1,4 +1,5 @@
 #include "core/office/security.h"
+#include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
 #include "programfolder.h"
 
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void unwritabledatastopsstartup();
     void labeltable_data();
     void labeltable();
+    void chosenprinterisrestored_data();
+    void chosenprinterisrestored();
 
 private:
     static bool mainwindowshown()
@@ -178,6 +182,45 @@ void TestStartup::labeltable()
     test::ProgramFolder folder;
     QCOMPARE(int(state().labelcol[label]), column);
     QCOMPARE(int(state().labelrow[label]), row);
+}
+
+// The printer chosen in an earlier run is the printer again, without overwriting that run's printout;
+// a choice whose folder is gone leaves the printer start-up found.
+void TestStartup::chosenprinterisrestored_data()
+{
+    QTest::addColumn<QString>("remembered"); // under the program folder
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("pdf file of the last run") << "printout.pdf" << true;
+    QTest::newRow("pdf folder gone") << "gone/printout.pdf" << false;
+}
+
+void TestStartup::chosenprinterisrestored()
+{
+    QFETCH(QString, remembered);
+    QFETCH(bool, restored);
+    test::ProgramFolder folder(false);
+    const QString earlier = folder.path() + "/" + remembered;
+    QFile file(earlier);
+    if (restored)
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("last run") == 8);
+    file.close();
+    QPrinter chosen;
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setOutputFileName(earlier);
+    rememberprinter(chosen);
+    setprinterbackend(noprinterbackend());
+
+    QVERIFY(startup(folder.path()));
+    if (!restored) {
+        QVERIFY(!printer().backend().available());
+        return;
+    }
+    QCOMPARE(printer().backend().description(), "PDF file " + earlier);
+    printer().print("this run");
+    QVERIFY(printer().enddoc());
+    QCOMPARE(pdfbackendlastfile(printer().backend()), folder.path() + "/printout (2).pdf");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("last run"));
 }
 
 QTEST_MAIN(TestStartup)

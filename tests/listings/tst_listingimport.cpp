@@ -11,7 +11,10 @@
 #include "support/recordfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace keldo;
@@ -75,6 +78,9 @@ private slots:
     void cancelleavesnothing();
     void importshowsrowsingrid();
     void badfilesaysrowandimportsnothing();
+    void importshowsrowsafternarrowview_data();
+    void importshowsrowsafternarrowview();
+    void filedialogstartsinexistingfolder();
 };
 
 void tst_listingimport::fieldrules_data()
@@ -324,6 +330,56 @@ void tst_listingimport::badfilesaysrowandimportsnothing()
     QCOMPARE(folder.dialogs().texts().last(), QString("Error: Row 4: Invalid Date Listed\nNo listings were imported."));
     QCOMPARE(listingcount(folder), 2);
     QCOMPARE(w.grid().rows(), 3);
+}
+
+// A view that leaves the new rows out (one listing opened from a message, a quick search) gives way
+// to the default view, so the rows just imported are seen.
+void tst_listingimport::importshowsrowsafternarrowview_data()
+{
+    QTest::addColumn<QString>("narrowing");
+    QTest::newRow("one listing opened by id") << "byid";
+    QTest::newRow("quick search") << "quicksearch";
+}
+
+void tst_listingimport::importshowsrowsafternarrowview()
+{
+    QFETCH(QString, narrowing);
+    ProgramFolder folder;
+    twolistings(folder);
+    listings &w = form<listings>();
+    if (narrowing == QStringLiteral("byid")) {
+        QVERIFY(w.showrecordbyid(3));
+        w.showgridbuttons(); // as Close leaves it
+        w.gobacktogrid();
+    } else {
+        qobject_cast<QLineEdit *>(w.control(QStringLiteral("sname")))->setText(QStringLiteral("Two"));
+        w.button(QStringLiteral("Command11"))->click();
+    }
+    QVERIFY(w.gridmode());
+    QVERIFY(w.grid().rows() <= 2);
+    w.setWindowTitle(QStringLiteral("Current Listings"));
+
+    folder.dialogs().answers << writefile(folder, goodfile);
+    w.action("miport")->trigger();
+    QCOMPARE(folder.dialogs().texts().last(), QString("Message: 2 Listings Imported"));
+    QStringList names;
+    for (int row = 1; row < w.grid().rows(); ++row)
+        names << w.grid().textmatrix(row, 1);
+    QCOMPARE(names, QStringList({"Old One", "Old Two", "Ann Smith", "Bob Jones"}));
+    QCOMPARE(w.windowTitle(), QString("Current Listings: Quick Search for Others"));
+}
+
+// With no Documents folder the file dialog starts in the home folder, not on a file named Documents.
+void tst_listingimport::filedialogstartsinexistingfolder()
+{
+    ProgramFolder folder;
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", folder.path().toLocal8Bit());
+    folder.dialogs().answers << QString();
+    form<listings>().action("miport")->trigger();
+    qputenv("HOME", home);
+    QVERIFY(!QDir(folder.path() + QStringLiteral("/Documents")).exists());
+    QCOMPARE(folder.dialogs().lastfolder, folder.path());
 }
 
 QTEST_MAIN(tst_listingimport)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,6 +66,8 @@ ProgramFolder::ProgramFolder(bool open, const QDateTime &now)
     dialogs_ = scripted.get();
     setdialogs(std::move(scripted));
     beginstate().programfolder = dir_.path();
+    // Per-user settings (the remembered printer among them) stay in the folder, not the tester's home.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
     if (open) {
         QString error;
         if (!opendatabases(&error))
