@@ -1,5 +1,6 @@
 #include "correspondence/mergeletter.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSqlField>
 #include <QtTest>
@@ -35,6 +36,8 @@ MergeValues values(const QString &ps = QString())
 class tst_mergeletter : public QObject {
     Q_OBJECT
 private slots:
+    void shippedtemplatesnamethemailingaddressonce_data();
+    void shippedtemplatesnamethemailingaddressonce();
     void tags_data();
     void tags();
     void psorder_data();
@@ -219,6 +222,26 @@ void tst_mergeletter::dateinenglish()
     const QString merged = mergeletter(QStringLiteral("<date>"), QSqlRecord(), TagOrder::Listing, v);
     QLocale::setDefault(before);
     QCOMPARE(merged, text);
+}
+
+// The seller's own address is where the letter goes, not the home for sale: the shipped templates
+// use it in the inside address only.
+void tst_mergeletter::shippedtemplatesnamethemailingaddressonce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Thank You") << "Thank You.rtf";
+    QTest::newRow("Just Listed") << "Just Listed.rtf";
+    QTest::newRow("Follow Up") << "Follow Up.rtf";
+}
+
+void tst_mergeletter::shippedtemplatesnamethemailingaddressonce()
+{
+    QFETCH(QString, name);
+    QFile file(QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/letters/") + name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString merged =
+        mergeletter(QString::fromLatin1(file.readAll()), customer(fullrecord), windowtagorder(1), values());
+    QCOMPARE(merged.count(QStringLiteral("5 Main St")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_mergeletter)
