@@ -37,8 +37,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const bench::Arguments args = bench::arguments(argc, argv);
     const int rows = args.rows;
-    const QDate today(2025, 6, 16);
-    clock::setfixed(QDateTime(today, QTime(9, 0)));
+    const QDate today = bench::fixtoday();
     QTemporaryDir folder;
     if (!bench::openlistingbook(folder.path(), args, today))
         return 1;

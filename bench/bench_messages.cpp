@@ -59,9 +59,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bench::Arguments args = bench::arguments(argc, argv);
-    const QDate today(2025, 6, 16);
-    const QDateTime now(today, QTime(9, 0));
-    clock::setfixed(now);
+    const QDate today = bench::fixtoday();
     QTemporaryDir folder;
     const QString file = folder.path() + QStringLiteral("/data/messagedata.mdb");
     if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("messagedata.mdb"), [&](const QString &path) {

@@ -114,8 +114,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bench::Arguments args = bench::arguments(argc, argv);
-    const QDate today(2025, 6, 16);
-    clock::setfixed(QDateTime(today, QTime(9, 0)));
+    const QDate today = bench::fixtoday();
     QTemporaryDir folder;
     const QString file = folder.path() + QStringLiteral("/data/prospect.mdb");
     if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("prospect.mdb"),

@@ -1,6 +1,7 @@
 #include "bench/benchsupport.h"
 
 #include "core/office/security.h"
+#include "core/storage/clock.h"
 #include "core/storage/sharedstate.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,13 @@ Arguments arguments(int argc, char **argv)
     args.shipped = argc > 2 ? QString::fromLocal8Bit(argv[2])
                             : QCoreApplication::applicationDirPath() + QStringLiteral("/../program/data");
     return args;
+}
+
+QDate fixtoday()
+{
+    const QDate today(2025, 6, 16);
+    clock::setfixed(QDateTime(today, QTime(9, 0)));
+    return today;
 }
 
 bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today)

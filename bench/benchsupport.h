@@ -34,6 +34,9 @@ struct Arguments {
 };
 Arguments arguments(int argc, char **argv);
 
+// Fixes the program's clock at 9:00 on the benchmarks' day, 16 June 2025, and returns that day.
+QDate fixtoday();
+
 // Starts the shared state on a copy of the shipped data in folder, with that many listings; false,
 // after saying why, when the databases do not open.
 bool openlistingbook(const QString &folder, const Arguments &args, const QDate &today);
