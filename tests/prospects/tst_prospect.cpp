@@ -614,15 +614,7 @@ void tst_prospect::failedcheckatcloseschedulesnothing()
     prospect &w = form<prospect>();
     w.show();
     trigger(w, "m_newprospect");
-    w.settext(QStringLiteral("first"), QStringLiteral("Ann"));
-    w.settext(QStringLiteral("last"), QStringLiteral("Lee"));
-    w.settext(QStringLiteral("co_first"), QStringLiteral("Bob"));
-    w.settext(QStringLiteral("co_last"), QStringLiteral("Lee"));
-    w.settext(QStringLiteral("address"), QStringLiteral("12 Elm St"));
-    w.settext(QStringLiteral("city"), QStringLiteral("Springfield"));
-    w.settext(QStringLiteral("state"), QStringLiteral("IL"));
-    w.settext(QStringLiteral("zip"), QStringLiteral("62701"));
-    w.settext(QStringLiteral("homephone"), QStringLiteral("555-0101"));
+    setboxes(w, annandboblee());
     w.settext(QStringLiteral("workphone"), QStringLiteral("555-0199"));
     w.settext(QStringLiteral("dateinmarket"), QStringLiteral("7/44/2025"));
     folder.dialogs().reset();

@@ -528,15 +528,7 @@ void tst_sold::newandclose()
     QCOMPARE(stored(folder, 42, QStringLiteral("includeinprinting")).toInt(), 1);
     QCOMPARE(state().prefs.sold_counter, 42);
 
-    w.settext(QStringLiteral("first"), QStringLiteral("Ann"));
-    w.settext(QStringLiteral("last"), QStringLiteral("Lee"));
-    w.settext(QStringLiteral("co_first"), QStringLiteral("Bob"));
-    w.settext(QStringLiteral("co_last"), QStringLiteral("Lee"));
-    w.settext(QStringLiteral("address"), QStringLiteral("12 Elm St"));
-    w.settext(QStringLiteral("city"), QStringLiteral("Springfield"));
-    w.settext(QStringLiteral("state"), QStringLiteral("IL"));
-    w.settext(QStringLiteral("zip"), QStringLiteral("62701"));
-    w.settext(QStringLiteral("homephone"), QStringLiteral("555-0101"));
+    setboxes(w, annandboblee());
     w.settext(QStringLiteral("soldaddress"), QStringLiteral("40 Oak Ave")); // not in the reminders
     w.settext(QStringLiteral("birthday"), QStringLiteral("6/16/1970"));     // today
     w.settext(QStringLiteral("co_birthday"), QStringLiteral("1/5/1972"));   // passed this year

@@ -85,6 +85,13 @@ void setboxes(RecordWindow &w, const QStringList &pairs)
         w.settext(pair.section(u'=', 0, 0), pair.section(u'=', 1));
 }
 
+QStringList annandboblee()
+{
+    return {QStringLiteral("first=Ann"),   QStringLiteral("last=Lee"),          QStringLiteral("co_first=Bob"),
+            QStringLiteral("co_last=Lee"), QStringLiteral("address=12 Elm St"), QStringLiteral("city=Springfield"),
+            QStringLiteral("state=IL"),    QStringLiteral("zip=62701"),         QStringLiteral("homephone=555-0101")};
+}
+
 void comparestored(const QVariant &value, const QVariant &expected)
 {
     if (!expected.isValid())

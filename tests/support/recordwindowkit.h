@@ -30,6 +30,9 @@ void use(RecordWindow &w, const QString &name);
 
 // Types "box=text" pairs into the boxes.
 void setboxes(RecordWindow &w, const QStringList &pairs);
+// A customer and co-customer as the reminder tests type them: Ann and Bob Lee, 12 Elm St, Springfield,
+// IL 62701, home phone 555-0101.
+QStringList annandboblee();
 
 // The window shown (and, for focus and key tests, active) on the record with this id.
 template <class W> W &shownon(qint64 id, bool active = false)
