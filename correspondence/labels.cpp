@@ -102,6 +102,7 @@ label::label()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("label"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Click on Starting Label"));
     setFixedSize(pixelsfromtwips(4440), pixelsfromtwips(6960));
 

@@ -44,6 +44,7 @@ QLineEdit *marginbox(QWidget *parent, const char *name)
 letter::letter(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("letter"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Print Letters"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(pixelsfromtwips(9600), pixelsfromtwips(7200));

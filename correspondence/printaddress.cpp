@@ -134,6 +134,7 @@ printaddress::printaddress()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("printaddress"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Print Addresses"));
 
     r_x = newbox(this, QStringLiteral("r_x"), QStringLiteral("15"), 735);

@@ -82,6 +82,7 @@ template <std::size_t N> int indexof(const std::array<QLineEdit *, N> &boxes, co
 planner::planner()
 {
     setObjectName(QStringLiteral("planner"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Daily Planner"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -118,9 +119,15 @@ planner::planner()
     TabStrip1->addTab(QStringLiteral("Planner"));
     TabStrip1->setExpanding(false);
 
+    // The two pages share one place: it is as large as the larger page, so the window keeps its size
+    // whichever tab is shown.
     auto *pages = new QGridLayout;
-    pages->addWidget(buildtodopage(), 0, 0);
-    pages->addWidget(buildappointmentpage(), 0, 0);
+    for (QWidget *page : {buildtodopage(), buildappointmentpage()}) {
+        QSizePolicy keepplace = page->sizePolicy();
+        keepplace.setRetainSizeWhenHidden(true);
+        page->setSizePolicy(keepplace);
+        pages->addWidget(page, 0, 0);
+    }
 
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
@@ -165,7 +172,7 @@ QWidget *planner::buildtodopage()
         cb[j] = new QCheckBox(plannerframe);
         cb[j]->setObjectName(QStringLiteral("cb_%1").arg(j));
         td[j] = entrybox(plannerframe, QStringLiteral("td_%1").arg(j));
-        td[j]->setMinimumWidth(170);
+        td[j]->setMinimumWidth(150);
         td[j]->installEventFilter(this);
         tp[j] = linkbox(plannerframe, QStringLiteral("tp_%1").arg(j));
         const int column = 2 * (j / rowsperblock);
@@ -188,7 +195,7 @@ QWidget *planner::buildappointmentpage()
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         timeperiod[i] = entrybox(appointmentframe, QStringLiteral("timeperiod_%1").arg(i));
-        timeperiod[i]->setMinimumWidth(240);
+        timeperiod[i]->setMinimumWidth(200);
         timeperiod[i]->installEventFilter(this);
         d[i] = linkbox(appointmentframe, QStringLiteral("d_%1").arg(i));
         const int column = 2 * (i / rowsperblock);

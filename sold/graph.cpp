@@ -72,6 +72,7 @@ graph::graph()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("graph"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Graph of Sales"));
 
     Label1 = caption(this, "Label1", "UNITS SOLD");

@@ -146,6 +146,7 @@ Form1::Form1()
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("Form1"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("KELDO: Brovik"));
     installwindowservices();
 

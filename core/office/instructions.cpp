@@ -4,6 +4,7 @@
 #include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -28,6 +29,7 @@ instructions::instructions()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("instructions"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Documentation"));
 
     rtf1 = new RichTextBox(this);

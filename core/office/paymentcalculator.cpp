@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include <cmath>
 #include <limits>
@@ -80,6 +79,7 @@ paymentcalculator::paymentcalculator()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("paymentcalculator"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Payment Calculator"));
 
     auto box = [this](const char *name) {
@@ -148,13 +148,6 @@ void paymentcalculator::closeEvent(QCloseEvent *event)
 {
     event->accept();
     bringmainwindowforward();
-}
-
-void paymentcalculator::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        keeponscreen(this);
-    QWidget::showEvent(event);
 }
 
 } // namespace keldo

@@ -55,6 +55,7 @@ preferences::preferences()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("preferences"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Preferences"));
 
     // Birthday scheduling.

@@ -231,39 +231,76 @@ QRect keptinside(const QRect &frame, const QRect &available)
     return placed;
 }
 
+namespace {
+
+QMargins framemargins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+// A window not mapped yet has no frame; one already on the screen shows the window manager's.
+std::optional<QMargins> knownframe(const QWidget *window)
+{
+    if (window->frameGeometry() != window->geometry())
+        return framemargins(window);
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && other->frameGeometry() != other->geometry())
+            return framemargins(other);
+    }
+    return std::nullopt;
+}
+
+QSize decorationof(const QWidget *window)
+{
+    const QMargins frame = knownframe(window).value_or(QMargins());
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+// Where nothing shows the frame yet, a usual title bar and border, so the bottom does not end up below
+// the screen's edge once the frame is added.
+QMargins expectedframe(const QWidget *window)
+{
+    return knownframe(window).value_or(QMargins(4, 30, 4, 4));
+}
+
+class OnScreenFitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            fitonscreen(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
 void keeponscreen(QWidget *window)
 {
     QScreen *screen = window->screen();
     if (!screen)
         return;
-    const QRect frame = window->frameGeometry();
+    const QRect frame = window->geometry().marginsAdded(expectedframe(window));
     const QRect placed = keptinside(frame, screen->availableGeometry());
-    if (placed != frame)
-        window->move(window->pos() + (placed.topLeft() - frame.topLeft()));
+    if (placed == frame)
+        return;
+    window->move(window->pos() + (placed.topLeft() - frame.topLeft()));
+    // Some window systems put the inner area, not the frame, where it was asked for: correct once.
+    const QRect moved = window->geometry().marginsAdded(expectedframe(window));
+    if (moved.topLeft() != placed.topLeft())
+        window->move(window->pos() + (placed.topLeft() - moved.topLeft()));
 }
 
 QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimum, const QRect &available)
 {
     return size.boundedTo(available.size() - decoration).expandedTo(minimum);
 }
-
-namespace {
-// A window not mapped yet has no frame; one already on the screen shows the window manager's.
-QSize decorationof(const QWidget *window)
-{
-    const QSize own = window->frameGeometry().size() - window->size();
-    if (!own.isNull())
-        return own;
-    for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other != window && other->isVisible()) {
-            const QSize theirs = other->frameGeometry().size() - other->size();
-            if (!theirs.isNull())
-                return theirs;
-        }
-    }
-    return {};
-}
-} // namespace
 
 void fitonscreen(QWidget *window)
 {
@@ -274,6 +311,11 @@ void fitonscreen(QWidget *window)
             window->resize(fitted);
     }
     keeponscreen(window);
+}
+
+void fitonscreenwhenshown(QWidget *window)
+{
+    window->installEventFilter(new OnScreenFitter(window));
 }
 
 void placenear(QWidget *window, const QWidget *opener)

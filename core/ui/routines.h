@@ -44,6 +44,8 @@ void keeponscreen(QWidget *window);
 QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimum, const QRect &available);
 // Shrinks a window (being shown) to fit its screen's available area, then keeps it on the screen.
 void fitonscreen(QWidget *window);
+// fitonscreen(window) each time the program shows it (not when the window system restores it).
+void fitonscreenwhenshown(QWidget *window);
 
 // Selecting a box's text when it gets the focus, so that typing replaces it: the whole text of a
 // one-line box (caret at its start), the caret's line of a multi-line box. One filter on the

@@ -132,6 +132,7 @@ void writeframeplacement(const FramePlacement &placement)
 frmMain::frmMain()
 {
     setObjectName(QStringLiteral("frmMain"));
+    fitonscreenwhenshown(this);
     setWindowTitle(QStringLiteral("Word Processor"));
     setAttribute(Qt::WA_QuitOnClose, false);
 

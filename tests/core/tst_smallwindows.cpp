@@ -3,6 +3,8 @@
 // windows placed near their opener, never against a screen edge.
 
 #include "core/office/choosedate.h"
+#include "core/office/instructions.h"
+#include "core/office/paymentcalculator.h"
 #include "core/office/preferenceswindow.h"
 #include "core/office/security.h"
 #include "core/office/zipcode.h"
@@ -10,7 +12,13 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/printsetup.h"
 #include "core/ui/routines.h"
+#include "correspondence/labels.h"
+#include "correspondence/letter.h"
+#include "correspondence/printaddress.h"
+#include "correspondence/wordprocessor/frmmain.h"
 #include "scheduling/generalmessagecreate.h"
+#include "scheduling/planner.h"
+#include "sold/graph.h"
 #include "support/programfolder.h"
 
 #include <QApplication>
@@ -21,7 +29,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <map>
 
 using namespace keldo;
 using keldo::test::ProgramFolder;
@@ -198,6 +211,67 @@ private slots:
         QVERIFY(available.contains(window.frameGeometry()));
         QVERIFY(window.frameGeometry().intersects(opener.frameGeometry()));
         window.close();
+    }
+
+    // A window placed past the screen's corner (left there on a larger screen, or a word processor
+    // placement saved on a monitor since removed) opens wholly on the screen again; one larger than
+    // the screen opens with its top-left corner on it.
+    void windowsopenonscreen_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *name : {"label", "letter", "printaddress", "graph", "instructions", "paymentcalculator",
+                                 "preferences", "planner", "wordprocessor"})
+            QTest::newRow(name) << QString(name);
+    }
+    void windowsopenonscreen()
+    {
+        QFETCH(QString, window);
+        ProgramFolder folder;
+        QTemporaryDir settings;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        const QRect available = QApplication::primaryScreen()->availableGeometry();
+        const QPoint faraway = available.bottomRight() + QPoint(500, 400);
+        const auto placed = [&](QWidget &w) -> QWidget & {
+            w.move(faraway);
+            w.show();
+            return w;
+        };
+        const std::map<QString, std::function<QWidget &()>> open{
+            {"label", [&]() -> QWidget & { return placed(form<label>()); }},
+            {"letter", [&]() -> QWidget & { return placed(form<letter>()); }},
+            {"printaddress", [&]() -> QWidget & { return placed(form<printaddress>()); }},
+            {"graph", [&]() -> QWidget & { return placed(form<graph>()); }},
+            {"instructions", [&]() -> QWidget & { return placed(form<instructions>()); }},
+            {"paymentcalculator", [&]() -> QWidget & { return placed(form<paymentcalculator>()); }},
+            {"preferences", [&]() -> QWidget & { return placed(form<preferences>()); }},
+            {"planner",
+             [&]() -> QWidget & {
+                 form<planner>().move(faraway);
+                 showplanner(QDate(2025, 6, 16));
+                 return form<planner>();
+             }},
+            {"wordprocessor", [&]() -> QWidget & {
+                 QSettings saved(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KELDO"));
+                 saved.beginGroup(QStringLiteral("Settings"));
+                 saved.setValue(QStringLiteral("MainLeft"), QStringLiteral("60000"));
+                 saved.setValue(QStringLiteral("MainTop"), QStringLiteral("45000"));
+                 saved.sync();
+                 openwordprocessor();
+                 return form<frmMain>();
+             }}};
+        QWidget &shown = open.at(window)();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        const QRect frame = shown.frameGeometry();
+        QVERIFY2(available.contains(frame.topLeft()), qPrintable(QString("at %1,%2").arg(frame.x()).arg(frame.y())));
+        if (frame.width() <= available.width() && frame.height() <= available.height())
+            QVERIFY2(available.contains(frame), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                               .arg(frame.x())
+                                                               .arg(frame.y())
+                                                               .arg(frame.width())
+                                                               .arg(frame.height())
+                                                               .arg(available.width())
+                                                               .arg(available.height())));
+        shown.close();
     }
 };
 
