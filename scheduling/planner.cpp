@@ -345,7 +345,7 @@ void planner::m_print_Click()
     p.setfontbold(false);
     for (int i = 0; i < slotcount; ++i) {
         if (!timeperiod[i]->text().isEmpty())
-            p.print(slotlabel(i) + QStringLiteral(": ") + trimblanks(timeperiod[i]->text()));
+            p.printwrapped(slotlabel(i) + QStringLiteral(": ") + trimblanks(timeperiod[i]->text()));
     }
     p.emptyline();
     p.emptyline();
@@ -355,7 +355,7 @@ void planner::m_print_Click()
     p.setfontbold(false);
     for (int j = 0; j < taskcount; ++j) {
         if (!cb[j]->isChecked() && !td[j]->text().isEmpty())
-            p.print(td[j]->text());
+            p.printwrapped(td[j]->text());
     }
     p.enddoc();
 }

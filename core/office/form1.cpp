@@ -418,7 +418,7 @@ void Form1::Command13_Click()
         p.setfontbold(true);
         p.print(trimblanks(timetext(message.messagetime)));
         p.setfontbold(false);
-        p.print(trimblanks(message.messagetext));
+        p.printwrapped(trimblanks(message.messagetext));
         p.emptyline();
     }
     p.enddoc();

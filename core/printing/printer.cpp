@@ -541,6 +541,39 @@ void Printer::print(const QString &text, bool endline)
         printsegment(lines.at(i), endline || i + 1 < lines.size());
 }
 
+void Printer::printwrapped(const QString &text)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString &line : lines) {
+        QString rest = line;
+        do {
+            const qsizetype taken = linebreak(rest, scalewidth() - m_x);
+            printsegment(rest.left(taken), true);
+            rest = rest.mid(taken);
+            while (rest.startsWith(u' '))
+                rest.remove(0, 1);
+        } while (!rest.isEmpty());
+    }
+}
+
+qsizetype Printer::linebreak(const QString &text, double width) const
+{
+    if (textwidth(text) <= width)
+        return text.size();
+    qsizetype low = 1, high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (textwidth(text.left(mid)) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low < text.size() && text.at(low - 1).isHighSurrogate())
+        low = low > 1 ? low - 1 : low + 1; // never split a surrogate pair
+    const qsizetype blank = text.lastIndexOf(u' ', low);
+    return blank > 0 ? blank : low;
+}
+
 void Printer::printsegment(const QString &text, bool endline)
 {
     const bool drawing = ensurejob();

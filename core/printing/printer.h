@@ -151,6 +151,9 @@ public:
     // unless automatic page breaks are off (see ManualPageBreaks).
     void print(const QString &text, bool endline = true);
     void printstay(const QString &text) { print(text, false); }
+    // As print(), but a line too long for the rest of the printable width goes on at the left edge of
+    // the next line, broken after a word where one fits (inside a word only when none does).
+    void printwrapped(const QString &text);
     void emptyline() { print(QString(), true); }
     // A line between two points; the current position moves to its end.
     void line(double x1, double y1, double x2, double y2);
@@ -187,6 +190,9 @@ public:
 private:
     bool ensurejob();
     void printsegment(const QString &text, bool endline);
+    // How much of text a printed line of width twips takes: up to a blank when the whole does not
+    // fit, at least one character.
+    qsizetype linebreak(const QString &text, double width) const;
     // The sizes of the page being printed, or of the next job's first page.
     QSizeF papersize() const;
     QRectF printablearea() const;

@@ -194,6 +194,50 @@ private slots:
     }
 
     // Text that would pass the bottom of the printable area flows onto a new page.
+    // A text too long for the rest of the line goes on over further lines from the left edge, broken
+    // after whole words; nothing runs past the right edge and nothing is lost. A word longer than a
+    // line is broken inside it.
+    void longTextGoesOnOverLines()
+    {
+        Printer &p = printer();
+        const double height = p.textheight();
+        const QString words = QString("walk-through of the house on Elm Street ").repeated(12).trimmed();
+        p.printstay("9:00: ");
+        const double start = p.currentx();
+        p.printwrapped(words + "\r\nBring the keys");
+        const double after = p.currenty();
+        p.enddoc();
+        auto texts = ofkind(PrintOperation::Text);
+        QVERIFY(texts.size() > 3);
+        QCOMPARE(texts[1].at, QPointF(start, 0));
+        QStringList lines;
+        for (size_t i = 1; i < texts.size(); ++i) {
+            QVERIFY(texts[i].at.x() + p.textwidth(texts[i].text) <= p.scalewidth());
+            QCOMPARE(texts[i].at.y(), double(i - 1) * height);
+            if (i > 1)
+                QCOMPARE(texts[i].at.x(), 0.0);
+            QVERIFY(!texts[i].text.startsWith(' ') && !texts[i].text.endsWith(' '));
+            lines << texts[i].text;
+        }
+        QCOMPARE(lines.takeLast(), QString("Bring the keys"));
+        QCOMPARE(lines.join(' '), words);
+        QCOMPARE(after, double(texts.size() - 1) * height);
+
+        recording = test::installrecordingprinter("Arial", 10);
+        Printer &again = printer();
+        const QString word = QString("x").repeated(500);
+        again.printwrapped(word);
+        again.enddoc();
+        texts = ofkind(PrintOperation::Text);
+        QVERIFY(texts.size() > 1);
+        QString joined;
+        for (const PrintOperation &text : texts) {
+            QVERIFY(text.at.x() + again.textwidth(text.text) <= again.scalewidth());
+            joined += text.text;
+        }
+        QCOMPARE(joined, word);
+    }
+
     void flowsOntoNextPage()
     {
         Printer &p = printer();
