@@ -83,10 +83,7 @@ void followupletters::printfollowupletters()
     // The agent sees a long pass go on, and cannot stop it halfway.
     QProgressDialog progress(QStringLiteral("Printing scheduled letters..."), QString(), 0,
                              static_cast<int>(due->size()));
-    progress.setWindowTitle(QStringLiteral("Print Scheduled Letters"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(1000);
+    makeprogressbox(progress, QStringLiteral("Print Scheduled Letters"), false);
 
     // Each template is read from its file once per pass, as it is stored now.
     m_templates.clear();

@@ -4,6 +4,7 @@
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/routines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,15 +114,10 @@ std::optional<QVariantMap> importrecord(const RecordSetup &setup, const QHash<QS
 class ImportProgressBox {
 public:
     ImportProgressBox(QWidget *parent, const QString &title, const QString &label, bool cancellable)
-        : box_(label, cancellable ? QStringLiteral("Cancel") : QString(), 0, 1, parent)
+        : box_(label, QStringLiteral("Cancel"), 0, 1, parent)
     {
-        box_.setWindowTitle(title);
-        box_.setMinimumWidth(titlebarwidth(title));
-        box_.setWindowModality(Qt::ApplicationModal);
-        box_.setMinimumDuration(1000);
+        makeprogressbox(box_, title, cancellable);
         box_.setAutoReset(false);
-        if (!cancellable)
-            box_.setCancelButton(nullptr);
     }
 
     ImportProgress report()

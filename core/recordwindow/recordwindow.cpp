@@ -118,6 +118,9 @@ RecordWindow::RecordWindow(RecordSetup setup, QWidget *parent) : QMainWindow(par
     buildmenus();
     buildframes();
     connect(&contactstamps(), &ContactStamps::stamped, this, &RecordWindow::takecontactstamp);
+    // A large record window on a small screen would otherwise open with its buttons below the edge;
+    // its record view scrolls instead.
+    fitonscreenwhenshown(this);
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -504,15 +507,6 @@ void RecordWindow::closeEvent(QCloseEvent *event)
     // Closing by the title bar unloads the window; the boxes are not saved.
     event->accept();
     unload(setup_.closeboxforward);
-}
-
-void RecordWindow::showEvent(QShowEvent *event)
-{
-    // A large record window on a small screen would otherwise open with its buttons below the edge;
-    // its record view scrolls instead.
-    if (!event->spontaneous())
-        fitonscreen(this);
-    QMainWindow::showEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -321,7 +321,6 @@ protected:
     QStringList withdatebuttons(const QStringList &boxes) const;
 
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

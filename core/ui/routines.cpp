@@ -1,6 +1,7 @@
 #include "core/ui/routines.h"
 
 #include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -316,6 +318,16 @@ void fitonscreen(QWidget *window)
 void fitonscreenwhenshown(QWidget *window)
 {
     window->installEventFilter(new OnScreenFitter(window));
+}
+
+void makeprogressbox(QProgressDialog &box, const QString &title, bool cancellable)
+{
+    box.setWindowTitle(title);
+    box.setMinimumWidth(titlebarwidth(title));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(1000);
+    if (!cancellable)
+        box.setCancelButton(nullptr);
 }
 
 void placenear(QWidget *window, const QWidget *opener)

@@ -13,6 +13,7 @@
 class QCalendarWidget;
 class QHBoxLayout;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QRect;
 class QSize;
@@ -46,6 +47,9 @@ QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimu
 void fitonscreen(QWidget *window);
 // fitonscreen(window) each time the program shows it (not when the window system restores it).
 void fitonscreenwhenshown(QWidget *window);
+// A long pass's progress box: modal, wide enough for its title, shown only when the pass lasts over a
+// second; without a Cancel button when the pass cannot stop halfway.
+void makeprogressbox(QProgressDialog &box, const QString &title, bool cancellable);
 
 // Selecting a box's text when it gets the focus, so that typing replaces it: the whole text of a
 // one-line box (caret at its start), the caret's line of a multi-line box. One filter on the
