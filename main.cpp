@@ -1,4 +1,4 @@
-#include "core/office/startup.h"
+#include "office/startup.h"
 
 #include <QApplication>
 

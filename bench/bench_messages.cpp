@@ -4,9 +4,9 @@
 //   bench_messages [rows] [program data folder]
 
 #include "bench/benchsupport.h"
-#include "core/office/security.h"
 #include "core/storage/clock.h"
 #include "core/storage/sharedstate.h"
+#include "office/security.h"
 #include "scheduling/messagecheck.h"
 #include "scheduling/messagestore.h"
 

@@ -6,11 +6,11 @@
 //   bench_prospects [rows] [program data folder]
 
 #include "bench/benchsupport.h"
-#include "core/office/security.h"
 #include "core/recordwindow/flagpass.h"
 #include "core/storage/clock.h"
 #include "core/storage/searchviews.h"
 #include "core/storage/sharedstate.h"
+#include "office/security.h"
 #include "prospects/prospect.h"
 #include "prospects/prospectrec.h"
 #include "prospects/prospectviews.h"

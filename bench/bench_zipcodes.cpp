@@ -4,9 +4,9 @@
 //   bench_zipcodes [unused] [program data folder]
 
 #include "bench/benchsupport.h"
-#include "core/office/security.h"
-#include "core/office/zipcode.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/zipcode.h"
+#include "office/security.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "bench/benchsupport.h"
 
-#include "core/office/security.h"
 #include "core/storage/clock.h"
 #include "core/storage/sharedstate.h"
+#include "office/security.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "core/recordwindow/recordwindow.h"
 
-#include "core/office/choosedate.h"
-#include "core/office/zipcode.h"
 #include "core/storage/clock.h"
 #include "core/storage/contactstamps.h"
 #include "core/storage/textrules.h"
+#include "core/ui/choosedate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 #include "core/ui/windowservices.h"
+#include "core/ui/zipcode.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "core/recordwindow/searchform.h"
 
-#include "core/office/choosedate.h"
 #include "core/recordwindow/recordwindow.h"
 #include "core/recordwindow/searchcriteria.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/choosedate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 

@@ -3,11 +3,11 @@
 // deleted elsewhere) is tested in tests/core/tst_recordwindow.cpp; here what the book sets or adds.
 
 #include "addressbook/addressbook.h"
-#include "core/office/form1.h"
 #include "core/printing/printer.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
+#include "office/form1.h"
 #include "programfolder.h"
 #include "recordfixture.h"
 #include "recordingprinter.h"

@@ -3,10 +3,10 @@
 
 #include "addressbook/addressbook.h"
 #include "addressbook/addresssearch.h"
-#include "core/office/form1.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "messagefixture.h"
+#include "office/form1.h"
 #include "programfolder.h"
 #include "recordfixture.h"
 #include "recordwindowkit.h"

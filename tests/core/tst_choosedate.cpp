@@ -1,5 +1,5 @@
-#include "core/office/choosedate.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/choosedate.h"
 
 #include "support/programfolder.h"
 

@@ -1,5 +1,5 @@
-#include "core/office/zipcode.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/zipcode.h"
 
 #include "support/programfolder.h"
 #include "support/tabchain.h"

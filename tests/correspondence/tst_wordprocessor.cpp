@@ -1,4 +1,3 @@
-#include "core/office/form1.h"
 #include "core/printing/printer.h"
 #include "core/richtext/richtextbox.h"
 #include "core/richtext/rtfwriter.h"
@@ -6,6 +5,7 @@
 #include "core/ui/windowservices.h"
 #include "correspondence/wordprocessor/frmdocument.h"
 #include "correspondence/wordprocessor/frmmain.h"
+#include "office/form1.h"
 
 #include "support/pdftext.h"
 #include "support/programfolder.h"

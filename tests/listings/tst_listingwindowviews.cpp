@@ -1,10 +1,10 @@
 // The listing window's views, flag passes, quick search and city look-up, driven through its menu
 // items, boxes and keys.
 
-#include "core/office/zipcode.h"
 #include "core/recordwindow/flagpass.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/zipcode.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
 #include "support/programfolder.h"

@@ -1,11 +1,11 @@
 // The prospect window: what differs from the listing window (the component's shared behaviour is
 // tested on its own): the first load, the record's conversions, the checks, New's defaults, the
 // reminders of Close, the hand-offs' texts and the ways of leaving.
-#include "core/office/form1.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
 #include "correspondence/labels.h"
+#include "office/form1.h"
 #include "prospects/prospect.h"
 #include "prospects/prospectrec.h"
 #include "prospects/prospectreminders.h"

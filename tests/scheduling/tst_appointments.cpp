@@ -1,10 +1,10 @@
 // Appointments placed from a record into the planner, and planner entries that open their record.
-#include "core/office/form1.h"
 #include "core/recordwindow/recordwindow.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
 #include "listings/listings.h"
+#include "office/form1.h"
 #include "scheduling/appointment.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"

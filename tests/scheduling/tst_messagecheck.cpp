@@ -1,8 +1,8 @@
 // The due check, the message windows it and Show Today's Messages open, their buttons and close
 // rule, and Print Today's Messages.
-#include "core/office/form1.h"
 #include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"

@@ -1,8 +1,8 @@
 // The main road through the real windows: a new listing is closed, its reminders are stored, the
 // minute tick pops them up on their day, and View Customer re-opens the listing.
-#include "core/office/form1.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
+#include "office/form1.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "support/messagefixture.h"

@@ -1,10 +1,10 @@
 // Hostile and unlucky use of the messages: odd birthday years, many reminders due at once, two
 // windows for one message, odd texts and dates, and a tick that comes while a question is open.
-#include "core/office/form1.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "listings/listings.h"
 #include "listings/newrecordreminders.h"
+#include "office/form1.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagecheck.h"

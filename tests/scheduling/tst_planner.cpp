@@ -1,8 +1,8 @@
 // The daily planner window over its year files: the page shown and saved by its date, the day
 // switch, Clear, the ways out, the done marks and Print.
-#include "core/office/form1.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
+#include "office/form1.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
 #include "support/programfolder.h"

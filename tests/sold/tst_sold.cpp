@@ -1,12 +1,12 @@
 // The sold window: modes, grid with its totals and averages, the sold record's money rules, saving
 // by the shown id, New and Close with the birthday reminders, and opening a sale from outside.
 
-#include "core/office/form1.h"
 #include "core/storage/preferences.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/windowservices.h"
+#include "office/form1.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"

@@ -1,7 +1,7 @@
 #include "messagefixture.h"
 
-#include "core/office/form1.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
 #include "scheduling/generalmessage.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "programfolder.h"
 
-#include "core/office/controlhost.h"
-#include "core/office/security.h"
 #include "core/storage/clock.h"
 #include "core/storage/sharedstate.h"
+#include "office/controlhost.h"
+#include "office/security.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,7 +3,7 @@
 // The built control library, copied into a temporary program folder with a registry of its own, and the
 // hand-driven clocks the controls accept in place of the real ones.
 
-#include "core/office/controlhost.h"
+#include "office/controlhost.h"
 #include "timers/component.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
 // The main window's minute timer: made from its saved design by ProgID, armed by the load, one tick per
 // enabling, re-armed by the tick itself before its check; without the control the program says so and ends.
 
-#include "core/office/form1.h"
-#include "core/office/security.h"
-#include "core/office/startup.h"
 #include "core/storage/database.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
+#include "office/security.h"
+#include "office/startup.h"
 #include "programfolder.h"
 #include "timerlibrary.h"
 

@@ -1,4 +1,4 @@
-#include "core/office/preferenceswindow.h"
+#include "office/preferenceswindow.h"
 
 #include "core/storage/password.h"
 #include "core/storage/preferences.h"

@@ -1,8 +1,8 @@
-#include "core/office/form1.h"
-#include "core/office/instructions.h"
 #include "core/printing/printer.h"
 #include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
+#include "office/instructions.h"
 
 #include "support/pdftext.h"
 #include "support/programfolder.h"

@@ -1,4 +1,4 @@
-#include "core/office/security.h"
+#include "office/security.h"
 
 #include "core/printing/printer.h"
 #include "core/storage/password.h"

@@ -1,9 +1,9 @@
-#include "core/office/startup.h"
+#include "office/startup.h"
 
-#include "core/office/endsignals.h"
-#include "core/office/form1.h"
-#include "core/office/security.h"
 #include "core/storage/sharedstate.h"
+#include "office/endsignals.h"
+#include "office/form1.h"
+#include "office/security.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 // The end of the run keeps typed work: the planner's page is written whether the run ends by the main
 // window, by a quit from the desktop or by a signal, and without the planner's other close steps.
-#include "core/office/endsignals.h"
-#include "core/office/form1.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
+#include "office/endsignals.h"
+#include "office/form1.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
 

@@ -1,6 +1,6 @@
-#include "core/office/security.h"
 #include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
+#include "office/security.h"
 #include "programfolder.h"
 
 #include <QApplication>

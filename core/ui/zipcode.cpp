@@ -1,4 +1,4 @@
-#include "core/office/zipcode.h"
+#include "core/ui/zipcode.h"
 
 #include "core/storage/database.h"
 #include "core/storage/sharedstate.h"

@@ -1,8 +1,8 @@
-#include "core/office/form1.h"
-#include "core/office/preferenceswindow.h"
 #include "core/storage/password.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
+#include "office/preferenceswindow.h"
 
 #include "support/focusselection.h"
 #include "support/programfolder.h"

@@ -1,6 +1,6 @@
-#include "core/office/form1.h"
-#include "core/office/paymentcalculator.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
+#include "office/paymentcalculator.h"
 
 #include "support/focusselection.h"
 #include "support/programfolder.h"

@@ -1,4 +1,4 @@
-#include "core/office/choosedate.h"
+#include "core/ui/choosedate.h"
 
 #include "core/storage/clock.h"
 #include "core/storage/sharedstate.h"

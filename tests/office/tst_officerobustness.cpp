@@ -1,10 +1,10 @@
 // Damaged preferences and data files, and odd entries in the preferences window: start-up stops
 // with a clear reason instead of going on with made-up values, and what the agent types survives a
 // save and a reopening.
-#include "core/office/form1.h"
-#include "core/office/preferenceswindow.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
+#include "office/preferenceswindow.h"
 
 #include "support/programfolder.h"
 
@@ -15,7 +15,7 @@
 
 using namespace keldo;
 
-class tst_corerobustness : public QObject {
+class tst_officerobustness : public QObject {
     Q_OBJECT
 
 private slots:
@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_corerobustness)
-#include "tst_corerobustness.moc"
+QTEST_MAIN(tst_officerobustness)
+#include "tst_officerobustness.moc"

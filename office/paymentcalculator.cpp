@@ -1,4 +1,4 @@
-#include "core/office/paymentcalculator.h"
+#include "office/paymentcalculator.h"
 
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"

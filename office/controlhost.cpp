@@ -1,4 +1,4 @@
-#include "core/office/controlhost.h"
+#include "office/controlhost.h"
 
 #include "timers/registryfile.h"
 

@@ -1,8 +1,8 @@
-#include "core/office/form1.h"
-#include "core/office/paymentcalculator.h"
-#include "core/office/preferenceswindow.h"
 #include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
+#include "office/form1.h"
+#include "office/paymentcalculator.h"
+#include "office/preferenceswindow.h"
 #include "sold/graph.h"
 
 #include "support/messagefixture.h"

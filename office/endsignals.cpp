@@ -1,4 +1,4 @@
-#include "core/office/endsignals.h"
+#include "office/endsignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/office/controlhost.h"
+#include "office/controlhost.h"
 
 #include <QMainWindow>
 #include <QVariant>

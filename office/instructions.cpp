@@ -1,4 +1,4 @@
-#include "core/office/instructions.h"
+#include "office/instructions.h"
 
 #include "core/printing/printrichtext.h"
 #include "core/richtext/richtextbox.h"
