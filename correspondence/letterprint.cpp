@@ -5,8 +5,6 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 
-#include <QFileInfo>
-
 #include <cmath>
 
 namespace keldo {
@@ -38,13 +36,7 @@ bool marginsleaveroom(const LetterMargins &m)
 
 bool loadtemplate(RichTextBox &box, const QString &path, QString *error)
 {
-    // A pipe or a device would block the read, and a folder is no letter.
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error =
-                QFileInfo::exists(path) ? QStringLiteral("It is not a file.") : QStringLiteral("The file is missing.");
-        return false;
-    }
+    // The box reads it as an outside file: a pipe, a device, a folder or a file too large is refused.
     return box.loadfile(path, error);
 }
 

@@ -12,10 +12,13 @@ namespace keldo {
 namespace {
 
 int signalpipe[2] = {-1, -1};
+volatile std::sig_atomic_t endatonce = 1;
 
-// Only a write is safe in a signal handler; the event loop does the rest.
-void onsignal(int)
+// Only _exit and a write are safe in a signal handler; the event loop does the rest.
+void onsignal(int signal)
 {
+    if (endatonce)
+        ::_exit(128 + signal);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalpipe[0], &byte, 1);
 }
@@ -38,6 +41,11 @@ void quitonendsignals()
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
+}
+
+void keepworkonendsignals()
+{
+    endatonce = 0;
 }
 
 } // namespace keldo

@@ -11,6 +11,7 @@ namespace keldo {
 
 void showmainwindow()
 {
+    keepworkonendsignals();
     showform1();
 }
 

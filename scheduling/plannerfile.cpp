@@ -1,5 +1,6 @@
 #include "scheduling/plannerfile.h"
 
+#include "core/storage/outsidefile.h"
 #include "core/storage/preferences.h"
 #include "core/storage/textrules.h"
 #include "core/storage/windows1252.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstring>
@@ -152,16 +152,17 @@ QString plannerfilepath(const QDate &date)
 bool loadplannerday(const QDate &date, QWidget *parent)
 {
     const QString path = plannerfilepath(date);
-    if (!QFileInfo::exists(path)) {
+    if (filekind(path) == FileKind::missing) {
         dialogs().message(parent, QStringLiteral("Please Wait"), QStringLiteral("Creating Planner Database"));
         if (!createblankfile(path, parent))
             return false;
     }
-    QFile file(path);
+    QFile file;
     plannerdayrec record = plannerdayrec::blank();
     const qint64 offset = recordoffset(date);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportfailure(path, QStringLiteral("read"), file.errorString(), parent);
+    // One record is read, whatever the file's size; a pipe or a device in the file's place is refused.
+    if (QString reason; !openoutsidefile(file, path, QIODevice::ReadOnly, &reason)) {
+        reportfailure(path, QStringLiteral("read"), reason, parent);
         return false;
     }
     if (file.size() > offset) {
@@ -182,11 +183,11 @@ bool loadplannerday(const QDate &date, QWidget *parent)
 bool saveplannerday(const QDate &date, QWidget *parent)
 {
     const QString path = plannerfilepath(date);
-    if (!QFileInfo::exists(path) && !createblankfile(path, parent))
+    if (filekind(path) == FileKind::missing && !createblankfile(path, parent))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        reportfailure(path, QStringLiteral("written"), file.errorString(), parent);
+    QFile file;
+    if (QString reason; !openoutsidefile(file, path, QIODevice::ReadWrite, &reason)) {
+        reportfailure(path, QStringLiteral("written"), reason, parent);
         return false;
     }
     const qint64 size = file.size();

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace keldo {
 
 namespace {
@@ -20,6 +22,16 @@ bool startsnumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral(R"(^\$?[+-]?\$?(\d|\.\d))"));
     return number.match(QString(text).remove(u' ')).hasMatch();
+}
+
+// Whether the number the text starts with is stored as it reads. The fields hold floating-point
+// numbers: one beyond their range would be stored as 0, and a whole number from 2^53 on as some
+// neighbour of it.
+bool fitsnumberfield(TakeRule take, const QString &text)
+{
+    constexpr double wholelimit = 9007199254740992.0; // 2^53
+    const std::optional<double> value = readfinitenumber(text);
+    return value && (take != TakeRule::WholeNumber || std::fabs(std::floor(*value)) < wholelimit);
 }
 
 // A one-line box holds no line breaks: each becomes a blank.
@@ -81,6 +93,10 @@ std::optional<QVariant> importvalue(const RecordSetup &setup, const FieldBinding
     case TakeRule::WholeNumber:
         if (!empty && !startsnumber(text)) {
             *reason = QStringLiteral("%1 is not a number").arg(field);
+            return std::nullopt;
+        }
+        if (!empty && !fitsnumberfield(binding.take, text)) {
+            *reason = QStringLiteral("%1 is a number too large or too small to store").arg(field);
             return std::nullopt;
         }
         return takevalue(binding, text);

@@ -2,8 +2,8 @@
 
 #include "core/richtext/rtfreader.h"
 #include "core/richtext/rtfwriter.h"
+#include "core/storage/outsidefile.h"
 
-#include <QFile>
 #include <QMimeData>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -60,18 +60,10 @@ bool RichTextBox::loadfile(const QString &path, QString *error)
             *error = why;
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    if (file.size() > maxfilesize)
-        return fail(QStringLiteral("The file is too large."));
-    // Read what the file holds: a buffer of the largest size allowed would be allocated and cleared
-    // on every load.
-    const qint64 wanted = file.isSequential() ? maxfilesize + 1 : std::min(file.size(), maxfilesize) + 1;
-    const QByteArray bytes = file.read(wanted);
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-    const QString source = rtffrombytes(bytes);
+    const std::optional<QByteArray> bytes = readoutsidefile(path, maxfilesize, error);
+    if (!bytes)
+        return false;
+    const QString source = rtffrombytes(*bytes);
     if (!isrtf(source))
         return fail(QStringLiteral("The file is not a rich-text (RTF) file."));
     readrtf(source, *document());

@@ -5,22 +5,24 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace keldo {
 
-QString decodetextfile(const QByteArray &bytes)
+namespace {
+
+bool ascii(const QString &text)
 {
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
-    if (marked && *marked != QStringConverter::Utf8) {
-        QStringDecoder decoder(*marked);
-        return decoder.decode(bytes);
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return decodewindows1252(bytes);
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
-    return text;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+QString decodetextvalue(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? decodewindows1252(bytes) : text;
 }
 
 std::optional<QVector<CsvRecord>> parsecsv(const QString &text, QString *error)
@@ -71,6 +73,29 @@ std::optional<QVector<CsvRecord>> parsecsv(const QString &text, QString *error)
     }
     if (!field.isEmpty() || wasquoted || !record.values.isEmpty())
         endrecord();
+    return records;
+}
+
+std::optional<QVector<CsvRecord>> readcsv(const QByteArray &bytes, QString *error)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    if (marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);
+        return parsecsv(decoder.decode(bytes), error);
+    }
+    static const QByteArray utf8mark("\xEF\xBB\xBF");
+    const QByteArrayView body = bytes.startsWith(utf8mark) ? QByteArrayView(bytes).sliced(utf8mark.size()) : bytes;
+    // The separators are ASCII in either encoding, so the file is split byte for byte (one character
+    // per byte) and each value decoded afterwards.
+    std::optional<QVector<CsvRecord>> records = parsecsv(QString::fromLatin1(body), error);
+    if (!records)
+        return records;
+    for (CsvRecord &record : *records) {
+        for (QString &value : record.values) {
+            if (!ascii(value))
+                value = decodetextvalue(value.toLatin1());
+        }
+    }
     return records;
 }
 

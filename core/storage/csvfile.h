@@ -10,9 +10,9 @@
 // Comma-separated files as spreadsheets and address programs write them.
 namespace keldo {
 
-// A file's text: UTF-8 (with or without its byte-order mark), UTF-16 with its mark, and otherwise the
-// Windows code page the older programs write.
-QString decodetextfile(const QByteArray &bytes);
+// One value's text: UTF-8 when its bytes are valid UTF-8, else the Windows code page the older programs
+// write.
+QString decodetextvalue(const QByteArray &bytes);
 
 // One record of the file and the row it starts on, counting records (a line break inside quotes
 // does not start a row), the first being row 1: a spreadsheet's row number.
@@ -26,5 +26,10 @@ struct CsvRecord {
 // record; a blank line is a record of one empty value. Empty, with the reason, when a quoted field
 // is left open.
 std::optional<QVector<CsvRecord>> parsecsv(const QString &text, QString *error = nullptr);
+
+// The records of a file's bytes. A file marked as UTF-16 or UTF-32 is decoded whole; any other (UTF-8
+// with or without its mark, or 8-bit) value by value as above, so that one value typed in another
+// program's code page leaves the rest of the file as written.
+std::optional<QVector<CsvRecord>> readcsv(const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace keldo

@@ -2,6 +2,7 @@
 
 #include "core/storage/schema.h"
 
+#include "core/storage/outsidefile.h"
 #include "core/storage/patternmatch.h"
 
 #include <QDate>
@@ -189,11 +190,17 @@ bool Database::open(const QString &path, const QString &table, QString *error)
             *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
-    const QFileInfo info(path);
-    if (info.isDir())
-        return fail(QStringLiteral("it is a folder, not a database file."));
-    if (!info.isFile())
+    switch (filekind(path)) {
+    case FileKind::missing:
         return fail(QStringLiteral("the file does not exist."));
+    case FileKind::folder:
+        return fail(QStringLiteral("it is a folder, not a database file."));
+    case FileKind::other: // a pipe or a device would hang or feed the driver endless bytes
+        return fail(QStringLiteral("it is not a database file."));
+    case FileKind::regular:
+        break;
+    }
+    const QFileInfo info(path);
     // Found now rather than at the first save, which would fail with the driver's words only.
     if (!canwrite(info))
         return fail(QStringLiteral("the file is read-only, so nothing could be saved in it."));

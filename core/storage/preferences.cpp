@@ -1,12 +1,12 @@
 #include "core/storage/preferences.h"
 
 #include "core/storage/clock.h"
+#include "core/storage/outsidefile.h"
 #include "core/storage/password.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QSqlField>
 #include <QStringDecoder>
@@ -55,13 +55,16 @@ QByteArray encode(const QString &text)
     return text.toLatin1();
 }
 
+// Pick lists and feature captions are a few lines each.
+constexpr qint64 listfilelimit = 1 << 20;
+
 bool readfile(const QString &path, QByteArray *content, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error,
-                    QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    *content = file.readAll();
+    QString reason;
+    std::optional<QByteArray> bytes = readoutsidefile(path, listfilelimit, &reason);
+    if (!bytes)
+        return fail(error, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    *content = std::move(*bytes);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "core/storage/recordimport.h"
 
 #include "core/storage/csvfile.h"
+#include "core/storage/outsidefile.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +14,10 @@ namespace {
 
 // How often a long pass reports, in rows.
 constexpr qsizetype progressstep = 250;
+
+// Some hundred thousand rows; a file larger than this is no address list, and reading it whole would
+// take memory several times its size.
+constexpr qint64 importlimit = 64 << 20;
 
 bool blank(const QString &text)
 {
@@ -30,6 +34,11 @@ bool fail(QString *error, const QString &reason)
     if (error)
         *error = reason;
     return false;
+}
+
+QString valuecount(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(n);
 }
 
 // The field each column of the first row names: empty for a column left without a name and for the
@@ -84,18 +93,18 @@ std::optional<Columns> readheader(const QStringList &header, const ImportRules &
     return columns;
 }
 
-// The texts of one row by field; false, with the reason, when it does not fit the columns.
+// The texts of one row by field; false, with the reason, when it does not fit the columns. A row of
+// another length than the first is refused rather than guessed at: a quote left open, or a comma too
+// many, would otherwise put its values under the wrong columns.
 bool rowtexts(const CsvRecord &record, const Columns &columns, QHash<QString, QString> *texts, QString *error)
 {
     texts->clear();
+    if (record.values.size() != columns.fields.size())
+        return fail(error, QStringLiteral("Row %1: it has %2, but the first row has %3.")
+                               .arg(record.row)
+                               .arg(valuecount(record.values.size()), valuecount(columns.fields.size())));
     for (qsizetype i = 0; i < record.values.size(); ++i) {
         const QString &value = record.values.at(i);
-        if (i >= columns.fields.size()) {
-            if (!blank(value))
-                return fail(error,
-                            QStringLiteral("Row %1 has more values than the first row names columns.").arg(record.row));
-            continue;
-        }
         if (columns.unnamed.at(i) && !blank(value))
             return fail(error, QStringLiteral("Row %1 has a value in column %2, which the first row leaves "
                                               "without a name.")
@@ -119,7 +128,7 @@ RecordImport::Outcome RecordImport::read(const QByteArray &content, const Import
 {
     records_.clear();
     rows_.clear();
-    std::optional<QVector<CsvRecord>> file = parsecsv(decodetextfile(content), error);
+    std::optional<QVector<CsvRecord>> file = readcsv(content, error);
     if (!file)
         return Outcome::failed;
     QVector<CsvRecord> &rows = *file;
@@ -171,12 +180,13 @@ RecordImport::Outcome RecordImport::readfile(const QString &path, const ImportRu
 {
     records_.clear();
     rows_.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString reason;
+    const std::optional<QByteArray> content = readoutsidefile(path, importlimit, &reason);
+    if (!content) {
+        fail(error, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
         return Outcome::failed;
     }
-    return read(file.readAll(), rules, error, progress);
+    return read(*content, rules, error, progress);
 }
 
 RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *error,

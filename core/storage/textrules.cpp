@@ -60,6 +60,11 @@ qsizetype readwholepart(const QString &s, qsizetype i, QString &out)
 
 double readnumber(const QString &text)
 {
+    return readfinitenumber(text).value_or(0);
+}
+
+std::optional<double> readfinitenumber(const QString &text)
+{
     QString s = text;
     s.remove(u' ');
     QString number;
@@ -86,7 +91,7 @@ double readnumber(const QString &text)
         }
     }
     if (!anydigit)
-        return 0;
+        return 0.0;
     if (i < s.size() && (s.at(i) == u'e' || s.at(i) == u'E')) {
         qsizetype j = i + 1;
         QString exponent = QStringLiteral("e");
@@ -100,7 +105,9 @@ double readnumber(const QString &text)
     }
     bool ok = false;
     const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 qint64 readwholenumber(const QString &text)

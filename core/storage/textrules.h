@@ -21,6 +21,9 @@ QString trimcut(const QString &text, int n);
 // blanks inside skipped), 0 when there is none. A leading "$" and commas grouping digits in threes
 // are read as the user meant them: "$250,000" is 250000.
 double readnumber(const QString &text);
+// As readnumber, but nothing when the number it reads is too large or too small for a double
+// ("1e309", "1e-400"), which readnumber reads as 0.
+std::optional<double> readfinitenumber(const QString &text);
 // readnumber rounded toward lower numbers (199.99 is 199, -2.5 is -3), clamped to 32 bits.
 qint64 readwholenumber(const QString &text);
 // A number in plain decimal notation: no grouping, no exponent, no trailing zeros.

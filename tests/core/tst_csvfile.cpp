@@ -76,25 +76,38 @@ void TestCsvFile::unclosedquote()
 void TestCsvFile::decode_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<Records>("records");
     const QString accented = QString::fromUtf8("Ren\u00e9e \u201cM\u00fcller\u201d \u20ac5");
-    QTest::newRow("UTF-8") << accented.toUtf8() << accented;
-    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + accented.toUtf8() << accented;
-    QTest::newRow("Windows code page") << QByteArray("Ren\xE9"
-                                                     "e \x93M\xFCller\x94 \x80"
-                                                     "5")
-                                       << accented;
+    const QByteArray windows("Ren\xE9"
+                             "e \x93M\xFCller\x94 \x80"
+                             "5");
+    const QString jose = QString::fromUtf8("Jos\u00e9");
+    QTest::newRow("UTF-8") << accented.toUtf8() << Records{{accented}};
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + accented.toUtf8() << Records{{accented}};
+    QTest::newRow("Windows code page") << windows << Records{{accented}};
     QTest::newRow("UTF-16 with its mark")
         << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(accented.utf16()), accented.size() * 2)
-        << accented;
-    QTest::newRow("ASCII") << QByteArray("first,last\r\n") << QString("first,last\r\n");
+        << Records{{accented}};
+    QTest::newRow("ASCII") << QByteArray("first,last\r\n") << Records{{"first", "last"}};
+    // One value in the code page leaves every UTF-8 value of the file as written, and the reverse.
+    QTest::newRow("UTF-8 rows and one code page row")
+        << jose.toUtf8() + "\n" + windows + "\n" + jose.toUtf8() << Records{{jose}, {accented}, {jose}};
+    QTest::newRow("both in one row") << jose.toUtf8() + "," + windows + ",\"" + jose.toUtf8() + "\""
+                                     << Records{{jose, accented, jose}};
+    QTest::newRow("a byte that breaks UTF-8 in one value")
+        << QByteArray("caf\xC3\xA9,Jos\xE9") << Records{{QString::fromUtf8("caf\u00e9"), jose}};
 }
 
 void TestCsvFile::decode()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, text);
-    QCOMPARE(decodetextfile(bytes), text);
+    QFETCH(Records, records);
+    const auto read = readcsv(bytes);
+    QVERIFY(read);
+    Records values;
+    for (const CsvRecord &record : *read)
+        values << record.values;
+    QCOMPARE(values, records);
 }
 
 QTEST_GUILESS_MAIN(TestCsvFile)

@@ -7,6 +7,7 @@
 #include "correspondence/wordprocessor/frmmain.h"
 #include "office/form1.h"
 
+#include "support/nonfiles.h"
 #include "support/pdftext.h"
 #include "support/programfolder.h"
 
@@ -535,10 +536,13 @@ void tst_wordprocessor::opencancelledandopenwithoutdocument()
 void tst_wordprocessor::failedopenleavesthedocument_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content"); // empty: no such file
+    QTest::addColumn<QByteArray>("content"); // empty: no such file, or the kind of non-file the name says
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "gone.rtf" << QByteArray() << "No such file";
+    QTest::newRow("missing") << "gone.rtf" << QByteArray() << "The file is missing.";
     QTest::newRow("not rich text") << "notes.txt" << QByteArray("just words") << "not a rich-text";
+    // Neither waited on nor read for ever.
+    QTest::newRow("a pipe") << "pipe" << QByteArray() << "not a file";
+    QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << QByteArray() << "not a file";
 }
 
 void tst_wordprocessor::failedopenleavesthedocument()
@@ -546,11 +550,13 @@ void tst_wordprocessor::failedopenleavesthedocument()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    const QString path = QDir(lettersfolder()).filePath(name);
+    const QString path = QDir(lettersfolder()).filePath(name.section(u'/', -1));
     if (!content.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
+    } else if (test::nonfilekinds().contains(name)) {
+        QVERIFY(test::makenonfile(path, name));
     }
     frmMain &frame = openframe();
     frmDocument *document = frame.activedocument();

@@ -7,6 +7,7 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
+#include "support/nonfiles.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 
@@ -78,6 +79,8 @@ private slots:
     void cancelleavesnothing();
     void importshowsrowsingrid();
     void badfilesaysrowandimportsnothing();
+    void nonfilerefused_data();
+    void nonfilerefused();
     void importshowsrowsafternarrowview_data();
     void importshowsrowsafternarrowview();
     void filedialogstartsinexistingfolder();
@@ -122,9 +125,18 @@ void tst_listingimport::fieldrules_data()
     QTest::newRow("Windows code page text") << QByteArray("first\nRen\xE9"
                                                           "e")
                                             << "first" << QVariant(QString::fromUtf8("Ren\u00e9e"));
-    QTest::newRow("mark, blank trailing lines, short row") << QByteArray("\xEF\xBB\xBF"
-                                                                         "first,last,city\r\nAnn,Lee\r\n\r\n\r\n")
-                                                           << "last" << QVariant("Lee");
+    QTest::newRow("mark, blank trailing lines") << QByteArray("\xEF\xBB\xBF"
+                                                              "first,last,city\r\nAnn,Lee,\r\n\r\n\r\n")
+                                                << "last" << QVariant("Lee");
+    QTest::newRow("UTF-8 value beside a code page value") << QByteArray("first,last\nJos\xC3\xA9,Ren\xE9"
+                                                                        "e")
+                                                          << "first" << QVariant(QString::fromUtf8("Jos\u00e9"));
+    QTest::newRow("code page value beside a UTF-8 value") << QByteArray("first,last\nJos\xC3\xA9,Ren\xE9"
+                                                                        "e")
+                                                          << "last" << QVariant(QString::fromUtf8("Ren\u00e9e"));
+    QTest::newRow("largest whole price") << QByteArray("listingprice\n9007199254740991") << "listingprice"
+                                         << QVariant(9007199254740991.0);
+    QTest::newRow("large commission") << QByteArray("commission\n1e308") << "commission" << QVariant(1e308);
 }
 
 // Each value is taken as the listing window takes its box; what the file leaves out is New's.
@@ -174,7 +186,28 @@ void tst_listingimport::refusals_data()
     QTest::newRow("row numbers count records, not lines")
         << QByteArray("notes,datelisted\n\"a\nb\nc\",1/1/2025\nx,bad") << "Row 3: Invalid Date Listed";
     QTest::newRow("more values than columns")
-        << QByteArray("first,last\nAnn,Lee,extra") << "Row 2 has more values than the first row names columns.";
+        << QByteArray("first,last\nAnn,Lee,extra") << "Row 2: it has 3 values, but the first row has 2 values.";
+    QTest::newRow("a blank value too many")
+        << QByteArray("first,last\nAnn,Lee\nBob,Jones,\n") << "Row 3: it has 3 values, but the first row has 2 values.";
+    QTest::newRow("fewer values than columns") << QByteArray("first,last,city\nAnn,Lee,Troy\nBob,Jones")
+                                               << "Row 3: it has 2 values, but the first row has 3 values.";
+    QTest::newRow("one value under three columns")
+        << QByteArray("first,last,city\nAnn") << "Row 2: it has 1 value, but the first row has 3 values.";
+    // A quote left open is closed by the next one, rows later: the rows between run together.
+    QTest::newRow("quote closed rows later")
+        << QByteArray("first,last,city\nAnn,\"Lee,Troy\nBob,Jones,Flint\nCy,Dee,\"Ada\"\n")
+        << "Row 2: it has 2 values, but the first row has 3 values.";
+    QTest::newRow("price beyond any number") << QByteArray("first,listingprice\nAnn,5\nBob,$1e309")
+                                             << "Row 3: listingprice is a number too large or too small to store";
+    QTest::newRow("price of 400 digits") << QByteArray("listingprice\n") + QByteArray(400, '9')
+                                         << "Row 2: listingprice is a number too large or too small to store";
+    QTest::newRow("whole price a double cannot hold")
+        << QByteArray("listingprice\n9007199254740993")
+        << "Row 2: listingprice is a number too large or too small to store";
+    QTest::newRow("commission beyond any number")
+        << QByteArray("commission\n-2e400") << "Row 2: commission is a number too large or too small to store";
+    QTest::newRow("commission too small for any number")
+        << QByteArray("commission\n1e-400") << "Row 2: commission is a number too large or too small to store";
     QTest::newRow("value under a column without a name") << QByteArray("first,,last\nAnn,x,Lee")
                                                          << "Row 2 has a value in column 2, which the first row "
                                                             "leaves without a name.";
@@ -330,6 +363,31 @@ void tst_listingimport::badfilesaysrowandimportsnothing()
     QCOMPARE(folder.dialogs().texts().last(), QString("Error: Row 4: Invalid Date Listed\nNo listings were imported."));
     QCOMPARE(listingcount(folder), 2);
     QCOMPARE(w.grid().rows(), 3);
+}
+
+void tst_listingimport::nonfilerefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : test::nonfilekinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// What is not a file is refused at once, named: a pipe is not waited on, /dev/zero not read for ever.
+void tst_listingimport::nonfilerefused()
+{
+    QFETCH(QString, kind);
+    ProgramFolder folder;
+    twolistings(folder);
+    const QString path = folder.path() + QStringLiteral("/book.csv");
+    QVERIFY(test::makenonfile(path, kind));
+    folder.dialogs().answers << path;
+    form<listings>().action("miport")->trigger();
+    const QString reason = kind == QLatin1String("folder")
+                               ? QStringLiteral("It is a folder, not a file.")
+                               : QStringLiteral("It is not a file but a device, pipe or socket.");
+    QCOMPARE(folder.dialogs().texts().last(),
+             QStringLiteral("Error: Cannot read %1: %2\nNo listings were imported.").arg(path, reason));
+    QCOMPARE(listingcount(folder), 2);
 }
 
 // A view that leaves the new rows out (one listing opened from a message, a quick search) gives way

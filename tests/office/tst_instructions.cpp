@@ -4,6 +4,7 @@
 #include "office/form1.h"
 #include "office/instructions.h"
 
+#include "support/nonfiles.h"
 #include "support/pdftext.h"
 #include "support/programfolder.h"
 #include "support/scripteddialogs.h"
@@ -146,6 +147,13 @@ void tst_instructions::reportsamissingfile()
     openinstructions(plain.fileName());
     QCOMPARE(viewer->rtf1->text(), QString());
     QCOMPARE(m_dialogs->calls.size(), 2);
+
+    // So is a pipe, at once rather than waiting for something to write to it.
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.rtf"));
+    QVERIFY(test::makenonfile(pipe, QStringLiteral("pipe")));
+    openinstructions(pipe);
+    QCOMPARE(m_dialogs->calls.size(), 3);
+    QVERIFY(m_dialogs->calls[2].text.contains(pipe));
 }
 
 void tst_instructions::prints_data()

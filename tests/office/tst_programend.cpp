@@ -136,6 +136,7 @@ private slots:
         Form1 &main = mainwindow();
         typedpage(main, QStringLiteral("typed before logout"));
         quitonendsignals();
+        keepworkonendsignals(); // as showing the main window does
         QTimer::singleShot(0, [] { std::raise(SIGTERM); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(state().programended);

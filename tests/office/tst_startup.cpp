@@ -1,5 +1,6 @@
 #include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
+#include "nonfiles.h"
 #include "office/security.h"
 #include "programfolder.h"
 
@@ -8,10 +9,41 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 using namespace keldo;
+
+namespace {
+
+// Whether the process has a handler of its own for the signal (SigCgt in its status).
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// The built program beside the folder's data, so that it starts from there.
+bool placeprogram(const QString &folder)
+{
+    const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/keldo");
+    const QString copy = folder + QStringLiteral("/keldo");
+    return ::link(QFile::encodeName(built).constData(), QFile::encodeName(copy).constData()) == 0
+           || QFile::copy(built, copy);
+}
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -27,6 +59,8 @@ private Q_SLOTS:
     void labeltable();
     void chosenprinterisrestored_data();
     void chosenprinterisrestored();
+    void endsignalendsstartup_data();
+    void endsignalendsstartup();
 
 private:
     static bool mainwindowshown()
@@ -135,6 +169,13 @@ void TestStartup::unwritabledatastopsstartup_data()
     QTest::newRow("folder in place of a database") << "messagedata.mdb"
                                                    << "folder"
                                                    << "messagedata.mdb: it is a folder, not a database file";
+    // There, but neither waited on nor read for ever.
+    QTest::newRow("pipe in place of a database") << "sold.mdb"
+                                                 << "pipe"
+                                                 << "sold.mdb: it is not a database file.";
+    QTest::newRow("link to a device in place of a database") << "address.mdb"
+                                                             << "link to /dev/zero"
+                                                             << "address.mdb: it is not a database file.";
 }
 
 void TestStartup::unwritabledatastopsstartup()
@@ -145,16 +186,18 @@ void TestStartup::unwritabledatastopsstartup()
     test::ProgramFolder folder(false);
     const QString path = what.isEmpty() ? folder.path() + "/data" : folder.datapath(what);
     const QFileDevice::Permissions before = QFile::permissions(path);
-    if (fault == "folder") {
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
-    } else {
+    const bool readonly = fault == "readonly";
+    if (readonly) {
         QVERIFY(QFile::setPermissions(path, before
                                                 & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                     | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    } else {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(test::makenonfile(path, fault));
     }
     const bool started = startup(folder.path());
-    QFile::setPermissions(path, before);
+    if (readonly) // not through a link: that would change the device
+        QFile::setPermissions(path, before);
     QVERIFY(!started);
     QVERIFY(state().programended);
     QCOMPARE(folder.dialogs().calls.size(), 1);
@@ -221,6 +264,44 @@ void TestStartup::chosenprinterisrestored()
     QCOMPARE(pdfbackendlastfile(printer().backend()), folder.path() + "/printout (2).pdf");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("last run"));
+}
+
+void TestStartup::endsignalendsstartup_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("missing database, SIGTERM") << "missing database" << SIGTERM;
+    QTest::newRow("missing database, SIGHUP") << "missing database" << SIGHUP;
+    QTest::newRow("password window, SIGINT") << "password window" << SIGINT;
+    QTest::newRow("password window, SIGTERM") << "password window" << SIGTERM;
+}
+
+// With a start-up box waiting for an answer nothing typed is there to keep: an end signal ends the
+// program at once, with the status of a program ended by that signal.
+void TestStartup::endsignalendsstartup()
+{
+    QFETCH(QString, box);
+    QFETCH(int, signal);
+    test::ProgramFolder folder(false);
+    if (box == "missing database")
+        QVERIFY(QFile::remove(folder.datapath("messagedata.mdb")));
+    else
+        protect(folder, "tulip");
+    QVERIFY(placeprogram(folder.path()));
+
+    QProcess program;
+    program.setProgram(folder.path() + "/keldo");
+    // A program the test fails to end does not outlive it.
+    program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    program.start();
+    QVERIFY(program.waitForStarted(-1));
+    // Sent once the program has its own handler: before, the signal's default action would end it.
+    while (!catches(program.processId(), signal))
+        QVERIFY2(!program.waitForFinished(10), "the program ended by itself");
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(-1));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
 }
 
 QTEST_MAIN(TestStartup)

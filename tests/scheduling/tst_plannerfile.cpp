@@ -2,6 +2,7 @@
 // new file looks, and what happens to short, missing and unusable files.
 #include "core/storage/sharedstate.h"
 #include "scheduling/plannerfile.h"
+#include "support/nonfiles.h"
 #include "support/programfolder.h"
 
 #include <QDir>
@@ -258,27 +259,41 @@ private slots:
         QVERIFY(folder.dialogs().calls.isEmpty());
     }
 
-    // A year file that cannot be read, created or written: an error naming the file and the reason,
-    // and plannerday() stays as it was.
+    // A year file that cannot be read or written: an error naming the file and the reason, and
+    // plannerday() stays as it was. A pipe is neither waited on nor filled, and /dev/zero is no blank day.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString &kind : test::nonfilekinds())
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
     void failures()
     {
+        QFETCH(QString, kind);
         ProgramFolder folder(false);
         const QString path = folder.datapath(QStringLiteral("P2024.FIL"));
-        QVERIFY(QDir().mkpath(path)); // a folder where the file belongs
+        QVERIFY(test::makenonfile(path, kind));
         plannerday().setslot(0, QStringLiteral("kept"));
         QVERIFY(!saveplannerday(QDate(2024, 5, 5)));
         QVERIFY(!loadplannerday(QDate(2024, 5, 5)));
         QCOMPARE(plannerday().slot(0), QStringLiteral("kept"));
         QCOMPARE(folder.dialogs().calls.size(), 2);
+        const QString reason = kind == QLatin1String("folder")
+                                   ? QStringLiteral("It is a folder, not a file.")
+                                   : QStringLiteral("It is not a file but a device, pipe or socket.");
         for (const auto &call : folder.dialogs().calls) {
             QCOMPARE(call.title, QStringLiteral("Error"));
             QVERIFY2(call.text.contains(QDir::toNativeSeparators(path)), qPrintable(call.text));
-            QVERIFY2(call.text.count(u'\n') >= 2 && !call.text.section(u'\n', 2).trimmed().isEmpty(),
-                     qPrintable(call.text)); // the reason follows
+            QCOMPARE(call.text.section(u'\n', 2), reason);
         }
+        QVERIFY(!QFileInfo(path).isFile()); // nothing was made in its place
+    }
 
-        // No data folder: the creation fails after its notice, and leaves nothing behind.
-        folder.dialogs().reset();
+    // No data folder: the creation fails after its notice, and leaves nothing behind.
+    void nodatafolder()
+    {
+        ProgramFolder folder(false);
+        plannerday().setslot(0, QStringLiteral("kept"));
         state().programfolder = folder.path() + QStringLiteral("/missing");
         QVERIFY(!loadplannerday(QDate(2025, 1, 1)));
         QCOMPARE(folder.dialogs().calls.size(), 2);

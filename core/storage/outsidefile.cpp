@@ -1,0 +1,132 @@
+#include "core/storage/outsidefile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace keldo {
+
+namespace {
+
+bool fail(QString *reason, const QString &why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+QString errnotext(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error)) + u'.';
+}
+
+FileKind kindof(const struct stat &info)
+{
+    if (S_ISREG(info.st_mode))
+        return FileKind::regular;
+    if (S_ISDIR(info.st_mode))
+        return FileKind::folder;
+    return FileKind::other;
+}
+
+QString sizetext(qint64 bytes)
+{
+    constexpr qint64 mb = 1 << 20;
+    if (bytes >= mb && bytes % mb == 0)
+        return QStringLiteral("%1 MB").arg(bytes / mb);
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+} // namespace
+
+FileKind filekind(const QString &path)
+{
+    struct stat info = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return FileKind::missing;
+    return kindof(info);
+}
+
+QString notafile(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::missing:
+        return QStringLiteral("The file is missing.");
+    case FileKind::folder:
+        return QStringLiteral("It is a folder, not a file.");
+    case FileKind::other:
+        return QStringLiteral("It is not a file but a device, pipe or socket.");
+    case FileKind::regular:
+        break;
+    }
+    return QString();
+}
+
+QString toolarge(qint64 limit)
+{
+    return QStringLiteral("The file is too large. Files of up to %1 can be read.").arg(sizetext(limit));
+}
+
+bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason)
+{
+    // Looked at first, so that a device is never opened at all (opening one can have effects of its own).
+    const FileKind kind = filekind(path);
+    if (kind != FileKind::regular)
+        return fail(reason, notafile(kind));
+    const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
+    int fd = -1;
+    do {
+        // Non-blocking: a pipe swapped in after the look above opens at once instead of waiting.
+        fd = ::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(reason, errno == ENOENT ? notafile(FileKind::missing) : errnotext(errno));
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || kindof(info) != FileKind::regular) {
+        ::close(fd);
+        return fail(reason, notafile(FileKind::other));
+    }
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(reason, file.errorString());
+    }
+    return true;
+}
+
+std::optional<QByteArray> readoutsidefile(const QString &path, qint64 limit, QString *reason)
+{
+    QFile file;
+    if (!openoutsidefile(file, path, QIODevice::ReadOnly, reason))
+        return std::nullopt;
+    if (file.size() > limit) {
+        fail(reason, toolarge(limit));
+        return std::nullopt;
+    }
+    // Read to the end rather than to the size found above, in pieces: a file that grows meanwhile is
+    // still read whole or refused, and no buffer of the whole limit is allocated for a small file.
+    constexpr qint64 piece = 1 << 20;
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    for (;;) {
+        const QByteArray read = file.read(std::min(piece, limit + 1 - bytes.size()));
+        if (file.error() != QFileDevice::NoError) {
+            fail(reason, file.errorString());
+            return std::nullopt;
+        }
+        if (read.isEmpty())
+            break;
+        bytes += read;
+        if (bytes.size() > limit) {
+            fail(reason, toolarge(limit));
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+} // namespace keldo

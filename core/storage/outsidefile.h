@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+// Files that come from outside the program (import files, letter templates and documents, planner year
+// files, databases) may be whatever a path can name. A pipe blocks the first open or read until someone
+// writes to it, and a device such as /dev/zero never ends; so only a regular file is opened, and a
+// whole-file read stops at a limit.
+namespace keldo {
+
+enum class FileKind { missing, folder, regular, other };
+
+// What the path names once links are followed; a link to nothing is missing.
+FileKind filekind(const QString &path);
+
+// Why a path of this kind is no file to read, as a sentence for the agent; empty for a regular file.
+QString notafile(FileKind kind);
+
+// "The file is too large." with the limit, for a file of more than `limit` bytes.
+QString toolarge(qint64 limit);
+
+// Opens a regular file for reading, or for reading and writing, without ever waiting on a pipe: the
+// kind is looked at before the open and again on the opened file, so a pipe put in the file's place in
+// between is refused too. False, with the reason, for anything else.
+bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason);
+
+// The whole of a regular file of at most `limit` bytes; nothing, with the reason, otherwise.
+std::optional<QByteArray> readoutsidefile(const QString &path, qint64 limit, QString *reason);
+
+} // namespace keldo
