@@ -140,7 +140,8 @@ void prospect::buildrecordview()
 {
     auto label = [this](const QString &text) { return new QLabel(text, this); };
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
-    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+    // A prospect's date may carry a time of day.
+    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00 MM"));
     const int figure = narrow * 2;
 
     // Customer.

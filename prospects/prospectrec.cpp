@@ -75,7 +75,7 @@ const std::vector<FieldBinding> &fields()
         f.push_back({QStringLiteral("id"), TakeRule::Key, 0, ShowRule::SignedKey, false});
         for (const char *name :
              {"datelastcontact", "datenextcontact", "dateacquired", "dateinmarket", "birthday", "co_birthday"})
-            f.push_back(date(name));
+            f.push_back(datetime(name));
         f.push_back(text("interestlevel", 50));
         for (int i = 0; i < typecount; ++i)
             f.push_back(yesno(typefield(i)));

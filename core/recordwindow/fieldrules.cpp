@@ -39,6 +39,10 @@ QVariant takevalue(const FieldBinding &binding, const QString &boxtext)
         if (const auto date = parsedate(boxtext))
             return isodate(*date);
         return {};
+    case TakeRule::DateTime:
+        if (const auto value = readdatetime(boxtext, true))
+            return storeddatetime(*value);
+        return {};
     case TakeRule::Number:
         return readnumber(boxtext);
     case TakeRule::WholeNumber:
@@ -50,6 +54,11 @@ QVariant takevalue(const FieldBinding &binding, const QString &boxtext)
         return static_cast<qlonglong>(readwholenumber(trimblanks(boxtext)));
     }
     return {};
+}
+
+bool readsasdate(const FieldBinding &binding, const QString &boxtext)
+{
+    return takevalue(binding, boxtext).isValid();
 }
 
 QString showvalue(const FieldBinding &binding, const QVariant &stored)
@@ -72,6 +81,8 @@ QString showvalue(const FieldBinding &binding, const QVariant &stored)
     }
     case ShowRule::Date:
         return datetext(fromisodate(stored.toString()));
+    case ShowRule::DateTime:
+        return datetimetext(stored.toString());
     case ShowRule::Key:
         return QString::number(stored.toLongLong());
     case ShowRule::YesNo:
@@ -80,9 +91,7 @@ QString showvalue(const FieldBinding &binding, const QVariant &stored)
         const double value = stored.toDouble();
         if (value == 0 || !std::isfinite(value))
             return QString();
-        QString text = QString::number(value, 'g', 15);
-        if (text.contains(u'e')) // plain notation whatever the size
-            text = numbertext(value);
+        QString text = numbertext(value, 15);
         if (text.startsWith(QStringLiteral("0.")))
             text.remove(0, 1);
         else if (text.startsWith(QStringLiteral("-0.")))

@@ -17,6 +17,7 @@ enum class TakeRule {
     TrimCut,     // blanks removed, then cut to the length
     LongText,    // blanks removed, no limit
     Date,        // a date, or no value when the text is not one
+    DateTime,    // a date with the time of day typed after it, or a time alone; no value when neither
     Number,      // the text read as a number
     WholeNumber, // the number with its fraction dropped toward lower numbers
     YesNo,       // the check box
@@ -29,6 +30,7 @@ enum class ShowRule {
     NumberText,  // blanks removed; empty only for a zero ("0", "0.00", "$0"), never hiding what is stored
     Number,      // plain decimal notation with its sign; empty only for 0
     Date,        // short date text, empty without a value
+    DateTime,    // short date text followed by the time of day when there is one; a time alone alone
     Key,         // the id as digits
     YesNo,       // checked only when true
     ShortNumber, // as Number, without a zero before the point: 0.5 shows as .5, -0.5 as -.5
@@ -71,6 +73,10 @@ inline FieldBinding date(const char *field)
 {
     return {QString::fromLatin1(field), TakeRule::Date, 0, ShowRule::Date, false};
 }
+inline FieldBinding datetime(const char *field)
+{
+    return {QString::fromLatin1(field), TakeRule::DateTime, 0, ShowRule::DateTime, false};
+}
 inline FieldBinding yesno(const QString &field)
 {
     return {field, TakeRule::YesNo, 0, ShowRule::YesNo, false};
@@ -91,6 +97,8 @@ QStringList customerboxnames();
 // The value a field takes from its box's text (for yes/no: "1" when checked). A date that is not one
 // gives an invalid QVariant, which is stored as no value.
 QVariant takevalue(const FieldBinding &binding, const QString &boxtext);
+// Whether a date field's box text reads as a date by the field's rule (empty text never does).
+bool readsasdate(const FieldBinding &binding, const QString &boxtext);
 // The text a box shows for a stored value (for yes/no: "1" when it is checked, else empty).
 QString showvalue(const FieldBinding &binding, const QVariant &stored);
 

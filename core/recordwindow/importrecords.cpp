@@ -75,9 +75,10 @@ std::optional<QVariant> importvalue(const RecordSetup &setup, const FieldBinding
     const bool empty = text.trimmed().isEmpty();
     switch (binding.take) {
     case TakeRule::Date:
+    case TakeRule::DateTime:
         if (empty)
             return setup.newtoday.contains(field) ? QVariant(isodate(clock::today())) : QVariant();
-        if (!isdate(text)) {
+        if (!readsasdate(binding, text)) {
             *reason = datemessage(setup, field);
             return std::nullopt;
         }

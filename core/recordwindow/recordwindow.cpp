@@ -577,11 +577,21 @@ void RecordWindow::rectoform(const QSqlRecord &record)
     afterrectoform();
 }
 
+bool RecordWindow::readsasdate(const QString &box, const QString &text) const
+{
+    // A box is checked by the rule its save stores it by, so that what passes is what is stored.
+    for (const FieldBinding &binding : setup_.fields) {
+        if (setup_.fieldboxes.value(binding.field, binding.field) == box)
+            return keldo::readsasdate(binding, text);
+    }
+    return isdate(text);
+}
+
 bool RecordWindow::validate()
 {
     for (const DateCheck &check : setup_.checks) {
         const QString value = text(check.box);
-        const bool fails = check.required ? !isdate(value) : !trimblanks(value).isEmpty() && !isdate(value);
+        const bool fails = (check.required || !trimblanks(value).isEmpty()) && !readsasdate(check.box, value);
         if (fails) {
             errorbox(check.message, this);
             return false;

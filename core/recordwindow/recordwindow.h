@@ -336,6 +336,8 @@ private:
     // The id as the id box shows it.
     QString idtext(qint64 id) const;
     QWidget *fieldbox(const FieldBinding &binding) const;
+    // Whether a date box's text reads as a date by its field's rule.
+    bool readsasdate(const QString &box, const QString &text) const;
     void showmainwindow();
     void setmode(bool grid);
     // A contact stamp written elsewhere for the record shown: into the boxes, keeping other edits.

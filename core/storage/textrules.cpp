@@ -1,5 +1,6 @@
 #include "core/storage/textrules.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -120,44 +121,141 @@ qint64 readwholenumber(const QString &text)
 QString numbertext(double value)
 {
     if (!std::isfinite(value) || value == 0)
-        return QStringLiteral("0");
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<qint64>(value));
-    QString s = QString::number(value, 'f', 10);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s;
+        return QStringLiteral("0"); // never "-0"
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString numbertext(double value, int significant)
+{
+    if (!std::isfinite(value))
+        return numbertext(value);
+    // The rounded text reads back to a number whose shortest text has no more digits.
+    return numbertext(QString::number(value, 'g', significant).toDouble());
+}
+
+namespace {
+
+// Month names as the program reads them whatever the machine's language: the whole name, its first
+// three letters, or "Sept".
+int monthofname(const QString &name)
+{
+    static const QStringList months{
+        QStringLiteral("january"),   QStringLiteral("february"), QStringLiteral("march"),    QStringLiteral("april"),
+        QStringLiteral("may"),       QStringLiteral("june"),     QStringLiteral("july"),     QStringLiteral("august"),
+        QStringLiteral("september"), QStringLiteral("october"),  QStringLiteral("november"), QStringLiteral("december"),
+    };
+    const QString word = name.toLower();
+    if (word == u"sept")
+        return 9;
+    for (int i = 0; i < months.size(); ++i) {
+        if (word == months.at(i) || word == months.at(i).left(3))
+            return i + 1;
+    }
+    return 0;
+}
+
+int fullyear(const QString &digits)
+{
+    const int year = digits.toInt();
+    if (digits.size() != 2)
+        return year;
+    return year + (year < 30 ? 2000 : 1900);
+}
+
+// The day a time alone is stored on.
+const QDate nodateday(1899, 12, 30);
+
+} // namespace
+
+std::optional<DateAndTime> readdatetime(const QString &text, bool timealone)
+{
+    // Each form: month, day and year captured by name, then whatever follows the date.
+    static const QRegularExpression monthfirst(
+        QStringLiteral(R"(^(?<month>\d{1,2})([/.-])(?<day>\d{1,2})\2(?<year>\d{4}|\d{2})(?:\s+(?<rest>.*))?$)"));
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^(?<year>\d{4})-(?<month>\d{1,2})-(?<day>\d{1,2})(?:\s+(?<rest>.*))?$)"));
+    static const QRegularExpression named(QStringLiteral(
+        R"(^(?<name>[A-Za-z]+)\.?\s*(?<day>\d{1,2})(?:\s*,\s*|\s+)(?<year>\d{4}|\d{2})(?:\s+(?<rest>.*))?$)"));
+    const QString s = trimblanks(text);
+    for (const QRegularExpression *form : {&monthfirst, &iso, &named}) {
+        const QRegularExpressionMatch m = form->match(s);
+        if (!m.hasMatch())
+            continue;
+        const int month = form == &named ? monthofname(m.captured(u"name")) : m.captured(u"month").toInt();
+        const int year = form == &iso ? m.captured(u"year").toInt() : fullyear(m.captured(u"year"));
+        const int day = m.captured(u"day").toInt();
+        if (year < 100 || !QDate::isValid(year, month, day))
+            return std::nullopt;
+        DateAndTime value{QDate(year, month, day), QTime()};
+        if (const QString rest = m.captured(u"rest"); !rest.isEmpty()) {
+            const std::optional<QTime> time = parsetime(rest);
+            if (!time)
+                return std::nullopt;
+            value.time = *time;
+        }
+        return value;
+    }
+    if (timealone) {
+        if (const std::optional<QTime> time = parsetime(s))
+            return DateAndTime{QDate(), *time};
+    }
+    return std::nullopt;
 }
 
 std::optional<QDate> parsedate(const QString &text)
 {
-    static const QRegularExpression monthfirst(QStringLiteral(R"(^(\d{1,2})([/.-])(\d{1,2})\2(\d{2}|\d{4})$)"));
-    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
-    const QString s = trimblanks(text);
-    int year = 0, month = 0, day = 0;
-    if (const auto m = monthfirst.match(s); m.hasMatch()) {
-        month = m.captured(1).toInt();
-        day = m.captured(3).toInt();
-        year = m.captured(4).toInt();
-        if (m.captured(4).size() == 2)
-            year += year < 30 ? 2000 : 1900;
-    } else if (const auto m = iso.match(s); m.hasMatch()) {
-        year = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        day = m.captured(3).toInt();
-    } else {
-        return std::nullopt;
-    }
-    if (year < 100 || !QDate::isValid(year, month, day))
-        return std::nullopt;
-    return QDate(year, month, day);
+    if (const std::optional<DateAndTime> value = readdatetime(text))
+        return value->date;
+    return std::nullopt;
 }
 
 bool isdate(const QString &text)
 {
     return parsedate(text).has_value();
+}
+
+namespace {
+
+QString storedtime(const QTime &time)
+{
+    return time.toString(time.second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+}
+
+QString showntime(const QTime &time)
+{
+    QString text = timetext(time);
+    if (time.second() != 0)
+        text.insert(text.indexOf(u' '), u':' + QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0')));
+    return text;
+}
+
+} // namespace
+
+QString storeddatetime(const DateAndTime &value)
+{
+    if (!value.date.isValid())
+        return value.time.isValid() ? isodate(nodateday) + u' ' + storedtime(value.time) : QString();
+    if (!value.time.isValid() || value.time == QTime(0, 0))
+        return isodate(value.date);
+    return isodate(value.date) + u' ' + storedtime(value.time);
+}
+
+QString datetimetext(const QString &stored)
+{
+    const QDate date = fromisodate(stored);
+    if (!date.isValid())
+        return QString();
+    const QString timepart = stored.mid(11);
+    QTime time = QTime::fromString(timepart, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(timepart, QStringLiteral("HH:mm"));
+    if (!time.isValid())
+        return datetext(date);
+    if (date == nodateday)
+        return showntime(time);
+    if (time == QTime(0, 0))
+        return datetext(date);
+    return datetext(date) + u' ' + showntime(time);
 }
 
 QString datetext(const QDate &date)

@@ -26,12 +26,30 @@ double readnumber(const QString &text);
 std::optional<double> readfinitenumber(const QString &text);
 // readnumber rounded toward lower numbers (199.99 is 199, -2.5 is -3), clamped to 32 bits.
 qint64 readwholenumber(const QString &text);
-// A number in plain decimal notation: no grouping, no exponent, no trailing zeros.
+// A number as stored: the shortest plain decimal text that reads back to the same number (no grouping,
+// no exponent, no trailing zeros: 1000000.07, 0.1, -3, 1000000000000000).
 QString numbertext(double value);
+// The same, rounded first to at most this many significant digits.
+QString numbertext(double value, int significant);
 
-// Month-first date text ("3/7/2025", "03-07-25"); an impossible date is not a date.
+// A date and time of day as typed, month first: "3/7/2025", "03-07-25", "3.7.2025", "2025-03-07",
+// "March 7, 2025", "Mar 7 2025", each optionally followed by a time of day ("10:30 AM", "22:15").
+// A time of day by itself ("10:30 AM") is read only when timealone is set. An impossible date or time
+// is not a date. Every date typed anywhere is read here.
+struct DateAndTime {
+    QDate date; // invalid for a time alone
+    QTime time; // invalid when no time was given
+};
+std::optional<DateAndTime> readdatetime(const QString &text, bool timealone = false);
+// The date that readdatetime reads, without its time of day.
 std::optional<QDate> parsedate(const QString &text);
 bool isdate(const QString &text);
+// Stored as "2025-03-07", "2025-03-07 10:30" (with ":ss" when the seconds are not 0); a time alone on the
+// day 1899-12-30, the day of no date; midnight with a date is the date alone.
+QString storeddatetime(const DateAndTime &value);
+// A stored date shown as "3/7/2025", followed by its time of day when it has one ("3/7/2025 10:30 AM");
+// a time alone shows alone ("10:30 AM"). Empty when the text is no stored date.
+QString datetimetext(const QString &stored);
 QString datetext(const QDate &date); // "3/7/2025", empty for an invalid date
 QString isodate(const QDate &date);  // "2025-03-07", how dates are stored
 QDate fromisodate(const QString &text);

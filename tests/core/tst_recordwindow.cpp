@@ -465,6 +465,10 @@ void TestRecordWindow::showrules_data()
     QTest::newRow("negative") << shortnumber << QVariant(-2) << "-2";
     QTest::newRow("negative half") << shortnumber << QVariant(-0.5) << "-.5";
     QTest::newRow("large") << shortnumber << QVariant(1e16) << "10000000000000000";
+    QTest::newRow("cents above a million") << shortnumber << QVariant(1000000.07) << "1000000.07";
+    QTest::newRow("at most fifteen digits") << shortnumber << QVariant(0.1 + 0.2) << ".3";
+    QTest::newRow("number as stored") << int(ShowRule::Number) << QVariant(1234567.89) << "1234567.89";
+    QTest::newRow("number, all its digits") << int(ShowRule::Number) << QVariant(0.1 + 0.2) << "0.30000000000000004";
     QTest::newRow("id") << key << QVariant(12) << " 12";
     QTest::newRow("money") << money << QVariant(1299.5) << "1299.50";
     QTest::newRow("money zero") << money << QVariant(0) << "0.00";

@@ -1,4 +1,5 @@
 #include "core/storage/textrules.h"
+#include "support/datereadings.h"
 
 #include <QTest>
 
@@ -108,6 +109,15 @@ void TestTextRules::numbertext_data()
     QTest::newRow("fraction") << 1234.5 << "1234.5";
     QTest::newRow("zero") << 0.0 << "0";
     QTest::newRow("negative") << -3.25 << "-3.25";
+    QTest::newRow("cents above a million") << 1000000.07 << "1000000.07";
+    QTest::newRow("more cents above a million") << 1234567.89 << "1234567.89";
+    QTest::newRow("a tenth") << 0.1 << "0.1";
+    QTest::newRow("two and a half") << 2.5 << "2.5";
+    QTest::newRow("negative whole") << -3.0 << "-3";
+    QTest::newRow("no exponent") << 1e15 << "1000000000000000";
+    QTest::newRow("small, no exponent") << 1.5e-7 << "0.00000015";
+    QTest::newRow("all seventeen digits") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("negative zero") << -0.0 << "0";
 }
 
 void TestTextRules::numbertext()
@@ -115,37 +125,40 @@ void TestTextRules::numbertext()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(keldo::numbertext(value), expected);
+    QCOMPARE(readnumber(expected), value); // the same number back
 }
 
 void TestTextRules::date_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("expected");
-    QTest::newRow("month first") << "3/7/2025" << QDate(2025, 3, 7);
-    QTest::newRow("padded") << "03/07/2025" << QDate(2025, 3, 7);
-    QTest::newRow("blanks around") << "  12/31/1999 " << QDate(1999, 12, 31);
-    QTest::newRow("two-digit year 2000s") << "1/2/25" << QDate(2025, 1, 2);
-    QTest::newRow("two-digit year 1900s") << "1/2/45" << QDate(1945, 1, 2);
-    QTest::newRow("dashes") << "3-7-2025" << QDate(2025, 3, 7);
-    QTest::newRow("iso") << "2025-03-07" << QDate(2025, 3, 7);
-    QTest::newRow("leap day") << "2/29/2024" << QDate(2024, 2, 29);
-    QTest::newRow("not a leap year") << "2/29/2023" << QDate();
-    QTest::newRow("impossible day") << "2/30/2024" << QDate();
-    QTest::newRow("month 13") << "13/1/2024" << QDate();
-    QTest::newRow("mixed separators") << "3/7-2025" << QDate();
-    QTest::newRow("words") << "tomorrow" << QDate();
-    QTest::newRow("empty") << "" << QDate();
+    test::adddatereadingrows();
 }
 
+// One reading for every date typed: a date box of any record, a check, a search range.
 void TestTextRules::date()
 {
     QFETCH(QString, text);
-    QFETCH(QDate, expected);
-    const auto parsed = parsedate(text);
-    QCOMPARE(parsed.value_or(QDate()), expected);
-    if (expected.isValid()) {
-        QCOMPARE(parsedate(datetext(expected)).value(), expected);
-        QCOMPARE(fromisodate(isodate(expected)), expected);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    // Where only a date is taken (listing and sold boxes, search ranges, views), a time alone is none.
+    QCOMPARE(parsedate(text).value_or(QDate()), date);
+    QCOMPARE(isdate(text), date.isValid());
+    QCOMPARE(readdatetime(text).has_value(), date.isValid());
+    // Where a time alone is taken too (the prospect's dates).
+    const std::optional<DateAndTime> read = readdatetime(text, true);
+    QCOMPARE(read.has_value(), !stored.isEmpty());
+    if (!read)
+        return;
+    QCOMPARE(read->date, date);
+    QCOMPARE(read->time, time);
+    QCOMPARE(storeddatetime(*read), stored);
+    QCOMPARE(datetimetext(stored), shown);
+    // What is shown reads back as what is stored, so showing and saving changes nothing.
+    QCOMPARE(storeddatetime(readdatetime(shown, true).value()), stored);
+    if (date.isValid()) {
+        QCOMPARE(parsedate(datetext(date)).value(), date);
+        QCOMPARE(fromisodate(stored), date);
     }
 }
 

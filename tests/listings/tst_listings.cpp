@@ -405,6 +405,10 @@ void tst_listings::fieldconversions_data()
                                                 << "12/1/62" << QVariant("1962-12-01") << "12/1/1962";
     QTest::newRow("expiry date") << "dateexpires"
                                  << "12/31/2025" << QVariant("2025-12-31") << "12/31/2025";
+    QTest::newRow("month written out") << "datelisted"
+                                       << "March 5, 2024" << QVariant("2024-03-05") << "3/5/2024";
+    QTest::newRow("a date's time of day is not kept") << "datelastcontact"
+                                                      << "3/5/2024 10:30 AM" << QVariant("2024-03-05") << "3/5/2024";
     QTest::newRow("mls uncut") << "mls" << QString(60, u'7') + "  " << QVariant(QString(60, u'7')) << QString(60, u'7');
     QTest::newRow("legal lines in CR LF") << "legaldescription"
                                           << "Lot 4\nBlock 2  " << QVariant("Lot 4\r\nBlock 2") << "Lot 4\nBlock 2";
@@ -732,6 +736,8 @@ void tst_listings::expiryfromdatelisted_data()
                                << "7/13/2024";
     QTest::newRow("across the year") << "9/1/2025"
                                      << "2/28/2026";
+    QTest::newRow("month shortened") << "Jan 15, 2024"
+                                     << "7/13/2024";
     QTest::newRow("not a date leaves it") << "someday"
                                           << "5/5/2025";
     QTest::newRow("empty leaves it") << ""

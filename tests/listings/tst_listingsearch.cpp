@@ -3,8 +3,10 @@
 
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
+#include "core/storage/textrules.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
+#include "support/datereadings.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordwindowkit.h"
@@ -166,6 +168,27 @@ private slots:
         // The listing window re-runs the search when it returns to its grid.
         window.gobacktogrid();
         QCOMPARE(test::gridnumbers(window), ids);
+    }
+
+    // A range given in any form a date is typed in, both ends on one day: the listing of that day and not
+    // those of the days around it. A text that is no date leaves the range out, so every dated listing is found.
+    void rangereadings_data() { test::adddatereadingrows(); }
+    void rangereadings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        ProgramFolder folder;
+        const QDate day = date.isValid() ? date : QDate(2024, 3, 5);
+        addlisting(folder, 1, "Before", isodate(day.addDays(-1)));
+        addlisting(folder, 2, "On", isodate(day));
+        addlisting(folder, 3, "After", isodate(day.addDays(1)));
+        listings &window = form<listings>();
+        listingsearch &search = form<listingsearch>();
+        search.box("datelisted1")->setText(text);
+        search.box("datelisted2")->setText(text);
+        search.button("Command9")->click();
+        const QList<int> found = date.isValid() ? QList<int>{2} : QList<int>{1, 2, 3};
+        QCOMPARE(test::gridnumbers(window), found);
     }
 
     // Nothing found: the listing window keeps the view, list and grid of the search before.

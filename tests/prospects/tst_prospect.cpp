@@ -11,6 +11,7 @@
 #include "prospects/prospectreminders.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
+#include "support/datereadings.h"
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
@@ -125,6 +126,9 @@ private slots:
     void modeswitchsetstheelements();
     void fieldconversions_data();
     void fieldconversions();
+    void datereadings_data();
+    void datereadings();
+    void timeofdaysurvivesshowandsave();
     void featuresandtypes();
     void idandemptynumbers();
     void nameline_data();
@@ -305,8 +309,11 @@ void tst_prospect::fieldconversions_data()
     QTest::newRow("empty number stores 0") << "rooms" << QString() << QVariant(0.0) << "";
     QTest::newRow("negative keeps its sign") << "rooms"
                                              << "-2" << QVariant(-2.0) << "-2";
-    QTest::newRow("a written-out month is no date") << "dateinmarket"
-                                                    << "March 5, 2024" << QVariant() << "";
+    QTest::newRow("a written-out month is that date") << "dateinmarket"
+                                                      << "March 5, 2024" << QVariant("2024-03-05") << "3/5/2024";
+    QTest::newRow("a date keeps its time of day")
+        << "datenextcontact"
+        << "3/5/2024 10:30 AM" << QVariant("2024-03-05 10:30") << "3/5/2024 10:30 AM";
     QTest::newRow("month-first date") << "dateinmarket"
                                       << "3/5/2024" << QVariant("2024-03-05") << "3/5/2024";
     QTest::newRow("impossible date no value") << "datenextcontact"
@@ -346,6 +353,55 @@ void tst_prospect::fieldconversions()
     }
     comparestored(stored(folder, 3, box), expected);
     compareshownagain(w, box, shown);
+}
+
+void tst_prospect::datereadings_data()
+{
+    test::adddatereadingrows();
+}
+
+// Every form a date is typed in, through the check and the save of the required Date Acquired box.
+void tst_prospect::datereadings()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    ProgramFolder folder;
+    fourprospects(folder);
+    prospect &w = form<prospect>();
+    openprospect(w, 3);
+    const QString box = QStringLiteral("dateacquired");
+    w.settext(box, text);
+    if (stored.isEmpty()) {
+        QVERIFY(!w.saveprospect());
+        QCOMPARE(folder.dialogs().texts(), QStringList{"Error: Invalid Date Acquired"});
+        QCOMPARE(::stored(folder, 3, box).toString(), QStringLiteral("2025-01-15"));
+        return;
+    }
+    QVERIFY(w.saveprospect());
+    QCOMPARE(::stored(folder, 3, box).toString(), stored);
+    compareshownagain(w, box, shown);
+    // Shown, then saved again unchanged: the same value.
+    QVERIFY(w.saveprospect());
+    QCOMPARE(::stored(folder, 3, box).toString(), stored);
+}
+
+// A date stored with its time of day, and a time alone, as another program may have left them.
+void tst_prospect::timeofdaysurvivesshowandsave()
+{
+    ProgramFolder folder;
+    fourprospects(folder);
+    folder.sql(prospectdb, QStringLiteral("UPDATE \"table\" SET dateacquired = '2025-03-05 10:30', "
+                                          "datenextcontact = '1899-12-30 14:15' WHERE id = 3"));
+    prospect &w = form<prospect>();
+    const int row = int(gridids(w).indexOf(QStringLiteral("3"))) + 1;
+    QCOMPARE(w.grid().textmatrix(row, 5), QStringLiteral("3/5/2025")); // the grid keeps the short date
+    openprospect(w, 3);
+    QCOMPARE(w.text(QStringLiteral("dateacquired")), QStringLiteral("3/5/2025 10:30 AM"));
+    QCOMPARE(w.text(QStringLiteral("datenextcontact")), QStringLiteral("2:15 PM"));
+    QVERIFY(w.saveprospect());
+    QCOMPARE(stored(folder, 3, "dateacquired").toString(), QStringLiteral("2025-03-05 10:30"));
+    QCOMPARE(stored(folder, 3, "datenextcontact").toString(), QStringLiteral("1899-12-30 14:15"));
 }
 
 void tst_prospect::featuresandtypes()
@@ -392,8 +448,9 @@ void tst_prospect::idandemptynumbers()
     QCOMPARE(w.text(QStringLiteral("city")), QString());
     QCOMPARE(w.text(QStringLiteral("price")), QString());
     QCOMPARE(w.text(QStringLiteral("rooms")), QStringLiteral("-2"));
-    QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("1/2/2025"));
+    QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("1/2/2025 2:30 PM"));
     QVERIFY(w.saveprospect());
+    QCOMPARE(stored(folder, 12, "datelastcontact").toString(), QStringLiteral("2025-01-02 14:30"));
     QCOMPARE(stored(folder, 12, "rooms").toDouble(), -2.0);
     QCOMPARE(stored(folder, 12, "price").toDouble(), 0.0);
     QCOMPARE(stored(folder, 12, "city").toString(), QString());
@@ -826,8 +883,10 @@ void tst_prospect::renders()
     // The window in both modes, for looking at.
     ProgramFolder folder;
     fourprospects(folder);
-    addprospect(folder, 8, QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("2025-04-02"), hot,
+    addprospect(folder, 8, QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("2025-04-02 10:30"), hot,
                 {{"co_first", "Bob"},
+                 {"datenextcontact", "2025-12-31 14:15"},
+                 {"dateinmarket", "1899-12-30 09:45"},
                  {"co_last", "Lee"},
                  {"address", "12 Elm Street"},
                  {"city", "Springfield"},

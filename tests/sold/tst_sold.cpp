@@ -118,6 +118,8 @@ private slots:
     void totals();
     void gridcells_data();
     void gridcells();
+    void numbersasstored_data();
+    void numbersasstored();
     void moneyrules_data();
     void moneyrules();
     void netfollowsboxesbeforesave();
@@ -267,6 +269,44 @@ void tst_sold::gridcells()
     QCOMPARE(w.grid().textmatrix(1, 0), QStringLiteral("4"));
 }
 
+void tst_sold::numbersasstored_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown"); // in the Selling Price and Commission Rate boxes
+    QTest::addColumn<QString>("cell");  // the grid's Selling Price
+    QTest::newRow("cents above a million") << 1000000.07 << "1000000.07"
+                                           << "$1000000.07";
+    QTest::newRow("more cents above a million") << 1234567.89 << "1234567.89"
+                                                << "$1234567.89";
+    QTest::newRow("a tenth") << 0.1 << "0.1"
+                             << "$0.1";
+    QTest::newRow("two and a half") << 2.5 << "2.5"
+                                    << "$2.5";
+    QTest::newRow("negative: kept in the box, no price in the grid") << -3.0 << "-3"
+                                                                     << "";
+    QTest::newRow("a quadrillion, no exponent") << 1e15 << "1000000000000000"
+                                                << "$1000000000000000";
+}
+
+// A number is shown as stored, and a save of what is shown stores the same number again.
+void tst_sold::numbersasstored()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QFETCH(QString, cell);
+    ProgramFolder folder;
+    addsale(folder, 1, QStringLiteral("Lee"), QStringLiteral("2025-03-02"),
+            {{"sellingprice", value}, {"commissionrate", value}});
+    sold &w = form<sold>();
+    QCOMPARE(w.grid().textmatrix(1, 4), cell);
+    opensale(w, 1);
+    QCOMPARE(w.text(QStringLiteral("sellingprice")), shown);
+    QCOMPARE(w.text(QStringLiteral("commissionrate")), shown);
+    QVERIFY(w.savelisting());
+    for (const char *field : {"sellingprice", "commissionrate"})
+        QVERIFY2(stored(folder, 1, field).toDouble() == value, field); // exactly the same number
+}
+
 void tst_sold::moneyrules_data()
 {
     QTest::addColumn<QVariantMap>("fields");
@@ -340,6 +380,12 @@ void tst_sold::validation_data()
     QTest::newRow("birthday") << "birthday"
                               << "31/31/2020"
                               << "Invalid Buyer Birthday";
+    QTest::newRow("a time alone is no sale date") << "datesold"
+                                                  << "10:30 AM"
+                                                  << "Invalid Date Listed";
+    QTest::newRow("written-out birthday passes") << "birthday"
+                                                 << "Mar 5 1960"
+                                                 << "";
     QTest::newRow("empty birthday passes") << "birthday"
                                            << "  "
                                            << "";
