@@ -1,5 +1,6 @@
 #include "correspondence/letterhandoff.h"
 
+#include "core/recordwindow/recordwindow.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
@@ -20,6 +21,14 @@ bool handoffletters(int kind, bool recordmode, const QString &emptyviewtext, QWi
     window.raise();
     window.activateWindow();
     return true;
+}
+
+bool printletters(RecordWindow &window, const QString &emptyviewtext)
+{
+    const bool recordmode = !window.gridmode();
+    if (recordmode)
+        window.saverecord();
+    return handoffletters(window.setup().kind, recordmode, emptyviewtext, &window);
 }
 
 } // namespace keldo

@@ -360,10 +360,7 @@ void listings::quicksearch()
 
 void listings::m_printletter_Click()
 {
-    const bool recordmode = !gridmode();
-    if (recordmode)
-        savelisting();
-    handoffletters(customerkind::listing, recordmode, QStringLiteral("No Active Listings"), this);
+    printletters(*this, QStringLiteral("No Active Listings"));
 }
 void listings::m_printlisting_Click()
 {

@@ -281,6 +281,7 @@ Form1::Form1()
     connect(m_changeprinter, &QAction::triggered, this, &Form1::m_changeprinter_Click);
     connect(m_version, &QAction::triggered, this, &Form1::m_version_Click);
 
+    guardaltletters();
     // However the run ends, typed work is written first.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &Form1::commitdata, Qt::DirectConnection);

@@ -357,10 +357,7 @@ void prospect::quicksearch()
 
 void prospect::m_printletters_Click()
 {
-    const bool recordmode = !gridmode();
-    if (recordmode && !saveprospect())
-        return;
-    handoffletters(customerkind::prospect, recordmode, QStringLiteral("No Active Prospects"), this);
+    printletters(*this, QStringLiteral("No Active Prospects"));
 }
 void prospect::m_printprospect_Click()
 {

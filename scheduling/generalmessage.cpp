@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace keldo {
@@ -171,11 +172,31 @@ void generalmessage::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+namespace {
+
+// A window opened while others are open stands a step down and right of the newest, so that every
+// reminder shows at least its title bar.
+void cascadeoveropen(generalmessage *window, const QList<generalmessage *> &open)
+{
+    if (open.isEmpty() || !window->screen())
+        return;
+    QList<QRect> frames;
+    for (const generalmessage *other : open)
+        frames << other->frameGeometry();
+    // Not shown yet, so without its frame: the size its kind shows with.
+    const QRect frame(window->pos(), frames.last().size());
+    window->move(cascaded(frame, frames, window->screen()->availableGeometry(), pixelsfromtwips(360)).topLeft());
+}
+
+} // namespace
+
 generalmessage *openmessagewindow(const StoredMessage &message)
 {
     notemessageid(message.messageid);
+    const QList<generalmessage *> open = openmessagewindows();
     auto *window = new generalmessage(&form<messagewindowholder>());
     placenear(window);
+    cascadeoveropen(window, open);
     window->show();
     window->messagedate->setText(trimblanks(datetext(message.messagedate)));
     window->messagetime->setText(trimblanks(timetext(message.messagetime)));

@@ -92,11 +92,33 @@ BarChart::Scale BarChart::scale() const
     return scale;
 }
 
+double BarChart::axiswidth() const
+{
+    const Scale s = scale();
+    const QFontMetricsF metrics(font());
+    return std::max(metrics.horizontalAdvance(valuetext(s.low)), metrics.horizontalAdvance(valuetext(s.high)));
+}
+
+void BarChart::reserveaxiswidth(double width)
+{
+    reservedaxis_ = width;
+    update();
+}
+
+void alignplotareas(std::initializer_list<BarChart *> charts)
+{
+    double widest = 0;
+    for (const BarChart *chart : charts)
+        widest = std::max(widest, chart->axiswidth());
+    for (BarChart *chart : charts)
+        chart->reserveaxiswidth(widest);
+}
+
 QRectF BarChart::plotarea(const Scale &scale) const
 {
     const QFontMetricsF metrics(font());
-    const double labelwidth =
-        std::max(metrics.horizontalAdvance(valuetext(scale.low)), metrics.horizontalAdvance(valuetext(scale.high)));
+    const double labelwidth = std::max({reservedaxis_, metrics.horizontalAdvance(valuetext(scale.low)),
+                                        metrics.horizontalAdvance(valuetext(scale.high))});
     const double left = labelwidth + 10;
     const double top = metrics.height() / 2 + 2;
     const double bottom = metrics.height() + 6;

@@ -5,6 +5,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace keldo {
 
 // One bar: its label under it (" " shows none) and its value.
@@ -33,6 +35,13 @@ public:
     QRectF barrect(int index) const;
     QVector<QRectF> labelrects() const;
 
+    // Where the bars stand, right of the value axis's numbers.
+    QRectF plotrect() const { return plotarea(scale()); }
+    // The width the value axis's numbers take, and a width to reserve for them when that is more: the
+    // plot areas of charts stacked one over another then start at one left edge.
+    double axiswidth() const;
+    void reserveaxiswidth(double width);
+
     // The value as the axis and the tool tip write it.
     static QString valuetext(double value);
 
@@ -54,6 +63,10 @@ private:
     int barat(const QPointF &point) const;
 
     QVector<BarRow> rows_;
+    double reservedaxis_ = 0;
 };
+
+// Gives the charts one left edge for their plot areas: the widest axis numbers among them.
+void alignplotareas(std::initializer_list<BarChart *> charts);
 
 } // namespace keldo

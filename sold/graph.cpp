@@ -170,6 +170,7 @@ void graph::showtables(const QVector<MonthRow> &rows)
     chart1->setrows(units);
     chart2->setrows(sales);
     chart3->setrows(commission);
+    alignplotareas({chart1, chart2, chart3});
     for (BarChart *barchart : {chart1, chart2, chart3})
         barchart->show();
 }

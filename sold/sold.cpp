@@ -429,10 +429,7 @@ void sold::m_printlabels_Click()
 
 void sold::m_printletters_Click()
 {
-    const bool recordmode = !gridmode();
-    if (recordmode && !savelisting())
-        return;
-    handoffletters(customerkind::sold, recordmode, QStringLiteral("No Active Customers"), this);
+    printletters(*this, QStringLiteral("No Active Customers"));
 }
 
 void sold::m_setappointment_Click()

@@ -5,12 +5,20 @@
 
 namespace keldo {
 
-View cityview(const Database &zipcodes, const QString &typed)
+View cityview(const Database &zipcodes, const QString &typed, const QString &typedstate, const QString &typedzip)
 {
-    // Only the first match is used, so the scan stops there: the shipped table holds every US zip code.
-    return View{QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
-                    .arg(zipcodes.quotedtable(), matchclause(QStringLiteral("z_city"))),
-                {beginning(trimblanks(typed))}};
+    const QString select = QStringLiteral("SELECT rowid, z_city, z_state, z_zip FROM %1 WHERE %2 ")
+                               .arg(zipcodes.quotedtable(), matchclause(QStringLiteral("z_city")));
+    const QString pattern = beginning(trimblanks(typed));
+    const QString st = trimblanks(typedstate);
+    // Only the first match is used, so without a state to prefer the scan stops there: the shipped
+    // table holds every US zip code, and a city name like Springfield is in many states.
+    if (st.isEmpty())
+        return View{select + QStringLiteral("ORDER BY rowid LIMIT 1"), {pattern}};
+    return View{select
+                    + QStringLiteral("ORDER BY upper(trim(z_state)) = upper(?) DESC, trim(z_zip) = ? DESC, "
+                                     "rowid LIMIT 1"),
+                {pattern, st, trimblanks(typedzip)}};
 }
 
 } // namespace keldo

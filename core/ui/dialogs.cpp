@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSpacerItem>
@@ -19,6 +20,25 @@ std::unique_ptr<DialogService> &current()
     static std::unique_ptr<DialogService> service = std::make_unique<ScreenDialogs>();
     return service;
 }
+
+// With a print server that can pick pages itself the toolkit's dialog offers page numbers even when
+// told not to. As it is shown (after it set up its controls), all but "Print all" and "Selection"
+// of its print-range group are hidden.
+class NoPageChoice : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *range = watched->findChild<QGroupBox *>(QStringLiteral("gbPrintRange")))
+                for (QWidget *control : range->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (control->objectName() != QLatin1String("printAll")
+                        && control->objectName() != QLatin1String("printSelection"))
+                        control->hide();
+        return false;
+    }
+};
 } // namespace
 
 DialogService &dialogs()
@@ -118,7 +138,12 @@ QString ScreenDialogs::savefile(QWidget *parent, const QString &title, const QSt
 bool ScreenDialogs::printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly)
 {
     QPrintDialog dialog(printer, parent);
+    // The callers print the selection or everything: pages chosen here would be ignored.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, offerselection);
+    NoPageChoice nopages;
+    dialog.installEventFilter(&nopages);
     if (offerselection)
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -28,8 +28,9 @@ public:
     // File dialogs: the chosen path, or empty text when cancelled.
     virtual QString openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
-    // The print dialog on the given printer: true when the user chose to print. When offerselection
-    // is set the dialog offers "Selection"; selectiononly then tells whether it was chosen.
+    // The print dialog on the given printer: true when the user chose to print. It offers no page
+    // range. When offerselection is set it offers "Selection"; selectiononly then tells whether it was
+    // chosen.
     virtual bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) = 0;
     // The print-setup dialog: chooses the printer (a system printer or a PDF file) into printer,
     // printing nothing; true on OK. The real one shows the printsetup window.

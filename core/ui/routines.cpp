@@ -3,12 +3,14 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -93,7 +95,37 @@ void installfilter()
     }
 }
 
+// Boxes and lists, where a key press with a letter changes text or the chosen item.
+bool takesletters(QWidget *widget)
+{
+    return textholder(widget) || qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractItemView *>(widget);
+}
+
+class AltLetterGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        return held == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z
+               && takesletters(static_cast<QWidget *>(watched));
+    }
+};
+
 } // namespace
+
+void guardaltletters()
+{
+    static QPointer<AltLetterGuard> guard;
+    if (!guard && qApp) {
+        guard = new AltLetterGuard(qApp);
+        qApp->installEventFilter(guard);
+    }
+}
 
 void selecttextonfocus(QWidget *widget, bool on)
 {
@@ -221,6 +253,22 @@ QRect placement(const QSize &frame, const QRect &opener, const QRect &available)
 {
     QRect placed(QPoint(), frame);
     placed.moveCenter(opener.isValid() ? opener.center() : available.center());
+    return keptinside(placed, available);
+}
+
+QRect cascaded(const QRect &frame, const QList<QRect> &open, const QRect &available, int step)
+{
+    if (open.isEmpty())
+        return frame;
+    QRect placed = frame;
+    placed.moveTopLeft(open.last().topLeft() + QPoint(step, step));
+    if (!available.contains(placed))
+        placed.moveTopLeft(available.topLeft());
+    const auto taken = [&open](const QPoint &corner) {
+        return std::any_of(open.begin(), open.end(), [&corner](const QRect &r) { return r.topLeft() == corner; });
+    };
+    for (qsizetype tries = 0; tries < open.size() && taken(placed.topLeft()); ++tries)
+        placed.translate(step, step);
     return keptinside(placed, available);
 }
 

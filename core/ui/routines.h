@@ -35,6 +35,10 @@ void placenear(QWidget *window, const QWidget *opener = nullptr);
 // Where placenear puts a window frame of this size: over opener (an invalid rectangle: none), on
 // the available area.
 QRect placement(const QSize &frame, const QRect &opener, const QRect &available);
+// Where a window frame goes while windows of its kind are open (their frames, oldest first): a step
+// down and right of the newest, so that none hides another exactly; at the area's top-left corner
+// when the step would leave the area, and a step further while that spot is taken.
+QRect cascaded(const QRect &frame, const QList<QRect> &open, const QRect &available, int step);
 // A window frame moved up and left as far as needed to lie wholly inside the available area; one
 // larger than the area has its top-left corner at the area's.
 QRect keptinside(const QRect &frame, const QRect &available);
@@ -64,6 +68,12 @@ void makeprogressbox(QProgressDialog &box, const QString &title, bool cancellabl
 void selecttextonfocus(QWidget *widget, bool on = true);
 // Selects now, as the focus filter does.
 void selecttext(QWidget *box);
+
+// Alt with a letter is a reflex for menus and buttons. One that opens no menu and presses no button
+// (those run as shortcuts, before any key press is delivered) would be typed into the box with the
+// focus, or pick an item of a list by its letter. Once installed, one filter on the application drops
+// such key presses for every box of every window; mnemonics and menus work as before.
+void guardaltletters();
 
 // Window sizes are given in twips; the screen shows 15 twips to a pixel.
 int pixelsfromtwips(int twips);

@@ -17,11 +17,12 @@ namespace keldo {
 
 namespace {
 
-bool openzipview(const QString &typed)
+bool openzipview(const QString &typed, const QString &typedstate = QString(), const QString &typedzip = QString())
 {
     SharedState &s = state();
     QString error;
-    if (s.zipcode_rs.open(s.zipcode_db, cityview(s.zipcode_db, typed), QStringLiteral("rowid"), &error))
+    if (s.zipcode_rs.open(s.zipcode_db, cityview(s.zipcode_db, typed, typedstate, typedzip), QStringLiteral("rowid"),
+                          &error))
         return true;
     errorbox(error);
     return false;
@@ -29,9 +30,9 @@ bool openzipview(const QString &typed)
 
 } // namespace
 
-std::optional<ZipCodeRow> lookupcity(const QString &typed)
+std::optional<ZipCodeRow> lookupcity(const QString &typed, const QString &typedstate, const QString &typedzip)
 {
-    if (!openzipview(typed))
+    if (!openzipview(typed, typedstate, typedzip))
         return std::nullopt;
     const RecordList &list = state().zipcode_rs;
     if (list.count() == 0)
@@ -43,7 +44,7 @@ std::optional<ZipCodeRow> lookupcity(const QString &typed)
 
 bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *next)
 {
-    const std::optional<ZipCodeRow> row = lookupcity(city->text());
+    const std::optional<ZipCodeRow> row = lookupcity(city->text(), statebox->text(), zip->text());
     if (row) {
         city->setText(row->city);
         statebox->setText(row->state);

@@ -139,6 +139,7 @@ frmMain::frmMain()
     documentarea = new QMdiArea(this);
     documentarea->setObjectName(QStringLiteral("documentarea"));
     setCentralWidget(documentarea);
+    documentarea->viewport()->installEventFilter(this);
     connect(documentarea, &QMdiArea::subWindowActivated, this, &frmMain::updatetoolbar);
 
     buildmenus();
@@ -294,8 +295,10 @@ frmDocument *frmMain::newdocument()
     QMdiSubWindow *window = documentarea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(toolbaricon(QStringLiteral("New")));
-    const QSize area = documentarea->isVisible() ? documentarea->viewport()->size() : size() * 0.8;
-    window->resize(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
+    // A new document fills the area; one made before the frame first shows takes the area's size
+    // when it gets it.
+    m_areasize = documentarea->viewport()->size();
+    window->setGeometry(QRect(QPoint(), m_areasize));
     document->rtfText->installEventFilter(this);
     connect(document->rtfText, &RichTextBox::selchange, this, &frmMain::updatetoolbar);
     window->show();
@@ -470,8 +473,18 @@ void frmMain::updatetoolbar()
     show("Align Right", alignment == Qt::AlignRight);
 }
 
+void frmMain::followdocumentarea(const QSize &size)
+{
+    for (QMdiSubWindow *window : documentarea->subWindowList())
+        if (window->geometry() == QRect(QPoint(), m_areasize) && !window->isMaximized() && !window->isMinimized())
+            window->setGeometry(QRect(QPoint(), size));
+    m_areasize = size;
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == documentarea->viewport() && event->type() == QEvent::Resize)
+        followdocumentarea(static_cast<QResizeEvent *>(event)->size());
     // The boxes leave Ctrl+X, Ctrl+C and Ctrl+V to the Edit menu, which keeps the rich text.
     if (event->type() == QEvent::ShortcutOverride && isclipboardkey(static_cast<QKeyEvent *>(event))) {
         event->ignore();

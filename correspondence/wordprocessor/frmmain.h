@@ -94,6 +94,8 @@ private:
     void showclock();
     RichTextBox *activebox() const;
     void togglecharformat(std::optional<bool> (RichTextBox::*get)() const, void (RichTextBox::*set)(bool));
+    // Documents that fill the document area keep filling it when the area changes size.
+    void followdocumentarea(const QSize &size);
 
     int m_documentcounter = 0;
     QHash<QString, QAction *> m_buttons;
@@ -102,6 +104,8 @@ private:
     // What load read and the geometry it gave, so an untouched frame writes back what was read.
     FramePlacement m_loadedplacement;
     QRect m_loadedgeometry;
+    // The document area's size when documents were last fitted to it.
+    QSize m_areasize;
 };
 
 // Shows the word processor (made on first use, loaded when it was closed, brought forward when open).

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -134,6 +137,75 @@ private slots:
 
         combo->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(combo->lineEdit()->selectedText(), QString("Brick"));
+    }
+
+    // Alt with a letter that is no mnemonic changes no box and no list; mnemonics of buttons and menus
+    // still work, and letters without Alt are typed as usual.
+    void altletters()
+    {
+        guardaltletters();
+        QMainWindow window;
+        QMenu *file = window.menuBar()->addMenu("&File");
+        file->addAction("E&xit");
+        auto *central = new QWidget;
+        auto *layout = new QVBoxLayout(central);
+        auto *name = new QLineEdit("John");
+        auto *entry = new QPlainTextEdit("Call Ann");
+        auto *pick = new QComboBox;
+        pick->addItems({"Brick", "Ranch", "Unknown"});
+        auto *print = new QPushButton("&Print");
+        int printed = 0;
+        connect(print, &QPushButton::clicked, this, [&printed] { ++printed; });
+        for (QWidget *w : std::initializer_list<QWidget *>{name, entry, pick, print})
+            layout->addWidget(w);
+        window.setCentralWidget(central);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_U, Qt::AltModifier);
+        QTest::keyClick(name, Qt::Key_U, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(name->text(), QString("John"));
+        entry->setFocus();
+        entry->moveCursor(QTextCursor::End);
+        QTest::keyClick(entry, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(entry->toPlainText(), QString("Call Ann"));
+        pick->setFocus();
+        QTest::keyClick(pick, Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(pick->currentText(), QString("Brick"));
+
+        QTest::keyClick(pick, Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(printed, 1); // a mnemonic presses the button briefly, then clicks
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        file->close();
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, "ny");
+        QCOMPARE(name->text(), QString("Johnny"));
+    }
+
+    void cascaded_data()
+    {
+        QTest::addColumn<QList<QRect>>("open");
+        QTest::addColumn<QPoint>("placed");
+        QTest::newRow("none open: where it was") << QList<QRect>{} << QPoint(300, 200);
+        QTest::newRow("a step from the newest")
+            << QList<QRect>{QRect(300, 200, 200, 150), QRect(50, 60, 200, 150)} << QPoint(74, 84);
+        QTest::newRow("past the edge: the corner") << QList<QRect>{QRect(590, 440, 200, 150)} << QPoint(0, 0);
+        QTest::newRow("corner taken: a step on")
+            << QList<QRect>{QRect(0, 0, 200, 150), QRect(590, 440, 200, 150)} << QPoint(24, 24);
+    }
+
+    void cascaded()
+    {
+        QFETCH(QList<QRect>, open);
+        QFETCH(QPoint, placed);
+        const QRect frame(300, 200, 200, 150);
+        QCOMPARE(keldo::cascaded(frame, open, QRect(0, 0, 800, 600), 24).topLeft(), placed);
     }
 
     // A window asks for all its boxes; one box opts out; a multi-line box selects the caret's line.

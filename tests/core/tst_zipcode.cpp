@@ -117,6 +117,51 @@ private slots:
         QVERIFY(folder.dialogs().calls.isEmpty());
     }
 
+    // The state and zip already in the boxes choose among cities of the same name: rows of the state
+    // first, of the zip among them; with no state the table's order holds, whatever the zip box says.
+    void typedstatefirst_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("typedstate");
+        QTest::addColumn<QString>("typedzip");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("state and zip") << "Springfield"
+                                       << "IL"
+                                       << "62704"
+                                       << "Springfield|IL|62704";
+        QTest::newRow("state alone, other case, blanks") << "springf"
+                                                         << " il "
+                                                         << ""
+                                                         << "Springfield|IL|62701";
+        QTest::newRow("zip of another city: the state still counts") << "Springfield"
+                                                                     << "MA"
+                                                                     << "62704"
+                                                                     << "Springfield|MA|01101";
+        QTest::newRow("state without such a city: table order") << "Kalamazoo"
+                                                                << "IL"
+                                                                << "62704"
+                                                                << "Kalamazoo|MI|49001";
+        QTest::newRow("no state: table order") << "Springfield"
+                                               << ""
+                                               << "62704"
+                                               << "Springfield|AR|72157";
+    }
+
+    void typedstatefirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, typedstate);
+        QFETCH(QString, typedzip);
+        QFETCH(QString, found);
+        test::ProgramFolder folder;
+        QWidget window;
+        auto *city = new QLineEdit(typed, &window);
+        auto *st = new QLineEdit(typedstate, &window);
+        auto *zip = new QLineEdit(typedzip, &window);
+        QVERIFY(citylookup(city, st, zip, nullptr));
+        QCOMPARE(QStringList({city->text(), st->text(), zip->text()}).join('|'), found);
+    }
+
     // Every US five-digit zip code of the generated list, in city, state, zip order.
     void shippedorder()
     {

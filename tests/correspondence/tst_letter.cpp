@@ -123,6 +123,8 @@ private slots:
     void handoffbykind_data();
     void handoffbykind();
     void windowhandoffs();
+    void failedcheckstillhandsoff_data();
+    void failedcheckstillhandsoff();
     void sampletemplates();
     void picture();
 };
@@ -478,6 +480,48 @@ void tst_letter::windowhandoffs()
     QCOMPARE(folder.dialogs().texts(), (QStringList{QStringLiteral("Message: No Active Prospects"),
                                                     QStringLiteral("Message: No Active Customers")}));
     QVERIFY(!loadedform<letter>());
+}
+
+void tst_letter::failedcheckstillhandsoff_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("recorddate");
+    QTest::newRow("prospect") << 2 << "dateacquired";
+    QTest::newRow("sold customer") << 3 << "datesold";
+}
+
+// Print Letter(s) in record mode with a date the check refuses: the message is shown, nothing is
+// saved, and the letter window still opens on the record as last stored.
+void tst_letter::failedcheckstillhandsoff()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, recorddate);
+    ProgramFolder folder;
+    addrecord(folder, kind,
+              {{QStringLiteral("id"), 1},
+               {QStringLiteral("first"), QStringLiteral("Ann")},
+               {QStringLiteral("last"), QStringLiteral("Lee")},
+               {QStringLiteral("includeinprinting"), 1},
+               {recorddate, QStringLiteral("2025-01-01")},
+               {QStringLiteral("datelastcontact"), QStringLiteral("2025-01-02")}});
+    RecordWindow &w = kind == 2 ? static_cast<RecordWindow &>(form<prospect>()) : form<sold>();
+    QVERIFY(w.showrecordbyid(1));
+    QVERIFY(!w.gridmode());
+    w.settext(QStringLiteral("first"), QStringLiteral("Robert"));
+    w.settext(QStringLiteral("birthday"), QStringLiteral("13/45/2024"));
+    folder.dialogs().reset();
+    w.action(QStringLiteral("m_printletters"))->trigger();
+    QCOMPARE(folder.dialogs().texts().size(), 1);
+    QVERIFY2(folder.dialogs().texts().first().contains(QStringLiteral("Invalid Buyer Birthday")),
+             qPrintable(folder.dialogs().texts().first()));
+    QCOMPARE(state().lettermode, quint8(2 * kind));
+    QVERIFY(loadedform<letter>() && loadedform<letter>()->isVisible());
+    QCOMPARE(storedfield(folder, kind, 1, QStringLiteral("first")).toString(), QStringLiteral("Ann"));
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("f.pdf"));
+    setprinterbackend(pdfbackend(pdf));
+    letter &l = loadedletter(folder, writetemplate(folder, QStringLiteral("t.rtf")));
+    l.Command2->click();
+    QVERIFY(pdftext(pdf).contains(QStringLiteral("Dear Ann Lee")));
 }
 
 // The templates shipped for a new user: rich text as our writer writes it, every tag merged.

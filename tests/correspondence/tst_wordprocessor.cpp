@@ -2,6 +2,7 @@
 #include "core/richtext/richtextbox.h"
 #include "core/richtext/rtfwriter.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/windowservices.h"
 #include "correspondence/wordprocessor/frmdocument.h"
 #include "correspondence/wordprocessor/frmmain.h"
@@ -15,12 +16,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -142,6 +145,7 @@ private slots:
     void badstoredvaluesgivedefaults();
     void placementoffeveryscreenmovesontoone();
     void boxfitsthewindow();
+    void documentsfillthearea();
 
     void savethroughdialogs();
     void saveasandopen();
@@ -168,6 +172,8 @@ private slots:
     void plaintextpastesplain();
 
     void printsselection();
+    void printdialogoffersnopages_data();
+    void printdialogoffersnopages();
     void failedprintisreported();
     void nodocumentcommandsdonothing();
 
@@ -430,6 +436,29 @@ void tst_wordprocessor::boxfitsthewindow()
     document->resize(5, 5);
     QCOMPARE(document->rtfText->width(), 1);
     QVERIFY(document->rtfText->rightmargin() >= 1);
+}
+
+// In the frame's first placement a document opens filling the document area, a new one as well, and
+// both follow the area when the frame is resized; one the user made smaller stays as it is.
+void tst_wordprocessor::documentsfillthearea()
+{
+    frmMain &frame = openframe();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QWidget *area = frame.findChild<QMdiArea *>()->viewport();
+    const QMdiSubWindow *first = frame.findChild<QMdiArea *>()->subWindowList().value(0);
+    QCOMPARE(first->geometry(), area->rect());
+    QVERIFY(frame.activedocument()->rtfText->width() > area->width() * 9 / 10);
+    frame.activedocument()->rtfText->settext(QStringLiteral("Dear Ann,\r\nThank you for letting us show your house "
+                                                            "on Elm Street last Sunday; three families came by."));
+    QVERIFY(frame.grab().save(QDir::temp().filePath(QStringLiteral("keldo-wordprocessor-first.png"))));
+    frame.mnuFileNew->trigger();
+    QMdiSubWindow *second = frame.findChild<QMdiArea *>()->subWindowList().value(1);
+    QCOMPARE(second->geometry(), area->rect());
+
+    second->resize(200, 150);
+    frame.resize(frame.size() + QSize(150, 100));
+    QTRY_COMPARE(first->geometry(), area->rect());
+    QCOMPARE(second->size(), QSize(200, 150));
 }
 
 void tst_wordprocessor::savethroughdialogs()
@@ -950,6 +979,40 @@ void tst_wordprocessor::printsselection()
     m_dialogs->printto.clear();
     frame.mnuFilePrint->trigger();
     QCOMPARE(m_dialogs->kinds(), QStringList{"print "});
+}
+
+void tst_wordprocessor::printdialogoffersnopages_data()
+{
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("with a selection") << true << QStringList{"printAll", "printSelection"};
+    QTest::newRow("without") << false << QStringList{"printAll"};
+}
+
+// The real print dialog offers all pages, and the selection when there is one: never page numbers,
+// which the print would ignore.
+void tst_wordprocessor::printdialogoffersnopages()
+{
+    QFETCH(bool, selection);
+    QFETCH(QStringList, offered);
+    QPrinter printer;
+    QStringList shown;
+    bool found = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (const auto *range = dialog->findChild<QGroupBox *>(QStringLiteral("gbPrintRange"))) {
+            found = true;
+            for (const QWidget *control : range->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (!control->isHidden())
+                    shown << control->objectName();
+        }
+        dialog->reject();
+    });
+    QVERIFY(!ScreenDialogs().printdialog(nullptr, &printer, selection, nullptr));
+    QVERIFY(found);
+    QCOMPARE(shown, offered);
 }
 
 void tst_wordprocessor::failedprintisreported()

@@ -102,6 +102,7 @@ private slots:
     void contactstamp_data();
     void contactstamp();
     void datebuttons();
+    void citylookupkeepstypedstate();
     void expiryfromdatelisted_data();
     void expiryfromdatelisted();
     void leavingandreopening();
@@ -726,6 +727,24 @@ void tst_listings::datebuttons()
     click(w, "Command36");
     QCOMPARE(w.text(QStringLiteral("birthday")), QString());
     QVERIFY(stored(folder, 3, "birthday").isNull());
+}
+
+// Enter in the seller's city box over the shipped rows: a city found in many states keeps the state
+// and zip the agent already typed.
+void tst_listings::citylookupkeepstypedstate()
+{
+    ProgramFolder folder;
+    listings &w = threelistingsshownon(folder, 3, true);
+    w.settext(QStringLiteral("city"), QStringLiteral("Springfield"));
+    w.settext(QStringLiteral("state"), QStringLiteral("IL"));
+    w.settext(QStringLiteral("zip"), QStringLiteral("62704"));
+    w.box(QStringLiteral("city"))->setFocus();
+    QTest::keyClick(w.box(QStringLiteral("city")), Qt::Key_Return);
+    QCOMPARE(
+        (QStringList{w.text(QStringLiteral("city")), w.text(QStringLiteral("state")), w.text(QStringLiteral("zip"))}),
+        (QStringList{QStringLiteral("Springfield"), QStringLiteral("IL"), QStringLiteral("62704")}));
+    QCOMPARE(QApplication::focusWidget(), w.box(QStringLiteral("homephone")));
+    QVERIFY(folder.dialogs().calls.isEmpty());
 }
 
 void tst_listings::expiryfromdatelisted_data()

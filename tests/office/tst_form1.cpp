@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -201,6 +202,25 @@ private slots:
         QCOMPARE(calls.log, (QStringList{"letters", "view " + folder.path() + "/data/KELDO_Documentation.rtf",
                                          "view " + folder.path() + "/data/KELDO_Tutorial.rtf"}));
         QVERIFY(folder.dialogs().calls.isEmpty()); // no question before the batch
+    }
+
+    // The main window guards every window of the run: Alt with a letter that is no mnemonic types
+    // nothing into a box of a window it opened.
+    void altLettersTypeNothing()
+    {
+        test::ProgramFolder folder;
+        Form1 &window = form<Form1>();
+        QTest::mouseClick(window.Command4, Qt::LeftButton);
+        paymentcalculator *calculator = loadedform<paymentcalculator>();
+        QVERIFY(calculator);
+        auto *box = calculator->findChild<QLineEdit *>();
+        QVERIFY(box);
+        box->setText("John");
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(box->text(), QString("John"));
+        QTest::keyClick(box, Qt::Key_U);
+        QCOMPARE(box->text(), QString("u"));
     }
 
     void exitEndsProgram_data()

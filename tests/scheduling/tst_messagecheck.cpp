@@ -2,6 +2,7 @@
 // rule, and Print Today's Messages.
 #include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/routines.h"
 #include "office/form1.h"
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
@@ -103,6 +104,21 @@ private slots:
         ProgramFolder::setnow(QDateTime(today, QTime(10, 0, 30)));
         checkmessages();
         QCOMPARE(openmessageids().last(), QStringLiteral("5"));
+    }
+
+    // Several due reminders open as a cascade: each window a step down and right of the one before.
+    void cascade()
+    {
+        ProgramFolder folder;
+        mainwindow();
+        for (int id = 1; id <= 3; ++id)
+            addmessage(folder, {id, 4, QStringLiteral("2025-06-16"), QStringLiteral("08:0%1").arg(id)});
+        checkmessages();
+        const QList<generalmessage *> windows = openmessagewindows();
+        QCOMPARE(windows.size(), 3);
+        const QPoint step(pixelsfromtwips(360), pixelsfromtwips(360));
+        QCOMPARE(windows[1]->frameGeometry().topLeft(), windows[0]->frameGeometry().topLeft() + step);
+        QCOMPARE(windows[2]->frameGeometry().topLeft(), windows[1]->frameGeometry().topLeft() + step);
     }
 
     void nothingdue()

@@ -113,6 +113,10 @@ private slots:
         QCOMPARE(values(window.chart1), (QList<double>{1, 0, 0, 2}));
         QCOMPARE(values(window.chart2), (QList<double>{80000, 0, 0, 350000}));
         QCOMPARE(values(window.chart3), (QList<double>{2400, 0, 0, 10500}));
+        // Axis numbers of one digit and of six share one left edge of the plot areas.
+        QVERIFY(window.chart1->axiswidth() < window.chart2->axiswidth());
+        QCOMPARE(window.chart1->plotrect().left(), window.chart2->plotrect().left());
+        QCOMPARE(window.chart3->plotrect().left(), window.chart2->plotrect().left());
 
         QVERIFY(window.grab().save(QDir::temp().filePath("graph.png")));
         const QImage image = window.chart2->grab().toImage();
