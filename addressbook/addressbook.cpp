@@ -78,6 +78,8 @@ RecordSetup addressbook::addresssetup()
         fieldcolumn("Home Phone", 1600, "homephone"),
         fieldcolumn("Work Phone", 1600, "workphone"),
     };
+    s.gridfields =
+        names({"first", "last", "businessname", "address", "city", "state", "zip", "homephone", "workphone"});
 
     s.menus = {
         {QStringLiteral("m_file"),

@@ -3,6 +3,7 @@
 #include "addressbook/addressbook.h"
 #include "addressbook/addressviews.h"
 #include "core/recordwindow/searchcriteria.h"
+#include "core/recordwindow/searchform.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
@@ -95,25 +96,20 @@ QPushButton *addresssearch::button(const QString &name) const
 
 void addresssearch::Command1_Click()
 {
-    SharedState &s = state();
-    const View view = addressviews::searchview(this);
+    SearchTarget target;
+    target.kind = customerkind::address;
+    target.gridfields = addressbook::addresssetup().gridfields;
+    target.what = QStringLiteral("addresses");
+    target.nonetext = QStringLiteral("No Addresses Found");
     // The search is the address book's view from now on, whatever it finds.
-    s.address_sql = view;
-    QString error;
-    if (!s.address_rs.open(s.address_db, view, QStringLiteral("id"), &error)) {
-        errorbox(QStringLiteral("The addresses cannot be searched: %1").arg(error), this);
-        return;
-    }
-    const int found = s.address_rs.count();
-    reportsearch(found, QStringLiteral("No Addresses Found"), this);
+    target.emptyisview = true;
     // A book that is loaded shows the search at once, also when it found nothing, so it never
     // offers rows that are no longer in its list. One that is not loaded is loaded, unseen, only
     // for a result; it reads the search itself when it comes back.
-    addressbook *book = found > 0 ? &form<addressbook>() : loadedform<addressbook>();
-    if (!book)
-        return;
-    book->cleargrid();
-    book->creategrid();
+    target.window = [](int found) -> RecordWindow * {
+        return found > 0 ? &form<addressbook>() : loadedform<addressbook>();
+    };
+    showsearchresult(addressviews::searchview(this), target, this);
 }
 
 void addresssearch::Command2_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storage/database.h"
+#include "sold/soldtotals.h"
 
 #include <QDate>
 #include <QVector>
@@ -20,5 +21,9 @@ struct Sale {
 // particular order. Nothing (and the reason) when the database cannot be read.
 std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &first, const QDate &last,
                                           QString *error = nullptr);
+
+// The number of sales a view lists and the sums of their four amounts, read from those four columns
+// alone. Nothing (and the reason) when the view cannot be read.
+std::optional<SaleTotals> saletotals(const Database &sold, const View &view, QString *error = nullptr);
 
 } // namespace keldo

@@ -10,6 +10,7 @@
 #include "scheduling/customerreminders.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
+#include "sold/salesstore.h"
 #include "sold/soldprint.h"
 #include "sold/soldrec.h"
 #include "sold/soldviews.h"
@@ -71,9 +72,9 @@ RecordSetup sold::soldsetup()
                                r.value(QStringLiteral("agency2")).toInt() != 0);
          }},
     };
-    // What the cells and the totals read.
+    // What the cells read; the totals read the money of the view on their own.
     s.gridfields = names({"first", "last", "co_first", "co_last", "soldaddress", "soldcity", "sellingprice", "datesold",
-                          "agency0", "agency1", "agency2", "commission", "expenses", "netcommission"});
+                          "agency0", "agency1", "agency2"});
 
     std::vector<MenuItem> views{{QStringLiteral("m_birthdays"), QStringLiteral("&Birthdays")},
                                 {QStringLiteral("m_customerstocontact"), QStringLiteral("&Customers to Contact")}};
@@ -351,24 +352,16 @@ void sold::newrecordclosed()
 // ---------------------------------------------------------------------------------------------------
 // The grid's totals and averages
 
-void sold::beforegridrows()
-{
-    totals_ = SaleTotals();
-}
-
-void sold::gridrow(const GridRow &row)
-{
-    auto amount = [&row](const char *field) { return row.value(QString::fromLatin1(field)).toDouble(); };
-    totals_.add(amount("sellingprice"), amount("commission"), amount("expenses"), amount("netcommission"));
-}
-
 void sold::aftercreategrid()
 {
-    const QStringList totals = totals_.totals();
+    // Over the list's view as the grid was just filled from it; a view that cannot be read sums to 0.
+    const SaleTotals sums =
+        list().isopen() ? saletotals(database(), list().view()).value_or(SaleTotals()) : SaleTotals();
+    const QStringList totals = sums.totals();
     for (int i = 0; i < totalnames.size(); ++i)
         findChild<QLabel *>(totalnames[i])->setText(totals[i]);
     // An empty view leaves the averages as they were.
-    const QStringList averages = totals_.averages();
+    const QStringList averages = sums.averages();
     for (int i = 0; i < averages.size(); ++i)
         findChild<QLabel *>(averagenames[i])->setText(averages[i]);
 }

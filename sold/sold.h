@@ -50,8 +50,6 @@ public slots:
     void m_schlet_Click();
 
 protected:
-    void beforegridrows() override;
-    void gridrow(const GridRow &row) override;
     void aftercreategrid() override;
     void aftercleargrid() override;
     void afterclearform() override;
@@ -65,8 +63,6 @@ private:
     void connectcommands();
     // The commission less the expenses, into the label, from the boxes as they stand.
     void recomputenet();
-
-    SaleTotals totals_;
 };
 
 } // namespace keldo

@@ -28,6 +28,11 @@
 
 namespace keldo {
 
+namespace {
+// Loads inside a RecordWindow::DeferredGrid.
+int deferredgrids = 0;
+} // namespace
+
 int GridRow::position(const QString &field) const
 {
     for (const auto &[name, at] : positions_) {
@@ -468,7 +473,18 @@ void RecordWindow::load()
         firstload = false;
     }
     // The design's blank row stands for the one cleargrid leaves.
-    readgrid(true);
+    if (deferredgrids == 0)
+        readgrid(true);
+}
+
+RecordWindow::DeferredGrid::DeferredGrid()
+{
+    ++deferredgrids;
+}
+
+RecordWindow::DeferredGrid::~DeferredGrid()
+{
+    --deferredgrids;
 }
 
 void RecordWindow::showmainwindow()
@@ -660,6 +676,12 @@ bool RecordWindow::readgrid(bool reopen)
         filled = list().open(database(), view(), QStringLiteral("id"), nullptr, &rows, setup_.gridfields);
     else if (list().isopen())
         filled = list().requery(nullptr, &rows);
+    showrows(std::move(rows), filled);
+    return filled;
+}
+
+void RecordWindow::showrows(StoredRows &&rows, bool filled)
+{
     // Running totals see every record of the view, though cells are made only for the rows shown.
     beforegridrows();
     GridRow reader(rows);
@@ -668,7 +690,6 @@ bool RecordWindow::readgrid(bool reopen)
         gridrow(reader);
     }
     fillgrid(std::move(rows), filled);
-    return filled;
 }
 
 void RecordWindow::fillgrid(StoredRows &&rows, bool filled)
@@ -704,6 +725,11 @@ void RecordWindow::creategrid(const QString &mode)
 {
     Q_UNUSED(mode);
     readgrid(false);
+}
+
+void RecordWindow::creategrid(StoredRows &&rows)
+{
+    showrows(std::move(rows), true);
 }
 
 void RecordWindow::cleargrid()

@@ -199,6 +199,9 @@ public:
     // The grid. creategrid reads the list again and appends one row per record; cleargrid leaves the
     // header and one blank row; gobacktogrid re-runs the view into the list and rebuilds the grid.
     void creategrid(const QString &mode = QStringLiteral("normal"));
+    // creategrid from rows already read: the list was just opened on the view with rows, reading
+    // setup().gridfields, so the view is not run again.
+    void creategrid(StoredRows &&rows);
     void cleargrid();
     void gobacktogrid();
     // Replaces the current view and rebuilds the grid from it.
@@ -261,6 +264,16 @@ public:
 
     // The zip-code look-up of the address boxes city, state and zip; on to homephone.
     void citylookup();
+
+    // While one lives, record windows that load leave their list and grid alone: the caller installs
+    // its view at once and fills the grid from it, so the view the load would show is never read.
+    class DeferredGrid {
+    public:
+        DeferredGrid();
+        ~DeferredGrid();
+        DeferredGrid(const DeferredGrid &) = delete;
+        DeferredGrid &operator=(const DeferredGrid &) = delete;
+    };
 
     // Opening a record by id from outside (message windows, the planner): the grid emptied, the view
     // made the record alone, and the window shown on it in record mode; the kind's "does not exist"
@@ -332,6 +345,8 @@ private:
     void fillgrid(StoredRows &&rows, bool filled);
     // The view opened again (reopen) or the list's query run again, read into the grid.
     bool readgrid(bool reopen);
+    // The rows of the list's read into the grid; filled: the read ran to its end.
+    void showrows(StoredRows &&rows, bool filled);
     void wirecommands();
     // The id as the id box shows it.
     QString idtext(qint64 id) const;

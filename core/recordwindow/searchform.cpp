@@ -114,26 +114,44 @@ QHBoxLayout *SearchWindow::commandrow(std::initializer_list<CommandButton> butto
     return row;
 }
 
-bool SearchWindow::runsearch(int kind, const View &view, const QString &what, const QString &nonetext,
-                             const std::function<RecordWindow &()> &window)
+bool SearchWindow::runsearch(int kind, const View &view, const QStringList &gridfields, const QString &what,
+                             const QString &nonetext, const std::function<RecordWindow &()> &window)
 {
-    const RecordStore store(kind);
-    // Counted first, so that nothing found changes nothing.
+    SearchTarget target;
+    target.kind = kind;
+    target.gridfields = gridfields;
+    target.what = what;
+    target.nonetext = nonetext;
+    target.window = [&window](int found) { return found > 0 ? &window() : nullptr; };
+    return showsearchresult(view, target, this);
+}
+
+bool showsearchresult(const View &view, const SearchTarget &target, QWidget *parent)
+{
+    const RecordStore store(target.kind);
     RecordList found;
+    StoredRows rows;
     QString error;
-    if (!found.open(store.database(), view, QStringLiteral("id"), &error)) {
-        errorbox(QStringLiteral("The %1 cannot be searched: %2").arg(what, error), this);
+    if (!found.open(store.database(), view, QStringLiteral("id"), &error, &rows, target.gridfields)) {
+        errorbox(QStringLiteral("The %1 cannot be searched: %2").arg(target.what, error), parent);
         return false;
     }
-    reportsearch(found.count(), nonetext, this);
-    if (found.count() == 0)
-        return false;
-    RecordWindow &records = window();
-    store.view() = view;
-    store.list().open(store.database(), view);
-    records.cleargrid();
-    records.creategrid(QStringLiteral("normal"));
-    return true;
+    const int count = found.count();
+    reportsearch(count, target.nonetext, parent);
+    RecordWindow *records = nullptr;
+    if (count > 0 || target.emptyisview) {
+        // Loaded before the view is set, so that a first load cannot put its default view in the
+        // search's place; its grid waits for the rows read above.
+        const RecordWindow::DeferredGrid deferred;
+        records = target.window(count);
+        store.view() = view;
+        store.list() = std::move(found);
+    }
+    if (records) {
+        records->cleargrid();
+        records->creategrid(std::move(rows));
+    }
+    return count > 0;
 }
 
 void SearchWindow::leaveto(QWidget &window)

@@ -101,6 +101,21 @@ std::optional<qint32> wholecounter(const QVariant &value)
     return static_cast<qint32>(whole);
 }
 
+// A password found in the clear is hashed once and its hash stored in the row at once: the hash is
+// slow and memory-hungry by design, and no later start should pay for it again. An empty one was never
+// set and has nothing to hide. When the row cannot be written the hash still serves in memory, and the
+// next save stores it.
+void storepasswordhash(Preferences &p)
+{
+    if (p.p_password.isEmpty() || ishashedpassword(p.p_password))
+        return;
+    const QString hashed = hashpassword(p.p_password);
+    if (hashed.isEmpty())
+        return; // no hash to be had: the plain value still checks, an empty one would let anyone in
+    p.p_password = hashed;
+    state().pref_rs.update({{QStringLiteral("p_password"), hashed}});
+}
+
 } // namespace
 
 QString datafile(const QString &name)
@@ -159,12 +174,11 @@ bool loadpreferences(QString *error)
     p.p_bdayschedule = row.value("p_bdayschedule").toInt();
     p.p_inmarket = text("p_inmarket");
     p.p_password = text("p_password");
-    if (!ishashedpassword(p.p_password))
-        p.p_password = hashpassword(p.p_password);
     p.p_passwordprotect = row.value("p_passwordprotect").toInt() != 0;
     p.labeladjust = text("labeladjust");
     p.salespersonname = text("salespersonname");
     state().features = features;
+    storepasswordhash(p);
     return true;
 }
 

@@ -18,7 +18,7 @@ struct Preferences {
     int p_bdayschedule = 0; // 0 never, 1 ask each time, 2 always
     QString labeladjust;
     QString p_expire, p_bday, p_customer, p_prospect, p_inmarket;
-    QString p_password; // always in its hashed form in memory
+    QString p_password; // its hashed form; empty while no password was ever set
     bool p_passwordprotect = false;
     QString salespersonname;
     QDate lastdate;

@@ -27,6 +27,10 @@ const std::vector<Step> &steps()
         {"listings.mdb", 2, R"(CREATE INDEX IF NOT EXISTS listings_flag ON "table" (Flag))"},
         {"prospect.mdb", 2, R"(CREATE INDEX IF NOT EXISTS prospect_flag ON "table" (Flag))"},
         {"sold.mdb", 2, R"(CREATE INDEX IF NOT EXISTS sold_flag ON "table" (Flag))"},
+        // The sold window's totals of a date view read the index alone, not every row of the table.
+        {"sold.mdb", 3,
+         R"(CREATE INDEX IF NOT EXISTS sold_money ON "table" (datesold, sellingprice, commission, expenses, )"
+         R"(netcommission))"},
     };
     return all;
 }

@@ -47,7 +47,8 @@ using CriterionReader = std::function<CriterionValues(const SearchCriterion &)>;
 
 // The base selection AND every criterion in use, in the table's order. The records come in the
 // table's own order, the order they were added in (by key); without it the database would hand them
-// out in the order of whichever index it chose.
+// out in the order of whichever index it chose. In that order the table is read straight through,
+// without its indexes.
 View searchview(const Database &db, const Condition &base, const QVector<SearchCriterion> &criteria,
                 const CriterionReader &read, const QStringList &order = {QStringLiteral("id")});
 

@@ -208,7 +208,12 @@ void tst_addresssearch::found()
     addfive(folder);
     addresssearch &search = searchfrombook();
     fill(search, "state", "MI");
-    search.button("Command1")->click();
+    {
+        // Read once, also by the book it loads.
+        const test::TableReads reads(state().address_db);
+        search.button("Command1")->click();
+        QCOMPARE(reads.statements().size(), 1);
+    }
     QCOMPARE(folder.dialogs().texts(), QStringList{"Search Results: 3 Records Found"});
     addressbook *book = loadedform<addressbook>();
     QVERIFY(book);

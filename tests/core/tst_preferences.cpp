@@ -15,7 +15,8 @@ class TestPreferences : public QObject {
 private Q_SLOTS:
     void loadtrimsandreadsfeatures();
     void savestampstodayandclearspsold();
-    void plainpasswordishashedatnextsave();
+    void plainpasswordishashedonceandstored();
+    void passwordnobodysetstaysempty();
     void newidsfollowthecounter();
     void counteratmaximumchangesnothing();
     void loadfailures_data();
@@ -60,7 +61,7 @@ void TestPreferences::savestampstodayandclearspsold()
     QCOMPARE(state().prefs.lastdate, QDate(2025, 6, 16));
 }
 
-void TestPreferences::plainpasswordishashedatnextsave()
+void TestPreferences::plainpasswordishashedonceandstored()
 {
     test::ProgramFolder folder(false);
     folder.sql("database.mdb", "UPDATE preference_table SET p_password = 'secret'");
@@ -69,13 +70,31 @@ void TestPreferences::plainpasswordishashedatnextsave()
     QVERIFY(loadpreferences(&error));
     QVERIFY(ishashedpassword(state().prefs.p_password));
     QVERIFY(checkpassword(state().prefs.p_password, "  SeCrEt "));
-    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT p_password FROM preference_table").toString(), QString("secret"));
-    QVERIFY(savepreferences());
+    // Stored as soon as it is read, not only at the next save.
     const QString stored = folder.sqlvalue("database.mdb", "SELECT p_password FROM preference_table").toString();
-    QVERIFY(ishashedpassword(stored));
+    QCOMPARE(stored, state().prefs.p_password);
     QVERIFY(!stored.contains("SECRET", Qt::CaseInsensitive));
     QVERIFY(checkpassword(stored, "secret"));
     QVERIFY(!checkpassword(stored, "secrets"));
+    // A hash is never hashed again: the salt, chosen anew with each hash, stays as stored.
+    QVERIFY(loadpreferences(&error));
+    QVERIFY(savepreferences());
+    QCOMPARE(state().prefs.p_password, stored);
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT p_password FROM preference_table").toString(), stored);
+}
+
+void TestPreferences::passwordnobodysetstaysempty()
+{
+    test::ProgramFolder folder(false);
+    folder.sql("database.mdb", "UPDATE preference_table SET p_password = '   '");
+    QString error;
+    state().pref_db.open(folder.datapath("database.mdb"), "preference_table", &error);
+    QVERIFY(loadpreferences(&error));
+    QCOMPARE(state().prefs.p_password, QString());
+    QVERIFY(checkpassword(state().prefs.p_password, "  "));
+    QVERIFY(!checkpassword(state().prefs.p_password, "x"));
+    QVERIFY(savepreferences());
+    QCOMPARE(folder.sqlvalue("database.mdb", "SELECT p_password FROM preference_table").toString(), QString());
 }
 
 void TestPreferences::newidsfollowthecounter()

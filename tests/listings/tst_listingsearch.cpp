@@ -225,11 +225,29 @@ private slots:
         listingsearch &search = form<listingsearch>();
         QVERIFY(search.isVisible());
         search.box("last")->setText("brown");
-        search.button("Command9")->click();
+        {
+            // The search is read once: the loading window leaves its earlier view unread, and the
+            // count, the list and the grid come from the same read.
+            const test::TableReads reads(state().listings_db);
+            search.button("Command9")->click();
+            QCOMPARE(reads.statements().size(), 1);
+        }
         listings *window = loadedform<listings>();
         QVERIFY(window);
         QVERIFY(!window->isVisible());
         QCOMPARE(test::gridnumbers(*window), QList<int>{2});
+        QCOMPARE(state().listings_rs.count(), 1);
+        QCOMPARE(state().listings_rs.view(), state().listings_sql);
+        {
+            // The same once the window is loaded.
+            const test::TableReads reads(state().listings_db);
+            search.box("last")->clear();
+            search.button("Command9")->click();
+            QCOMPARE(reads.count(), 1);
+            QCOMPARE(test::gridnumbers(*window), (QList<int>{1, 2}));
+            search.box("last")->setText("brown");
+            search.button("Command9")->click();
+        }
 
         search.button("Command11")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -10,6 +10,7 @@
 #include "scheduling/generalmessage.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
+#include "sold/salesstore.h"
 #include "sold/sold.h"
 #include "sold/soldrec.h"
 #include "sold/soldtotals.h"
@@ -116,6 +117,8 @@ private slots:
     void firstloadandmodes();
     void totals_data();
     void totals();
+    void totalsofaview_data();
+    void totalsofaview();
     void gridcells_data();
     void gridcells();
     void numbersasstored_data();
@@ -233,6 +236,36 @@ void tst_sold::totals()
         trigger(w, "m_allcustomers");
     QCOMPARE(shownmoney(w), expected);
     QCOMPARE(w.grid().rows(), std::max(2, 1 + int(sales.size())));
+}
+
+// The sums follow the view's rows whatever its order; an order that picks rows is kept.
+void tst_sold::totalsofaview_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("no order") << "" << QStringList{"3", "600.00", "60.00", "6.00", "54.00"};
+    QTest::newRow("sorted") << " ORDER BY datesold DESC, \"last\", [first] ASC"
+                            << QStringList{"3", "600.00", "60.00", "6.00", "54.00"};
+    QTest::newRow("sorted and cut") << " ORDER BY datesold DESC LIMIT 1"
+                                    << QStringList{"1", "300.00", "30.00", "3.00", "27.00"};
+    QTest::newRow("sorted by an expression")
+        << " ORDER BY sellingprice * -1 LIMIT 2" << QStringList{"2", "500.00", "50.00", "5.00", "45.00"};
+}
+
+void tst_sold::totalsofaview()
+{
+    QFETCH(QString, tail);
+    QFETCH(QStringList, expected);
+    ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addsale(folder, id, QStringLiteral("Buyer%1").arg(id), QStringLiteral("2025-02-0%1").arg(id),
+                money(100 * id, 10 * id, id, 9 * id));
+    const View view{QStringLiteral("SELECT * FROM \"table\" WHERE datesold > ?") + tail,
+                    {QStringLiteral("2025-01-01")}};
+    const std::optional<SaleTotals> totals = saletotals(state().sold_db, view);
+    QVERIFY(totals);
+    QCOMPARE(totals->totals(), expected);
+    QVERIFY(!saletotals(state().sold_db, View{QStringLiteral("SELECT * FROM nothing"), {}}));
 }
 
 void tst_sold::gridcells_data()

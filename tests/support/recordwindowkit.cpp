@@ -7,9 +7,43 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTest>
 
+#include <sqlite3.h>
+
 namespace keldo::test {
+
+TableReads::TableReads(const Database &db)
+{
+    const QSqlDatabase handle = db.handle();
+    const QVariant connection = handle.driver() ? handle.driver()->handle() : QVariant();
+    if (connection.isValid() && qstrcmp(connection.typeName(), "sqlite3*") == 0)
+        connection_ = *static_cast<sqlite3 *const *>(connection.constData());
+    if (connection_)
+        sqlite3_trace_v2(static_cast<sqlite3 *>(connection_), SQLITE_TRACE_STMT, &TableReads::traced, this);
+    else
+        QTest::qFail("The database has no SQLite connection to watch.", __FILE__, __LINE__);
+    table_ = db.quotedtable();
+}
+
+TableReads::~TableReads()
+{
+    if (connection_)
+        sqlite3_trace_v2(static_cast<sqlite3 *>(connection_), 0, nullptr, nullptr);
+}
+
+int TableReads::traced(unsigned, void *self, void *, void *sql)
+{
+    auto *reads = static_cast<TableReads *>(self);
+    const QString text = QString::fromUtf8(static_cast<const char *>(sql));
+    // Triggers and nested statements start with "--"; only the statements run are counted.
+    if (text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && text.contains(reads->table_)) {
+        ++reads->count_;
+        reads->statements_ << text;
+    }
+    return 0;
+}
 
 int gridrowof(const RecordWindow &w, qint64 id)
 {

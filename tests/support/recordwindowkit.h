@@ -19,6 +19,24 @@ QStringList gridids(const RecordWindow &w);
 QList<int> gridnumbers(const RecordWindow &w);
 QList<int> recordnumbers(const RecordWindow &w);
 
+// Counts, while it lives, the statements run on a database's connection that read its table.
+class TableReads {
+public:
+    explicit TableReads(const Database &db);
+    ~TableReads();
+    TableReads(const TableReads &) = delete;
+    TableReads &operator=(const TableReads &) = delete;
+    int count() const { return count_; }
+    const QStringList &statements() const { return statements_; }
+
+private:
+    static int traced(unsigned type, void *self, void *statement, void *sql);
+    void *connection_ = nullptr;
+    QString table_;
+    int count_ = 0;
+    QStringList statements_;
+};
+
 // Opens the record by a click on its grid row, as the user does; fails the test when the grid does not
 // show it or the window shows another record.
 void openrow(RecordWindow &w, qint64 id);

@@ -1,0 +1,268 @@
+// The search windows on a large book: from the click on Search to the painted grid of the record
+// window, against the fastest bare statement that reads the grid's columns of the same rows, in
+// interleaved rounds. Each round starts as the program does: the record window was unloaded by its
+// Search menu, and its view is the whole book.
+//
+//   bench_searchwindows [rows] [program data folder]
+
+#include "addressbook/addressbook.h"
+#include "addressbook/addresssearch.h"
+#include "addressbook/addressviews.h"
+#include "bench/benchsupport.h"
+#include "core/recordwindow/recordwindow.h"
+#include "core/storage/sharedstate.h"
+#include "core/ui/dialogs.h"
+#include "listings/listings.h"
+#include "listings/listingsearch.h"
+#include "prospects/prospect.h"
+#include "prospects/prospectsearch.h"
+#include "prospects/prospectviews.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace keldo;
+
+namespace {
+
+// The search's "N Records Found" answered at once.
+class SilentDialogs : public DialogService {
+public:
+    void message(QWidget *, const QString &, const QString &) override {}
+    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
+    bool askyesno(QWidget *, const QString &, const QString &) override { return true; }
+    QString openfile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString savefile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    bool printdialog(QWidget *, QPrinter *, bool, bool *) override { return false; }
+};
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", message ? message : "sqlite error");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+// Fills a table through SQLite's C interface: insert is the statement, bind binds row id's values.
+bool fill(const QString &file, const char *insert, int rows, const std::function<void(sqlite3_stmt *, int)> &bind)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
+        return false;
+    exec(db, "BEGIN");
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, insert, -1, &statement, nullptr);
+    for (int id = 1; id <= rows; ++id) {
+        bind(statement, id);
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    const bool ok = exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+void text(sqlite3_stmt *statement, int column, const QByteArray &value)
+{
+    sqlite3_bind_text(statement, column, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+}
+
+const char *const lasts[] = {"Smith",  "Jones",  "Brown",     "Miller", "Davis",
+                             "Garcia", "Wilson", "Goldsmith", "Taylor", "Lee"};
+const char *const cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
+
+bool fillprospects(const QString &file, int rows)
+{
+    std::mt19937 random(7);
+    const QDate start(2015, 1, 1);
+    return fill(file,
+                "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, dateacquired, "
+                "datelastcontact, interestlevel, price, c_price, feature3, prospecttype0, prospecttype1, notes) "
+                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                rows, [&](sqlite3_stmt *s, int id) {
+                    const bool co = id % 3 == 0;
+                    const QByteArray acquired = start.addDays(random() % 3650).toString(Qt::ISODate).toLatin1();
+                    sqlite3_bind_int(s, 1, id);
+                    text(s, 2, "Ann");
+                    text(s, 3, QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
+                    text(s, 4, co ? "Bob" : "");
+                    text(s, 5, co ? lasts[random() % 10] : "");
+                    text(s, 6, QByteArray::number(id) + " Main St");
+                    text(s, 7, cities[random() % 6]);
+                    text(s, 8, "555-0101");
+                    text(s, 9, acquired);
+                    text(s, 10, acquired);
+                    text(s, 11, id % 3 == 0 ? "Hot (In Market Now)" : "Warm (In Market Soon)");
+                    sqlite3_bind_double(s, 12, 100000 + double(random() % 400000));
+                    sqlite3_bind_double(s, 13, id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
+                    sqlite3_bind_int(s, 14, random() % 4 == 0);
+                    sqlite3_bind_int(s, 15, random() % 2);
+                    sqlite3_bind_int(s, 16, random() % 2);
+                    text(s, 17, "Wants a garden and a quiet street; call after six.");
+                });
+}
+
+bool filladdresses(const QString &file, int rows)
+{
+    std::mt19937 random(11);
+    return fill(file,
+                "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
+                "workphone, cellphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                rows, [&](sqlite3_stmt *s, int id) {
+                    sqlite3_bind_int(s, 1, id);
+                    text(s, 2, "Ann");
+                    text(s, 3, QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
+                    text(s, 4, id % 4 == 0 ? "Acme Roofing" : "");
+                    text(s, 5, QByteArray::number(id) + " Oak Avenue");
+                    text(s, 6, cities[random() % 6]);
+                    text(s, 7, "MI");
+                    text(s, 8, "49503");
+                    text(s, 9, "(555) 0101");
+                    text(s, 10, "(555) 0202");
+                    text(s, 11, "(555) 0303");
+                    text(s, 12, "ann@example.com");
+                    text(s, 13, "Met at the open house on Elm Street; sends referrals.");
+                });
+}
+
+struct Case {
+    const char *what;
+    QString file;
+    const char *bare;             // the grid's columns of the same rows, in the same order
+    std::function<void()> unload; // the record window unloaded, its view the whole book
+    std::function<void()> search; // the click on Search
+    std::function<RecordWindow *()> window;
+};
+
+long long checksum = 0;
+
+// Search click to the record window shown with its grid painted, as EXIT shows it: first with the
+// record window unloaded (as its Search menu leaves it), then again with it loaded (a refined search).
+void measure(const Case &c, int rounds)
+{
+    int found = 0;
+    auto search = [&] {
+        c.search();
+        RecordWindow *window = c.window();
+        if (!window)
+            return;
+        bench::painted(*window);
+        found = window->list().count();
+    };
+    const bench::Work bare = bench::fastestbare(c.file, {QString::fromLatin1(c.bare)}, {}, &checksum);
+    const std::vector<bench::Timing> timings =
+        bench::interleave({bare,
+                           {QStringLiteral("Search click to painted grid, window loaded by it"), search, c.unload, 2},
+                           {QStringLiteral("Search click to painted grid, window loaded before"), search, {}, 2}},
+                          rounds);
+    bench::report(QStringLiteral("%1: %2 found").arg(QString::fromLatin1(c.what)).arg(found), timings);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bench::Arguments args = bench::arguments(argc, argv);
+    const QDate today = bench::fixtoday();
+    const int rounds = 7;
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data/");
+    if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("listings.mdb"), [&](const QString &file) {
+            bench::filllistings(file, args.rows, today);
+            return fillprospects(data + QStringLiteral("prospect.mdb"), args.rows)
+                   && filladdresses(data + QStringLiteral("address.mdb"), args.rows);
+        }))
+        return 1;
+    setdialogs(std::make_unique<SilentDialogs>());
+    SharedState &s = state();
+    // The record windows' first loads are over: the search windows are reached through them.
+    s.listings_firstload = s.prospect_firstload = s.address_firstload = false;
+
+    auto unload = [](RecordWindow *window) {
+        if (window)
+            window->unload(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto settext = [](QWidget &w, const char *box, const char *value) {
+        w.findChild<QLineEdit *>(QString::fromLatin1(box))->setText(QString::fromLatin1(value));
+    };
+
+    // Listings, four criteria: last name, city, a range of date listed, a price range.
+    listingsearch listingwindow;
+    settext(listingwindow, "last", "smi");
+    settext(listingwindow, "city", "field");
+    settext(listingwindow, "datelisted1", "1/1/2016");
+    settext(listingwindow, "datelisted2", "12/31/2022");
+    settext(listingwindow, "listingprice1", "100000");
+    settext(listingwindow, "listingprice2", "400000");
+    measure({"listing search, 4 criteria", data + QStringLiteral("listings.mdb"),
+             "SELECT id, first, last, co_first, co_last, listingaddress, listingcity, listingprice, datelisted, "
+             "dateexpires FROM \"table\" WHERE datelisted > '1800-01-01' AND (last LIKE '%smi%' OR co_last LIKE "
+             "'%smi%') AND city LIKE '%field%' AND datelisted >= '2016-01-01' AND datelisted < '2023-01-01' AND "
+             "listingprice >= 100000 AND listingprice <= 400000 ORDER BY id",
+             [&] {
+                 unload(loadedform<listings>());
+                 s.listings_sql = listings::defaultview();
+             },
+             [&] { listingwindow.Command9_Click(); }, [] { return loadedform<listings>(); }},
+            rounds);
+
+    // Prospects, five criteria: last name, city, a range of date acquired, a price range, and the
+    // two prospect types the window starts with ticked.
+    prospectsearch prospectwindow;
+    settext(prospectwindow, "last", "smi");
+    settext(prospectwindow, "city", "field");
+    settext(prospectwindow, "dateacquired1", "1/1/2016");
+    settext(prospectwindow, "dateacquired2", "12/31/2022");
+    settext(prospectwindow, "price1", "100000");
+    settext(prospectwindow, "price2", "400000");
+    measure({"prospect search, 5 criteria", data + QStringLiteral("prospect.mdb"),
+             "SELECT id, first, last, co_first, co_last, address, city, homephone, dateacquired, interestlevel "
+             "FROM \"table\" WHERE dateacquired > '1800-01-01' AND (last LIKE '%smi%' OR co_last LIKE '%smi%') "
+             "AND (city LIKE '%field%' OR c_city LIKE '%field%') AND dateacquired >= '2016-01-01' AND "
+             "dateacquired < '2023-01-01' AND ((price >= 100000 AND price <= 400000) OR (c_price >= 100000 AND "
+             "c_price <= 400000)) AND prospecttype0 = 1 AND prospecttype1 = 1 ORDER BY id",
+             [&] {
+                 unload(loadedform<prospect>());
+                 s.prospect_sql = prospectviews::defaultview();
+             },
+             [&] { prospectwindow.Command1_Click(); }, [] { return loadedform<prospect>(); }},
+            rounds);
+
+    // Addresses, two criteria: last name and city.
+    addresssearch &addresswindow = form<addresssearch>();
+    settext(addresswindow, "last", "smi");
+    settext(addresswindow, "city", "field");
+    measure({"address search, 2 criteria", data + QStringLiteral("address.mdb"),
+             "SELECT id, first, last, businessname, address, city, state, zip, homephone, workphone FROM \"table\" "
+             "WHERE id > 0 AND last LIKE '%smi%' AND city LIKE '%field%' ORDER BY id",
+             [&] {
+                 unload(loadedform<addressbook>());
+                 s.address_sql = addressviews::defaultview();
+             },
+             [&] { addresswindow.Command1_Click(); }, [] { return loadedform<addressbook>(); }},
+            rounds);
+
+    std::printf("checksum %lld\n", checksum);
+    endstate();
+    return 0;
+}

@@ -1,0 +1,166 @@
+// The sold window's totals and averages on a large book of sales: the sums of the four amounts of a
+// view, against the fastest bare SUM and AVG of the same rows, in interleaved rounds. For scale, the
+// window's first load and its All view (grid and totals) are timed the same way.
+//
+//   bench_soldtotals [rows] [program data folder]
+
+#include "bench/benchsupport.h"
+#include "core/storage/sharedstate.h"
+#include "sold/salesstore.h"
+#include "sold/sold.h"
+#include "sold/soldviews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace keldo;
+
+namespace {
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", message ? message : "sqlite error");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+// Sales over ten years from 2015, a third with a co-buyer, amounts in dollars and cents.
+bool fillsales(const QString &file, int rows)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
+        return false;
+    exec(db, "BEGIN");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"table\" (id, first, last, co_first, co_last, soldaddress, soldcity, datesold, "
+                       "sellingprice, commission, expenses, netcommission, agency0, notes) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    std::mt19937 random(3);
+    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore"};
+    const QDate start(2015, 6, 16);
+    auto text = [&](int c, const QByteArray &value) {
+        sqlite3_bind_text(insert, c, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    };
+    for (int id = 1; id <= rows; ++id) {
+        const double price = 90000 + double(random() % 40000000) / 100;
+        const double commission = price * 0.03;
+        const double expenses = double(random() % 100000) / 100;
+        sqlite3_bind_int(insert, 1, id);
+        text(2, "Ann");
+        text(3, lasts[random() % 8]);
+        text(4, id % 3 == 0 ? "Bob" : "");
+        text(5, id % 3 == 0 ? lasts[random() % 8] : "");
+        text(6, QByteArray::number(id) + " Elm Street");
+        text(7, "Springfield");
+        text(8, start.addDays(random() % 3653).toString(Qt::ISODate).toLatin1());
+        sqlite3_bind_double(insert, 9, price);
+        sqlite3_bind_double(insert, 10, commission);
+        sqlite3_bind_double(insert, 11, expenses);
+        sqlite3_bind_double(insert, 12, commission - expenses);
+        sqlite3_bind_int(insert, 13, 1);
+        text(14, "Closed after two counter-offers.");
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    const bool ok = exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+long long checksum = 0;
+
+void measure(const char *what, const QString &file, const QString &bare, const QString &name,
+             const std::function<void()> &ours, const std::function<void()> &setup, int rounds, double target)
+{
+    bench::report(
+        QString::fromLatin1(what),
+        bench::interleave({bench::fastestbare(file, {bare}, {}, &checksum), {name, ours, setup, target}}, rounds));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bench::Arguments args = bench::arguments(argc, argv);
+    const QDate today = bench::fixtoday();
+    const int rounds = 7;
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/data/sold.mdb");
+    if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("sold.mdb"),
+                                 [&](const QString &path) { return fillsales(path, args.rows); }))
+        return 1;
+    SharedState &s = state();
+    std::printf("sold totals: %d sales\n", args.rows);
+
+    const QString sums = QStringLiteral(
+        "SELECT COUNT(*), SUM(sellingprice), SUM(commission), SUM(expenses), SUM(netcommission), AVG(sellingprice), "
+        "AVG(commission), AVG(expenses), AVG(netcommission) FROM \"table\" ");
+    const View all = soldviews::dateview(DatePeriod::All, today);
+    measure(
+        "totals and averages of every sale (the All view)", file, sums + "WHERE datesold > '1800-01-01'",
+        QStringLiteral("the window's totals and averages"),
+        [&] { checksum += qint64(saletotals(s.sold_db, all).value_or(SaleTotals()).sales); }, {}, rounds, 1.5);
+    const View year = soldviews::defaultview(today);
+    measure(
+        "totals and averages of this year's sales (the first load's view)", file,
+        sums + "WHERE datesold >= '2025-01-01'", QStringLiteral("the window's totals and averages"),
+        [&] { checksum += qint64(saletotals(s.sold_db, year).value_or(SaleTotals()).sales); }, {}, rounds, 1.5);
+
+    // For scale: the window whole, shown with its grid painted and its totals, against the bare read
+    // of the grid's columns.
+    auto unload = [] {
+        if (sold *w = loadedform<sold>())
+            w->unload(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const QString grid = QStringLiteral("SELECT id, first, last, co_first, co_last, soldaddress, soldcity, "
+                                        "sellingprice, datesold, agency0, agency1, agency2 FROM \"table\" ");
+    measure(
+        "the window's first load (this year's sales)", file,
+        grid + "WHERE datesold >= '2025-01-01' ORDER BY datesold, last, first",
+        QStringLiteral("first load, painted with its totals"),
+        [&] {
+            sold &w = form<sold>();
+            bench::painted(w);
+            checksum += w.findChild<QLabel *>(QStringLiteral("ttsales"))->text().size();
+        },
+        [&] {
+            unload();
+            s.sold_firstload = true;
+        },
+        rounds, 0);
+    measure(
+        "the window's All view", file, grid + "WHERE datesold > '1800-01-01' ORDER BY datesold, last, first",
+        QStringLiteral("All view, painted with its totals"),
+        [&] {
+            sold &w = form<sold>();
+            w.findChild<QAction *>(QStringLiteral("m_allcustomers"))->trigger();
+            bench::painted(w);
+            checksum += w.findChild<QLabel *>(QStringLiteral("ttsales"))->text().size();
+        },
+        {}, rounds, 0);
+    std::printf("checksum %lld, All view total sales %s\n", checksum,
+                qPrintable(form<sold>().findChild<QLabel *>(QStringLiteral("ttsales"))->text()));
+    endstate();
+    return 0;
+}
