@@ -2,6 +2,7 @@
 
 #include "core/printing/printrichtext.h"
 #include "core/richtext/richtextbox.h"
+#include "core/richtext/rtfreader.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 
@@ -36,7 +37,8 @@ bool marginsleaveroom(const LetterMargins &m)
     return std::isfinite(m.left + m.top + m.right + m.bottom) && roomtoprint(m.left, m.top, m.right, m.bottom);
 }
 
-bool loadtemplate(RichTextBox &box, const QString &path, QString *error)
+bool loadtemplate(RichTextBox &box, const QString &path, QString *error,
+                  const std::function<void(qsizetype read, qsizetype total)> &progress)
 {
     // A pipe or a device would block the read, and a folder is no letter.
     if (!QFileInfo(path).isFile()) {
@@ -45,7 +47,17 @@ bool loadtemplate(RichTextBox &box, const QString &path, QString *error)
                 QFileInfo::exists(path) ? QStringLiteral("It is not a file.") : QStringLiteral("The file is missing.");
         return false;
     }
-    return box.loadfile(path, error);
+    RtfReading reading;
+    reading.progress = progress;
+    if (!box.loadfile(path, error, &reading))
+        return false;
+    if (reading.toodeep) {
+        box.clear();
+        if (error)
+            *error = QStringLiteral("The letter's groups nest too deeply to be read.");
+        return false;
+    }
+    return true;
 }
 
 bool printmerged(RichTextBox &box, const QString &merged, const LetterMargins &m)

@@ -5,6 +5,9 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -132,6 +135,7 @@ StoredMessage messagefromrecord(const QSqlRecord &record)
     m.messagetime = fromsorttime(record.value(QStringLiteral("messagetime")).toString());
     m.messageflag = record.value(QStringLiteral("messageflag")).toInt() != 0;
     m.letterpath = record.value(QStringLiteral("letterpath")).toString();
+    m.jobstarted = record.value(QStringLiteral("jobstarted")).toInt() != 0;
     return m;
 }
 
@@ -213,6 +217,70 @@ bool deletedueletters(const QDate &today, QString *error)
                  {int(MessageType::generalreminder), isodate(today)}, error))
         return false;
     return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
+}
+
+bool schedulewritable(QString *error)
+{
+    // A write lock taken and given back at once: the same wait for another program as a change.
+    QSqlQuery query(state().message_db.handle());
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(error, query.lastError().text());
+    query.exec(QStringLiteral("ROLLBACK"));
+    return true;
+}
+
+bool markletterjob(qint64 messageid, bool started, QString *error)
+{
+    QSqlQuery query(state().message_db.handle());
+    query.prepare(
+        QStringLiteral("UPDATE %1 SET jobstarted = ? WHERE messageid = ?").arg(state().message_db.quotedtable()));
+    query.addBindValue(started ? 1 : 0);
+    query.addBindValue(messageid);
+    // Outside any transaction the change is committed, synced, before exec returns.
+    if (!query.exec())
+        return fail(error, query.lastError().text());
+    return query.numRowsAffected() == 1 || fail(error, QStringLiteral("The letter is no longer scheduled."));
+}
+
+bool deletemessages(const QList<qint64> &messageids, QString *error)
+{
+    const Database &db = state().message_db;
+    Transaction transaction(db);
+    for (const qint64 id : messageids) {
+        if (!deleterecord(db, keyfield, id, error))
+            return false;
+    }
+    return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
+}
+
+namespace {
+const QString attachedname = QStringLiteral("schedule");
+}
+
+AttachedSchedule::AttachedSchedule(const Database &other) : other_(other)
+{
+    // Commits over both files are atomic only with rollback journals, which both files keep.
+    attached_ = execute(other_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(attachedname),
+                        {QFileInfo(state().message_db.path()).absoluteFilePath()});
+}
+
+AttachedSchedule::~AttachedSchedule()
+{
+    if (attached_)
+        execute(other_, QStringLiteral("DETACH DATABASE %1").arg(attachedname));
+}
+
+bool AttachedSchedule::deletemessage(qint64 messageid, QString *error) const
+{
+    if (!attached_)
+        return fail(error, QStringLiteral("The messages database is not at hand."));
+    QSqlQuery query(other_.handle());
+    query.prepare(
+        QStringLiteral("DELETE FROM %1.%2 WHERE messageid = ?").arg(attachedname, state().message_db.quotedtable()));
+    query.addBindValue(messageid);
+    if (!query.exec())
+        return fail(error, query.lastError().text());
+    return query.numRowsAffected() == 1 || fail(error, QStringLiteral("The letter is no longer scheduled."));
 }
 
 } // namespace keldo

@@ -402,8 +402,8 @@ QString sanitized(const QString &text)
 
 class Reader {
 public:
-    Reader(QStringView source, QTextCursor &cursor, bool wholedocument)
-        : m_source(source), m_cursor(cursor), m_whole(wholedocument)
+    Reader(QStringView source, QTextCursor &cursor, bool wholedocument, RtfReading *reading)
+        : m_source(source), m_cursor(cursor), m_whole(wholedocument), m_reading(reading)
     {
     }
 
@@ -433,6 +433,7 @@ private:
     qsizetype m_pos = 0;
     QTextCursor &m_cursor;
     bool m_whole;
+    RtfReading *m_reading;
 
     std::vector<State> m_stack; // enclosing groups' states
     State m_state;
@@ -466,7 +467,15 @@ void Reader::run()
     // Blanks before the first brace are allowed; isrtf has checked what follows.
     while (m_pos < n && m_source[m_pos] != u'{')
         ++m_pos;
+    // The caller hears of a long read every so many characters, enough for a progress box to move.
+    constexpr qsizetype progressstep = 1 << 16;
+    const bool following = m_reading && m_reading->progress;
+    qsizetype nextprogress = progressstep;
     while (m_pos < n && !m_done) {
+        if (following && m_pos >= nextprogress) {
+            m_reading->progress(m_pos, n);
+            nextprogress = m_pos + progressstep;
+        }
         const QChar c = m_source[m_pos++];
         switch (c.unicode()) {
         case '{':
@@ -505,6 +514,8 @@ void Reader::opengroup()
     m_skip = 0;
     if (m_overflow > 0 || m_stack.size() >= maxdepth) {
         ++m_overflow;
+        if (m_reading)
+            m_reading->toodeep = true;
         return;
     }
     m_stack.push_back(m_state);
@@ -1155,7 +1166,7 @@ QString rtffrombytes(const QByteArray &bytes)
     return decodewindows1252(bytes);
 }
 
-bool readrtf(QStringView source, QTextDocument &document)
+bool readrtf(QStringView source, QTextDocument &document, RtfReading *reading)
 {
     if (!isrtf(source))
         return false;
@@ -1167,7 +1178,7 @@ bool readrtf(QStringView source, QTextDocument &document)
     option.setTabStopDistance(720 / twipsperpixel); // half an inch unless the source says otherwise
     document.setDefaultTextOption(option);
     QTextCursor cursor(&document);
-    Reader(source, cursor, true).run();
+    Reader(source, cursor, true, reading).run();
     document.setUndoRedoEnabled(undo);
     document.setModified(false);
     return true;
@@ -1179,7 +1190,7 @@ bool insertrtf(QStringView source, QTextCursor &cursor)
         return false;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    Reader(source, cursor, false).run();
+    Reader(source, cursor, false, nullptr).run();
     cursor.endEditBlock();
     return true;
 }

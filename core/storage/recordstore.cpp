@@ -162,7 +162,8 @@ std::optional<qint32> RecordStore::createwithnewid(QVariantMap values, QString *
     return id;
 }
 
-bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text, QString *error) const
+bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text, QString *error,
+                               const std::function<bool(QString *error)> &alongside) const
 {
     Transaction transaction(database());
     const std::optional<QSqlRecord> record = read(id);
@@ -176,6 +177,8 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
     const QVariantMap values{{QStringLiteral("datelastcontact"), isodate(day)},
                              {QStringLiteral("contacthistory"), entry + old}};
     if (!updaterecord(database(), idfield, id, values, error))
+        return false;
+    if (alongside && !alongside(error))
         return false;
     if (!transaction.commit()) {
         if (error)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // The record tables of the record windows, by kind, and the one place that changes their records.
@@ -78,7 +79,9 @@ public:
 
     // The contact stamp of a letter sent: datelastcontact becomes the day, and "M/d/yyyy: text" with
     // CR LF goes before the trimmed old history (newest first). Open windows are told (contactstamps()).
-    bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr) const;
+    // alongside, when given, runs inside the stamp's transaction: the stamp commits only with it.
+    bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr,
+                      const std::function<bool(QString *error)> &alongside = {}) const;
 
     // The records whose field is at least the value (compared as stored), ordered by the fields.
     View atleastview(const QString &field, const QVariant &least, const QStringList &order) const;

@@ -27,6 +27,10 @@ const std::vector<Step> &steps()
         {"listings.mdb", 2, R"(CREATE INDEX IF NOT EXISTS listings_flag ON "table" (Flag))"},
         {"prospect.mdb", 2, R"(CREATE INDEX IF NOT EXISTS prospect_flag ON "table" (Flag))"},
         {"sold.mdb", 2, R"(CREATE INDEX IF NOT EXISTS sold_flag ON "table" (Flag))"},
+        // The letter batch marks a letter whose job is going out, so a pass cut short never prints it
+        // again unasked.
+        {"messagedata.mdb", 3,
+         R"(ALTER TABLE "table" ADD COLUMN jobstarted INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (jobstarted IN (0, 1)))"},
     };
     return all;
 }

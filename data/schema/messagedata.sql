@@ -1,4 +1,4 @@
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- Reminders (types 1 to 4) and scheduled letters (types 5 to 7). messageid is given by the program
 -- (one more than the largest it knows of), not by the database. Date and time are ISO text so that
@@ -12,7 +12,10 @@ CREATE TABLE "table" (
     messagedate TEXT    NOT NULL CHECK (messagedate GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]'),
     messagetime TEXT    NOT NULL CHECK (messagetime GLOB '[0-2][0-9]:[0-5][0-9]'),
     messageflag INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (messageflag IN (0, 1)),
-    letterpath  TEXT    NOT NULL ON CONFLICT REPLACE DEFAULT ''
+    letterpath  TEXT    NOT NULL ON CONFLICT REPLACE DEFAULT '',
+    -- 1 from the moment the letter batch sends a scheduled letter's job until it takes the letter off
+    -- the schedule: a letter still marked was perhaps printed by a pass that did not finish.
+    jobstarted  INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (jobstarted IN (0, 1))
 );
 
 CREATE INDEX message_due ON "table" (messagedate, messagetime);
