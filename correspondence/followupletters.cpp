@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QSet>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -52,8 +53,6 @@ followupletters::followupletters(QWidget *parent) : QWidget(parent)
     rtf1->setObjectName(QStringLiteral("rtf1"));
 }
 
-followupletters::~followupletters() = default;
-
 bool followupletters::running()
 {
     return batchrunning;
@@ -65,13 +64,8 @@ void followupletters::printfollowupletters()
         return;
     batchrunning = true;
     const struct Release {
-        followupletters *batch;
-        ~Release()
-        {
-            batch->m_attached.clear();
-            batchrunning = false;
-        }
-    } release{this};
+        ~Release() { batchrunning = false; }
+    } release;
 
     // One date for the whole pass, so a pass that runs past midnight neither prints nor deletes
     // letters of the new day.
@@ -104,7 +98,8 @@ void followupletters::printfollowupletters()
                      .arg(error));
         return;
     }
-    if (!settleunfinished(letters))
+    QStringList problems;
+    if (!settleunfinished(letters, today, problems))
         return;
 
     // The agent sees a long pass go on, and cannot stop it halfway.
@@ -115,45 +110,43 @@ void followupletters::printfollowupletters()
     // Each template is read from its file once per pass, as it is stored now.
     m_templates.clear();
     const QuietPrintFailures quiet;
-    int printed = 0;
-    QStringList problems, kept;
-    QList<qint64> keptids;
-    qsizetype i = 0;
-    for (; i < letters.size(); ++i) {
-        progress.setValue(static_cast<int>(i));
+    QVector<StoredMessage> printed;
+    std::optional<qint64> unrecorded;
+    QStringList kept;
+    QList<qint64> keptids, passedover;
+    // The box moves a few times a second: each move paints it and handles the waiting events.
+    QElapsedTimer moved;
+    moved.start();
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        if (i == 0 || moved.elapsed() >= 100) {
+            progress.setValue(static_cast<int>(i));
+            moved.restart();
+        }
         const StoredMessage &message = letters[i];
-        const Result result = printone(message, today, margins, progress);
-        switch (result.outcome) {
-        case Outcome::Printed:
-            ++printed;
-            break;
-        case Outcome::PrintedNotStamped:
-            ++printed;
-            problems << result.why;
-            break;
-        case Outcome::TemplateUnreadable:
-        case Outcome::PrintFailed:
+        const Result result = printone(message, margins, progress, unrecorded);
+        if (result.outcome == Outcome::Printed) {
+            printed << message;
+        } else if (result.outcome == Outcome::TemplateUnreadable || result.outcome == Outcome::PrintFailed) {
             kept << describe(message) + QStringLiteral(" (") + result.why + u')';
             keptids << message.messageid;
-            break;
-        case Outcome::CustomerGone:
-        case Outcome::Excluded:
-        case Outcome::NoTemplateName:
-            if (!deletemessage(message.messageid))
-                problems << QStringLiteral("A letter dated %1 could not be taken off the schedule.")
-                                .arg(datetext(message.messagedate));
-            break;
-        case Outcome::ScheduleLocked:
-            break;
-        }
-        if (result.outcome == Outcome::ScheduleLocked) {
+        } else if (result.outcome == Outcome::ScheduleLocked) {
             problems << QStringLiteral("The messages database could not be changed, so printing stopped. The %1 "
                                        "letters not printed stay scheduled.\n%2")
                             .arg(letters.size() - i)
                             .arg(result.why);
             break;
+        } else {
+            passedover << message.messageid; // not found, not included in printing, no template named
         }
     }
+    // Unmarked, a printed letter is finished below all the same; marked, the next pass finishes it.
+    if (unrecorded)
+        recordletterjobs(unrecorded, std::nullopt);
+    problems << finishprinted(printed, today);
+    if (!passedover.isEmpty() && !deletemessages(passedover, &error))
+        problems << QStringLiteral("%1 letters that cannot be printed could not be taken off the schedule. %2")
+                        .arg(passedover.size())
+                        .arg(error);
     progress.setValue(static_cast<int>(letters.size()));
     progress.hide();
 
@@ -167,39 +160,131 @@ void followupletters::printfollowupletters()
                                    .arg(bulleted(kept)))
         && !deletemessages(keptids, &error))
         errorbox(QStringLiteral("The letters could not be taken off the schedule. %1").arg(error));
-    messagebox(QStringLiteral("%1 Letters Printed").arg(printed));
+    messagebox(QStringLiteral("%1 Letters Printed").arg(printed.size()));
 }
 
-bool followupletters::settleunfinished(QVector<StoredMessage> &letters)
+bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QDate &today, QStringList &problems)
 {
-    QStringList names;
-    QList<qint64> ids;
+    using Job = StoredMessage::Job;
+    QSet<qint64> marked;
     for (const StoredMessage &message : std::as_const(letters)) {
-        if (message.jobstarted) {
+        if (message.job != Job::scheduled)
+            marked.insert(message.messageid);
+    }
+    // The stamps a customer database notes belong to marked letters; the others are left over from
+    // passes that finished, and go before their ids are given to new letters.
+    QSet<qint64> stamped;
+    for (const int kind : {customerkind::listing, customerkind::prospect, customerkind::sold}) {
+        const RecordStore customers(kind);
+        const QSet<qint64> noted = customers.letterstamps().value_or(QSet<qint64>());
+        const QSet<qint64> stale = QSet<qint64>(noted).subtract(marked);
+        if (!stale.isEmpty())
+            customers.forgetletterstamps(stale);
+        stamped.unite(QSet<qint64>(noted).intersect(marked));
+    }
+    QVector<StoredMessage> finished;
+    QStringList names;
+    QList<qint64> asked;
+    for (const StoredMessage &message : std::as_const(letters)) {
+        if (message.job == Job::printed || stamped.contains(message.messageid)) {
+            finished << message;
+        } else if (message.job == Job::goingout) {
             names << describe(message);
-            ids << message.messageid;
+            asked << message.messageid;
         }
     }
-    if (ids.isEmpty())
-        return true;
-    const bool again = dialogs().askyesno(
-        nullptr, QStringLiteral("Message"),
-        QStringLiteral("KELDO stopped while these letters were being printed. They may have come out of the "
-                       "printer already:\n\n%1\n\nPrint them again? No takes them off the schedule.")
-            .arg(bulleted(names)));
-    if (again)
-        return true;
-    QString error;
-    if (!deletemessages(ids, &error)) {
-        errorbox(QStringLiteral("The letters could not be taken off the schedule. Nothing was printed. %1").arg(error));
-        return false;
+    problems << finishprinted(finished, today);
+    bool again = true;
+    if (!asked.isEmpty()) {
+        again = dialogs().askyesno(
+            nullptr, QStringLiteral("Message"),
+            QStringLiteral("KELDO stopped while these letters were being printed. They may have come out of the "
+                           "printer already:\n\n%1\n\nPrint them again? No takes them off the schedule.")
+                .arg(bulleted(names)));
+        QString error;
+        if (!again && !deletemessages(asked, &error)) {
+            errorbox(
+                QStringLiteral("The letters could not be taken off the schedule. Nothing was printed. %1").arg(error));
+            return false;
+        }
     }
-    letters.removeIf([](const StoredMessage &m) { return m.jobstarted; });
+    letters.removeIf([&](const StoredMessage &m) {
+        return marked.contains(m.messageid) && !(again && asked.contains(m.messageid));
+    });
     return true;
 }
 
-followupletters::Result followupletters::printone(const StoredMessage &message, const QDate &today,
-                                                  const LetterMargins &margins, QProgressDialog &progress)
+QStringList followupletters::finishprinted(const QVector<StoredMessage> &printed, const QDate &today)
+{
+    QStringList problems;
+    if (printed.isEmpty())
+        return problems;
+    const auto notstamped = [&](const StoredMessage &message, const QString &error) {
+        const std::optional<QSqlRecord> record =
+            RecordStore(customerkindofletter(message.messagetype)).read(message.customerid);
+        problems << QStringLiteral("The letter to %1 was printed, but the contact date and history could not be "
+                                   "written. %2")
+                        .arg(record ? customername(*record) : describe(message).section(u':', 0, 0), error);
+    };
+    QHash<int, QSet<qint64>> stamped;
+    for (const int kind : {customerkind::listing, customerkind::prospect, customerkind::sold}) {
+        QVector<StoredMessage> ofkind;
+        std::copy_if(printed.begin(), printed.end(), std::back_inserter(ofkind),
+                     [&](const StoredMessage &m) { return customerkindofletter(m.messagetype) == kind; });
+        if (ofkind.isEmpty())
+            continue;
+        const RecordStore customers(kind);
+        QString error;
+        // A letter whose stamp is noted was stamped by a pass cut short.
+        const std::optional<QSet<qint64>> noted = customers.letterstamps(&error);
+        QSet<qint64> &done = stamped[kind];
+        QVector<StoredMessage> now;
+        {
+            Transaction transaction(customers.database());
+            for (const StoredMessage &message : std::as_const(ofkind)) {
+                if (noted && noted->contains(message.messageid)) {
+                    done.insert(message.messageid);
+                } else if (noted && error.isEmpty()
+                           && customers.stampcontact(
+                               message.customerid, today, message.messagetext, &error,
+                               [&](QString *why) { return customers.noteletterstamp(message.messageid, why); })) {
+                    now << message;
+                } else {
+                    notstamped(message, error);
+                    // A record gone spoils no other stamp; a database that refuses one refuses them all.
+                    if (error == customers.kind().notfound)
+                        error.clear();
+                }
+            }
+            if (!now.isEmpty() && !transaction.commit()) {
+                for (const StoredMessage &message : std::as_const(now))
+                    notstamped(message, QStringLiteral("The contact could not be written."));
+                now.clear();
+            }
+        }
+        for (const StoredMessage &message : std::as_const(now))
+            done.insert(message.messageid);
+    }
+    // Printed, stamped or not: off the schedule, so none is printed again.
+    QList<qint64> ids;
+    for (const StoredMessage &message : printed)
+        ids << message.messageid;
+    QString error;
+    if (!deletemessages(ids, &error)) {
+        problems << QStringLiteral("The letters printed could not be taken off the schedule; the next printing "
+                                   "finishes them without printing them again. %1")
+                        .arg(error);
+        return problems;
+    }
+    for (auto it = stamped.cbegin(); it != stamped.cend(); ++it) {
+        if (!it->isEmpty())
+            RecordStore(it.key()).forgetletterstamps(*it);
+    }
+    return problems;
+}
+
+followupletters::Result followupletters::printone(const StoredMessage &message, const LetterMargins &margins,
+                                                  QProgressDialog &progress, std::optional<qint64> &unrecorded)
 {
     const int kind = customerkindofletter(message.messagetype);
     const RecordStore customers(kind);
@@ -218,40 +303,16 @@ followupletters::Result followupletters::printone(const StoredMessage &message, 
     if (!source)
         return {Outcome::TemplateUnreadable, why};
     const QString merged = mergeletter(*source, record, TagOrder::Listing, QString());
-    if (!markletterjob(message.messageid, true, &why))
+    if (!recordletterjobs(unrecorded, message.messageid, &why))
         return {Outcome::ScheduleLocked, why};
+    unrecorded.reset();
     if (!printmerged(*rtf1, merged, margins)) {
-        // The job never went out whole: the letter is as it was, and stays scheduled unmarked.
-        markletterjob(message.messageid, false);
+        // The job never went out whole: the letter stays scheduled as it was.
+        unmarkletterjob(message.messageid);
         return {Outcome::PrintFailed, printer().lasterror()};
     }
-    return stampandremove(message, today, customername(record));
-}
-
-followupletters::Result followupletters::stampandremove(const StoredMessage &message, const QDate &today,
-                                                        const QString &name)
-{
-    const int kind = customerkindofletter(message.messagetype);
-    const RecordStore customers(kind);
-    std::unique_ptr<AttachedSchedule> &attached = m_attached[kind];
-    if (!attached)
-        attached = std::make_unique<AttachedSchedule>(customers.database());
-    QString error;
-    const bool stamped =
-        attached->isattached()
-            ? customers.stampcontact(message.customerid, today, message.messagetext, &error,
-                                     [&](QString *why) { return attached->deletemessage(message.messageid, why); })
-            : customers.stampcontact(message.customerid, today, message.messagetext, &error)
-                  && deletemessage(message.messageid);
-    if (stamped)
-        return {Outcome::Printed, {}};
-    QString why = QStringLiteral("The letter to %1 was printed, but the contact date and history could not be "
-                                 "written. %2")
-                      .arg(name, error);
-    // It went out: off the schedule, so it is not printed again.
-    if (!deletemessage(message.messageid))
-        why += QStringLiteral(" It could not be taken off the schedule either; the next printing will ask about it.");
-    return {Outcome::PrintedNotStamped, why};
+    unrecorded = message.messageid;
+    return {Outcome::Printed, {}};
 }
 
 std::optional<QString> followupletters::templatesource(const QString &name, QProgressDialog &progress, QString *why)

@@ -5,7 +5,6 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -135,7 +134,7 @@ StoredMessage messagefromrecord(const QSqlRecord &record)
     m.messagetime = fromsorttime(record.value(QStringLiteral("messagetime")).toString());
     m.messageflag = record.value(QStringLiteral("messageflag")).toInt() != 0;
     m.letterpath = record.value(QStringLiteral("letterpath")).toString();
-    m.jobstarted = record.value(QStringLiteral("jobstarted")).toInt() != 0;
+    m.job = StoredMessage::Job(quint8(std::clamp(record.value(QStringLiteral("jobstate")).toInt(), 0, 2)));
     return m;
 }
 
@@ -221,25 +220,41 @@ bool deletedueletters(const QDate &today, QString *error)
 
 bool schedulewritable(QString *error)
 {
-    // A write lock taken and given back at once: the same wait for another program as a change.
     QSqlQuery query(state().message_db.handle());
+    // Kept by the file once set; where it cannot be set now, the rollback journal serves as well.
+    query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    // A write lock taken and given back at once: the same wait for another program as a change.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(error, query.lastError().text());
     query.exec(QStringLiteral("ROLLBACK"));
     return true;
 }
 
-bool markletterjob(qint64 messageid, bool started, QString *error)
+bool recordletterjobs(std::optional<qint64> printed, std::optional<qint64> goingout, QString *error)
 {
-    QSqlQuery query(state().message_db.handle());
-    query.prepare(
-        QStringLiteral("UPDATE %1 SET jobstarted = ? WHERE messageid = ?").arg(state().message_db.quotedtable()));
-    query.addBindValue(started ? 1 : 0);
-    query.addBindValue(messageid);
-    // Outside any transaction the change is committed, synced, before exec returns.
-    if (!query.exec())
-        return fail(error, query.lastError().text());
-    return query.numRowsAffected() == 1 || fail(error, QStringLiteral("The letter is no longer scheduled."));
+    const Database &db = state().message_db;
+    Transaction transaction(db);
+    const QString sql = QStringLiteral("UPDATE %1 SET jobstate = ? WHERE messageid = ?").arg(db.quotedtable());
+    if (printed && !execute(db, sql, {int(StoredMessage::Job::printed), *printed}, error))
+        return false;
+    if (goingout) {
+        QSqlQuery query(db.handle());
+        query.prepare(sql);
+        query.addBindValue(int(StoredMessage::Job::goingout));
+        query.addBindValue(*goingout);
+        if (!query.exec())
+            return fail(error, query.lastError().text());
+        if (query.numRowsAffected() != 1)
+            return fail(error, QStringLiteral("The letter is no longer scheduled."));
+    }
+    return transaction.commit() || fail(error, QStringLiteral("The schedule could not be written."));
+}
+
+bool unmarkletterjob(qint64 messageid)
+{
+    return updaterecord(state().message_db, keyfield, messageid,
+                        {{QStringLiteral("jobstate"), int(StoredMessage::Job::scheduled)}});
 }
 
 bool deletemessages(const QList<qint64> &messageids, QString *error)
@@ -251,36 +266,6 @@ bool deletemessages(const QList<qint64> &messageids, QString *error)
             return false;
     }
     return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
-}
-
-namespace {
-const QString attachedname = QStringLiteral("schedule");
-}
-
-AttachedSchedule::AttachedSchedule(const Database &other) : other_(other)
-{
-    // Commits over both files are atomic only with rollback journals, which both files keep.
-    attached_ = execute(other_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(attachedname),
-                        {QFileInfo(state().message_db.path()).absoluteFilePath()});
-}
-
-AttachedSchedule::~AttachedSchedule()
-{
-    if (attached_)
-        execute(other_, QStringLiteral("DETACH DATABASE %1").arg(attachedname));
-}
-
-bool AttachedSchedule::deletemessage(qint64 messageid, QString *error) const
-{
-    if (!attached_)
-        return fail(error, QStringLiteral("The messages database is not at hand."));
-    QSqlQuery query(other_.handle());
-    query.prepare(
-        QStringLiteral("DELETE FROM %1.%2 WHERE messageid = ?").arg(attachedname, state().message_db.quotedtable()));
-    query.addBindValue(messageid);
-    if (!query.exec())
-        return fail(error, query.lastError().text());
-    return query.numRowsAffected() == 1 || fail(error, QStringLiteral("The letter is no longer scheduled."));
 }
 
 } // namespace keldo

@@ -76,8 +76,9 @@ struct StoredMessage {
     QTime messagetime;
     bool messageflag = false;
     QString letterpath;
-    // A scheduled letter whose job a pass of the letter batch sent and did not finish.
-    bool jobstarted = false;
+    // How far the letter batch got with a scheduled letter (jobstate).
+    enum class Job : quint8 { scheduled = 0, goingout = 1, printed = 2 };
+    Job job = Job::scheduled;
 };
 
 // The id the next stored message takes: one more than the largest stored or given out before on the
@@ -120,31 +121,17 @@ std::optional<QVector<StoredMessage>> dueletters(const QDate &today, QString *er
 bool deletedueletters(const QDate &today, QString *error = nullptr);
 
 // False, with the reason, when the messages database cannot take a change now (another program
-// holds it); nothing is changed either way.
+// holds it); nothing is changed either way. Makes the database keep a write-ahead log, so that each
+// change of the letter batch costs one sync of the disk.
 bool schedulewritable(QString *error = nullptr);
-// Marks a scheduled letter's job as going out (or, started false, as not sent after all), durably.
-// False when it cannot be written or the letter is no longer scheduled.
-bool markletterjob(qint64 messageid, bool started, QString *error = nullptr);
+// In one durable change: the letter printed (when given) is marked printed, and the letter going out
+// (when given) as going out. False when it cannot be written or the letter going out is no longer
+// scheduled.
+bool recordletterjobs(std::optional<qint64> printed, std::optional<qint64> goingout, QString *error = nullptr);
+// A letter whose job failed is scheduled as before.
+bool unmarkletterjob(qint64 messageid);
 // Takes these messages off the schedule in one transaction.
 bool deletemessages(const QList<qint64> &messageids, QString *error = nullptr);
-
-// The messages database attached to another database's connection (a customer database), so that a
-// change there and a message's removal commit together, in both files or in neither.
-class AttachedSchedule {
-public:
-    explicit AttachedSchedule(const Database &other);
-    ~AttachedSchedule();
-    AttachedSchedule(const AttachedSchedule &) = delete;
-    AttachedSchedule &operator=(const AttachedSchedule &) = delete;
-
-    bool isattached() const { return attached_; }
-    // Deletes the message through the other connection, in its open transaction.
-    bool deletemessage(qint64 messageid, QString *error = nullptr) const;
-
-private:
-    const Database &other_;
-    bool attached_ = false;
-};
 
 // Shown to the user when a message cannot be stored.
 void reportmessageerror(QWidget *parent = nullptr);

@@ -403,7 +403,8 @@ QString sanitized(const QString &text)
 class Reader {
 public:
     Reader(QStringView source, QTextCursor &cursor, bool wholedocument, RtfReading *reading)
-        : m_source(source), m_cursor(cursor), m_whole(wholedocument), m_reading(reading)
+        : m_source(source), m_cursor(cursor), m_whole(wholedocument), m_reading(reading),
+          m_blockformat(cursor.blockFormat()), m_blockcharformat(cursor.blockCharFormat())
     {
     }
 
@@ -427,6 +428,7 @@ private:
     void finishpicture(const PictureState &picture);
     void skipbinary(qint64 count);
     QTextCharFormat charformat(const CharState &ch) const;
+    void setblockcharformat(const QTextCharFormat &format);
     QTextBlockFormat blockformat(const ParaState &para) const;
 
     QStringView m_source;
@@ -458,6 +460,13 @@ private:
     bool m_madeblock = false;       // a paragraph was started by the source (insertion)
     ParaState m_contentpara;        // paragraph properties when the paragraph's last text came
     bool m_pagebreaknext = false;   // the current paragraph follows a \page
+    // The current paragraph's formats as last set: the same format is not set again. Paragraphs of a
+    // long letter mostly repeat the one before.
+    QTextBlockFormat m_blockformat;
+    QTextCharFormat m_blockcharformat;
+    // Formats made for the last few character states (a handful recur through a whole letter);
+    // dropped when the font or colour table grows.
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formats;
     bool m_done = false;
 };
 
@@ -999,7 +1008,11 @@ void Reader::startblockifpending()
     if (!m_breakpending)
         return;
     m_breakpending = false;
-    m_cursor.insertBlock();
+    // As insertBlock() does, without asking the document for the paragraph's format.
+    QTextCharFormat charformat = m_cursor.charFormat();
+    charformat.clearProperty(QTextFormat::ObjectType);
+    m_cursor.insertBlock(m_blockformat, charformat);
+    m_blockcharformat = charformat;
     m_madeblock = true;
     m_blockhascontent = false;
 }
@@ -1009,7 +1022,7 @@ void Reader::endparagraph()
     flush();
     startblockifpending();
     applyblockformat(m_state.para);
-    m_cursor.setBlockCharFormat(charformat(m_state.ch));
+    setblockcharformat(charformat(m_state.ch));
     m_breakpending = true;
 }
 
@@ -1028,7 +1041,18 @@ void Reader::applyblockformat(const ParaState &para)
     if (m_pagebreaknext)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     m_pagebreaknext = false;
+    if (format == m_blockformat)
+        return;
     m_cursor.setBlockFormat(format);
+    m_blockformat = format;
+}
+
+void Reader::setblockcharformat(const QTextCharFormat &format)
+{
+    if (format == m_blockcharformat)
+        return;
+    m_cursor.setBlockCharFormat(format);
+    m_blockcharformat = format;
 }
 
 void Reader::committfont()
@@ -1041,6 +1065,7 @@ void Reader::committfont()
         return;
     if (m_fonts.size() < maxfonts || m_fonts.contains(m_fontnumber))
         m_fonts.insert(m_fontnumber, name);
+    m_formats.clear();
 }
 
 void Reader::commitcolor()
@@ -1052,6 +1077,7 @@ void Reader::commitcolor()
             m_colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
     }
     m_red = m_green = m_blue = -1;
+    m_formats.clear();
 }
 
 void Reader::finishpicture(const PictureState &picture)
@@ -1093,6 +1119,11 @@ void Reader::finishpicture(const PictureState &picture)
 
 QTextCharFormat Reader::charformat(const CharState &ch) const
 {
+    constexpr std::size_t kept = 16;
+    for (const auto &[state, made] : m_formats) {
+        if (state == ch)
+            return made;
+    }
     QTextCharFormat format;
     const QString family = m_fonts.value(ch.font >= 0 ? ch.font : m_deffont);
     if (!family.isEmpty())
@@ -1114,6 +1145,9 @@ QTextCharFormat Reader::charformat(const CharState &ch) const
         format.setFontCapitalization(QFont::AllUppercase);
     else if (ch.caps == 2)
         format.setFontCapitalization(QFont::SmallCaps);
+    if (m_formats.size() >= kept)
+        m_formats.erase(m_formats.begin());
+    m_formats.emplace_back(ch, format);
     return format;
 }
 
@@ -1178,7 +1212,10 @@ bool readrtf(QStringView source, QTextDocument &document, RtfReading *reading)
     option.setTabStopDistance(720 / twipsperpixel); // half an inch unless the source says otherwise
     document.setDefaultTextOption(option);
     QTextCursor cursor(&document);
+    // One edit for the whole read: the document settles once, not after every piece of text.
+    cursor.beginEditBlock();
     Reader(source, cursor, true, reading).run();
+    cursor.endEditBlock();
     document.setUndoRedoEnabled(undo);
     document.setModified(false);
     return true;

@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantMap>
@@ -82,6 +83,13 @@ public:
     // alongside, when given, runs inside the stamp's transaction: the stamp commits only with it.
     bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr,
                       const std::function<bool(QString *error)> &alongside = {}) const;
+
+    // The scheduled letters (message ids) whose stamps this kind's database holds (a letter batch cut
+    // short); empty, with the reason, when they cannot be read.
+    std::optional<QSet<qint64>> letterstamps(QString *error = nullptr) const;
+    // Notes a letter's stamp; run alongside its stampcontact, so the two commit together.
+    bool noteletterstamp(qint64 messageid, QString *error = nullptr) const;
+    bool forgetletterstamps(const QSet<qint64> &messageids, QString *error = nullptr) const;
 
     // The records whose field is at least the value (compared as stored), ordered by the fields.
     View atleastview(const QString &field, const QVariant &least, const QStringList &order) const;

@@ -27,10 +27,15 @@ const std::vector<Step> &steps()
         {"listings.mdb", 2, R"(CREATE INDEX IF NOT EXISTS listings_flag ON "table" (Flag))"},
         {"prospect.mdb", 2, R"(CREATE INDEX IF NOT EXISTS prospect_flag ON "table" (Flag))"},
         {"sold.mdb", 2, R"(CREATE INDEX IF NOT EXISTS sold_flag ON "table" (Flag))"},
-        // The letter batch marks a letter whose job is going out, so a pass cut short never prints it
-        // again unasked.
+        // The letter batch marks a letter whose job is going out (1) and once it is printed (2), so a
+        // pass cut short never prints it again unasked.
         {"messagedata.mdb", 3,
-         R"(ALTER TABLE "table" ADD COLUMN jobstarted INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (jobstarted IN (0, 1)))"},
+         R"(ALTER TABLE "table" ADD COLUMN jobstate INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (jobstate IN (0, 1, 2)))"},
+        // The scheduled letters whose contact stamp a customer database holds, written with the
+        // stamps, so a pass cut short never stamps a letter twice.
+        {"listings.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
+        {"prospect.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
+        {"sold.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
     };
     return all;
 }

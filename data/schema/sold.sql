@@ -1,4 +1,4 @@
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- Closed sales: the customer block, the sold property, the agent's part in the sale, the other
 -- agents and the money made (dollars; commissionrate in percent). netcommission is stored as the
@@ -68,3 +68,7 @@ CREATE INDEX sold_datesold ON "table" (datesold, last, first);
 CREATE INDEX sold_name ON "table" (last, first);
 CREATE INDEX sold_datenextcontact ON "table" (datenextcontact);
 CREATE INDEX sold_flag ON "table" (Flag);
+
+-- The scheduled letters (message ids) whose contact stamp is written here: the letter batch adds
+-- them in the stamps' own transaction and removes them once the letters are off the schedule.
+CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY);

@@ -296,7 +296,7 @@ void TestDatabase::olderfilesareupgraded_data()
     QTest::addColumn<QString>("column"); // added by the upgrade, with its default on the rows there were
     QTest::newRow("messages") << "messagedata.mdb"
                               << "message_unseen"
-                              << "jobstarted";
+                              << "jobstate";
     QTest::newRow("listings") << "listings.mdb"
                               << "listings_flag" << QString();
     QTest::newRow("sold") << "sold.mdb"

@@ -220,6 +220,8 @@ private slots:
     void lockedcustomersstillcount();
     void killedpassprintsonce_data();
     void killedpassprintsonce();
+    void markedlettersarefinished_data();
+    void markedlettersarefinished();
 };
 
 // Every kind of outcome in one pass: letters in date and time order, the stamps, the messages left
@@ -552,7 +554,7 @@ void tst_followupletters::killedpassprintsonce_data()
             << QStringLiteral("begin %1").arg(job) << true << name;
         QTest::newRow(qPrintable(QStringLiteral("job %1 printed, not stamped").arg(job)))
             << QStringLiteral("end %1").arg(job) << true << name;
-        QTest::newRow(qPrintable(QStringLiteral("letter %1 stamped").arg(job)))
+        QTest::newRow(qPrintable(QStringLiteral("stamps up to letter %1 written, not committed").arg(job)))
             << QStringLiteral("stamp %1").arg(job) << true << QString();
     }
     QTest::newRow("job 2 sent, nothing printed, taken off") << "begin 2" << false << "Bob";
@@ -614,6 +616,51 @@ void tst_followupletters::killedpassprintsonce()
                  qPrintable(name + QStringLiteral(" stamped %1 times").arg(stamps)));
     }
     QCOMPARE(messageids(), QStringList());
+}
+
+void tst_followupletters::markedlettersarefinished_data()
+{
+    QTest::addColumn<int>("jobstate"); // as a pass cut short left it
+    QTest::addColumn<bool>("noted");   // the customer database notes its stamp (stamped, not yet removed)
+    QTest::addColumn<int>("stamps");   // "Sent Letter" entries afterwards
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("printed, stamp committed") << 2 << true << 1 << false;
+    QTest::newRow("printed, not stamped") << 2 << false << 1 << false;
+    QTest::newRow("printed and stamped, mark not yet written") << 1 << true << 1 << false;
+    QTest::newRow("job sent") << 1 << false << 1 << true;
+}
+
+// Letters a pass left marked are finished without printing when they were printed, stamped once
+// in all, and asked about only when their job went out unfinished.
+void tst_followupletters::markedlettersarefinished()
+{
+    QFETCH(int, jobstate);
+    QFETCH(bool, noted);
+    QFETCH(int, stamps);
+    QFETCH(bool, asked);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    addperson(folder, 1, 1, QStringLiteral("Ann"), true,
+              noted ? QStringLiteral("6/16/2025: Sent Letter\r\nolder entry") : QStringLiteral("older entry"));
+    addletter(folder, 7, 5, today, QStringLiteral("08:00"), 1);
+    folder.sql(QStringLiteral("messagedata.mdb"), QStringLiteral(R"(UPDATE "table" SET jobstate = ?)"), {jobstate});
+    if (noted)
+        folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("INSERT INTO letterstamps VALUES (7)"));
+    // A stamp noted for a letter long gone is forgotten, so a new letter given its id is stamped.
+    folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("INSERT INTO letterstamps VALUES (3)"));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+
+    runfollowupletters();
+
+    QCOMPARE(recording->jobs, asked ? 1 : 0);
+    QCOMPARE(folder.dialogs().calls.size(), asked ? 2 : 1);
+    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("%1 Letters Printed").arg(asked ? 1 : 0));
+    QCOMPARE(
+        storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString().count(QStringLiteral("Sent Letter")),
+        stamps);
+    QCOMPARE(messageids(), QStringList());
+    QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"), QStringLiteral("SELECT COUNT(*) FROM letterstamps")),
+             QVariant(0));
 }
 
 // Run with KELDO_CHILD_BATCH set, the executable is the child process of killedpassprintsonce.
