@@ -1,8 +1,9 @@
 // The daily letter batch on a day with many letters due: the whole pass (due list, one look-up per
-// letter, template read and merge, print to PDF, contact stamp, removal) against printing the same
-// merged letters to PDF with nothing else, in the same run.
+// letter, template read and merge, print to PDF, the schedule's mark, contact stamp and removal)
+// against merging and printing the same letters alone, each its own job to PDF as in the pass, in
+// the same run, rounds interleaved. Each round schedules the letters afresh and clears the stamps.
 //
-//   bench_letters [letters] [program data folder]
+//   bench_letters [letters, 1000] [program data folder]
 
 #include "bench/benchsupport.h"
 #include "core/printing/printer.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -34,12 +34,33 @@ public:
     void message(QWidget *, const QString &, const QString &) override {}
 };
 
-double milliseconds(const std::function<void()> &work)
+// The letters due, one per listing, over the last days and hours; the listings' stamps cleared.
+void schedule(const QString &folder, int letters)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
+    bench::BareConnection listings(QDir(folder).filePath(QStringLiteral("data/listings.mdb")));
+    listings.exec(QStringLiteral("UPDATE \"table\" SET includeinprinting = 1, contacthistory = '', "
+                                 "datelastcontact = NULL"));
+    bench::BareConnection messages(QDir(folder).filePath(QStringLiteral("data/messagedata.mdb")));
+    messages.exec(QStringLiteral("BEGIN"));
+    messages.exec(QStringLiteral("DELETE FROM \"table\""));
+    for (int i = 1; i <= letters; ++i)
+        messages.exec(QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, "
+                                     "messagedate, messagetime, letterpath) VALUES (%1, 5, %1, 'Sent Letter', "
+                                     "'2025-06-%2', '%3:00', 'C:\\Letters\\Thank You.rtf')")
+                          .arg(i)
+                          .arg(1 + i % 16, 2, 10, QChar(u'0'))
+                          .arg(8 + i % 10, 2, 10, QChar(u'0')));
+    messages.exec(QStringLiteral("COMMIT"));
+}
+
+// Each round's PDF files go to a fresh folder, so no round numbers its files past another's.
+void printto(const QString &folder, const QString &name)
+{
+    static int round = 0;
+    const QString out = QDir(folder).filePath(QStringLiteral("out/%1").arg(++round));
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    setprinterbackend(pdfbackend(QDir(out).filePath(name)));
 }
 
 } // namespace
@@ -60,49 +81,45 @@ int main(int argc, char **argv)
     if (!bench::openlistingbook(folder.path(), args, today))
         return 1;
     QDir().mkpath(folder.filePath(QStringLiteral("letters")));
-    QDir().mkpath(folder.filePath(QStringLiteral("out")));
     const QString shippedletters = args.shipped + QStringLiteral("/../letters/Thank You.rtf");
     if (!QFile::copy(shippedletters, folder.filePath(QStringLiteral("letters/Thank You.rtf")))) {
         std::fprintf(stderr, "no template at %s\n", qPrintable(shippedletters));
         return 1;
     }
-    {
-        bench::BareConnection listings(folder.filePath(QStringLiteral("data/listings.mdb")));
-        listings.exec(QStringLiteral("UPDATE \"table\" SET includeinprinting = 1"));
-        bench::BareConnection messages(folder.filePath(QStringLiteral("data/messagedata.mdb")));
-        messages.exec(QStringLiteral("BEGIN"));
-        for (int i = 1; i <= letters; ++i)
-            messages.exec(QStringLiteral("INSERT INTO \"table\" (messageid, messagetype, customerid, messagetext, "
-                                         "messagedate, messagetime, letterpath) VALUES (%1, 5, %1, 'Sent Letter', "
-                                         "'2025-06-%2', '%3:00', 'C:\\Letters\\Thank You.rtf')")
-                              .arg(i)
-                              .arg(1 + i % 16, 2, 10, QChar(u'0'))
-                              .arg(8 + i % 10, 2, 10, QChar(u'0')));
-        messages.exec(QStringLiteral("COMMIT"));
-    }
+    schedule(folder.path(), letters);
 
-    // The same letters merged beforehand, in the pass's order: the baseline only prints them.
-    const QString templatepath = folder.filePath(QStringLiteral("letters/Thank You.rtf"));
-    RichTextBox box;
-    loadtemplate(box, templatepath);
-    const QString source = box.textrtf();
-    QStringList merged;
+    // The baseline's letters: the same customers in the pass's order, read beforehand.
+    QList<QSqlRecord> customers;
     for (const StoredMessage &m : dueletters(today).value_or(QVector<StoredMessage>()))
-        merged << mergeletter(source, RecordStore(customerkind::listing).read(m.customerid).value_or(QSqlRecord()),
-                              TagOrder::Listing, QString());
+        customers << RecordStore(customerkind::listing).read(m.customerid).value_or(QSqlRecord());
+    const QString templatepath = folder.filePath(QStringLiteral("letters/Thank You.rtf"));
     const LetterMargins margins = preferencemargins();
+    RichTextBox box;
 
-    setprinterbackend(pdfbackend(folder.filePath(QStringLiteral("out/baseline.pdf"))));
-    const double baseline = milliseconds([&] {
-        for (const QString &letter : merged)
-            printmerged(box, letter, margins);
-    });
-    setprinterbackend(pdfbackend(folder.filePath(QStringLiteral("out/batch.pdf"))));
-    const double batch = milliseconds([] { runfollowupletters(); });
-
-    const qint64 left = dueletters(today).value_or(QVector<StoredMessage>()).size();
-    std::printf("letter batch, %d letters to PDF: %.0f ms; the same merged letters printed alone: %.0f ms\n",
-                int(merged.size()), batch, baseline);
-    std::printf("ratio %.2fx (target 1.5x); letters left scheduled: %lld\n", batch / baseline, left);
+    qint64 left = 0;
+    const std::vector<bench::Timing> timings = bench::interleave(
+        {
+            {QStringLiteral("merge and print alone (baseline)"),
+             [&] {
+                 loadtemplate(box, templatepath);
+                 const QString source = box.textrtf();
+                 for (const QSqlRecord &record : std::as_const(customers))
+                     printmerged(box, mergeletter(source, record, TagOrder::Listing, QString()), margins);
+             },
+             [&] { printto(folder.path(), QStringLiteral("baseline.pdf")); }},
+            {QStringLiteral("letter batch"),
+             [&] {
+                 runfollowupletters();
+                 left += dueletters(today).value_or(QVector<StoredMessage>()).size();
+             },
+             [&] {
+                 schedule(folder.path(), letters);
+                 printto(folder.path(), QStringLiteral("batch.pdf"));
+             },
+             2},
+        },
+        5);
+    bench::report(QStringLiteral("Letter batch, %1 letters to PDF").arg(customers.size()), timings);
+    std::printf("letters left scheduled after the passes: %lld\n", left);
     return left == 0 ? 0 : 1;
 }

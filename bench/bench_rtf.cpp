@@ -1,36 +1,36 @@
-// Rich text on a long letter book: reading RTF into a document and writing it back, against putting
-// the same text into a document as plain text and reading it out again, in the same run.
+// Rich text on a long letter book: reading RTF into a document grows with the source's size alone.
+// A source ten times as long must read in at most twelve times as long, in the same run, rounds
+// interleaved; reading a tenth of it is the baseline. Writing the document back is timed alongside.
 //
-//   bench_rtf [paragraphs]
+//   bench_rtf [paragraphs, 40000] [rounds, 5]
 
+#include "bench/benchsupport.h"
 #include "core/richtext/rtfreader.h"
 #include "core/richtext/rtfwriter.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace keldo;
 
 namespace {
 
-// The median of five runs, in milliseconds.
-double median(const std::function<void()> &run)
+// A letter paragraph with a few format changes, a tag and characters beyond ASCII.
+QString lettersource(int paragraphs)
 {
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[2];
+    QString source = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+                                    "{\\colortbl;\\red0\\green0\\blue255;}\n");
+    const QString paragraph =
+        QStringLiteral("\\pard\\qj\\sa120 Dear \\b <firstname>\\b0 , thank you for the visit to "
+                       "{\\i 12 Elm Street} on \\cf1 Sunday\\cf0 ; the caf\\'e9 \\u8212? is next door.\\par\n");
+    source.reserve(source.size() + paragraph.size() * paragraphs + 1);
+    for (int i = 0; i < paragraphs; ++i)
+        source += paragraph;
+    source += u'}';
+    return source;
 }
 
 } // namespace
@@ -39,34 +39,33 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication application(argc, argv);
-    const int paragraphs = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
+    const int small = argc > 1 ? std::max(1, atoi(argv[1])) : 40000;
+    const int rounds = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
+    const int large = small * 10;
 
-    // A letter paragraph with a few format changes, a tag and characters beyond ASCII.
-    QString source = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
-                                    "{\\colortbl;\\red0\\green0\\blue255;}\n");
-    QString plain;
-    for (int i = 0; i < paragraphs; ++i) {
-        source +=
-            QStringLiteral("\\pard\\qj\\sa120 Dear \\b <firstname>\\b0 , thank you for the visit to "
-                           "{\\i 12 Elm Street} on \\cf1 Sunday\\cf0 ; the caf\\'e9 \\u8212? is next door.\\par\n");
-        plain += QStringLiteral("Dear <firstname>, thank you for the visit to 12 Elm Street on Sunday; the caf\u00e9 "
-                                "\u2014 is next door.\n");
-    }
-    source += u'}';
-
-    QTextDocument document;
-    const double baseline = median([&] {
-        QTextDocument copy;
-        copy.setPlainText(plain);
-        (void)copy.toPlainText();
-    });
-    const double reading = median([&] { readrtf(source, document); });
+    const QString smallsource = lettersource(small);
+    const QString largesource = lettersource(large);
     QString written;
-    const double writing = median([&] { written = writertf(document); });
+    const auto read = [](const QString &source) {
+        QTextDocument document;
+        readrtf(source, document);
+        return document.blockCount();
+    };
+    QTextDocument largedocument;
+    readrtf(largesource, largedocument);
 
-    std::printf("paragraphs %d, source %lld characters\n", paragraphs, static_cast<long long>(source.size()));
-    std::printf("plain text in and out (baseline): %8.1f ms\n", baseline);
-    std::printf("read RTF:                         %8.1f ms  %5.1f x baseline\n", reading, reading / baseline);
-    std::printf("write RTF:                        %8.1f ms  %5.1f x baseline\n", writing, writing / baseline);
+    const std::vector<bench::Timing> timings = bench::interleave(
+        {
+            {QStringLiteral("read %1 paragraphs (baseline)").arg(small), [&] { (void)read(smallsource); }},
+            {QStringLiteral("read %1 paragraphs").arg(large), [&] { (void)read(largesource); }, {}, 12},
+            {QStringLiteral("write %1 paragraphs").arg(large), [&] { written = writertf(largedocument); }},
+        },
+        rounds);
+    bench::report(QStringLiteral("RTF, %1 and %2 paragraphs (%3 and %4 characters)")
+                      .arg(small)
+                      .arg(large)
+                      .arg(smallsource.size())
+                      .arg(largesource.size()),
+                  timings);
     return written.isEmpty() ? 1 : 0;
 }

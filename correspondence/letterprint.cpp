@@ -2,6 +2,7 @@
 
 #include "core/printing/printrichtext.h"
 #include "core/richtext/richtextbox.h"
+#include "core/richtext/rtfreader.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 
@@ -34,10 +35,21 @@ bool marginsleaveroom(const LetterMargins &m)
     return std::isfinite(m.left + m.top + m.right + m.bottom) && roomtoprint(m.left, m.top, m.right, m.bottom);
 }
 
-bool loadtemplate(RichTextBox &box, const QString &path, QString *error)
+bool loadtemplate(RichTextBox &box, const QString &path, QString *error,
+                  const std::function<void(qsizetype read, qsizetype total)> &progress)
 {
     // The box reads it as an outside file: a pipe, a device, a folder or a file too large is refused.
-    return box.loadfile(path, error);
+    RtfReading reading;
+    reading.progress = progress;
+    if (!box.loadfile(path, error, &reading))
+        return false;
+    if (reading.toodeep) {
+        box.clear();
+        if (error)
+            *error = QStringLiteral("The letter's groups nest too deeply to be read.");
+        return false;
+    }
+    return true;
 }
 
 bool printmerged(RichTextBox &box, const QString &merged, const LetterMargins &m)

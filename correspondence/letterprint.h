@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What the letter window and the daily letter batch share to print a merged letter.
 namespace keldo {
 
@@ -22,8 +24,11 @@ bool marginsleaveroom(const LetterMargins &margins);
 inline const char *const nomarginroom = "The margins leave no room to print on the page. Nothing was printed.";
 
 // Loads a template into the box. A path that is not a regular file (a folder, a device, a pipe)
-// is refused before it is opened. False with the reason, leaving the box as it was.
-bool loadtemplate(RichTextBox &box, const QString &path, QString *error = nullptr);
+// is refused before it is opened. False with the reason, leaving the box as it was; a template whose
+// groups nest deeper than the reader keeps would print without their text, and is refused once read,
+// leaving the box empty. progress, when given, is called now and then while a long template is read.
+bool loadtemplate(RichTextBox &box, const QString &path, QString *error = nullptr,
+                  const std::function<void(qsizetype read, qsizetype total)> &progress = {});
 
 // Puts the merged source into the box and prints it as one job. False when the job failed.
 bool printmerged(RichTextBox &box, const QString &merged, const LetterMargins &margins);

@@ -5,6 +5,8 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -132,6 +134,7 @@ StoredMessage messagefromrecord(const QSqlRecord &record)
     m.messagetime = fromsorttime(record.value(QStringLiteral("messagetime")).toString());
     m.messageflag = record.value(QStringLiteral("messageflag")).toInt() != 0;
     m.letterpath = record.value(QStringLiteral("letterpath")).toString();
+    m.job = StoredMessage::Job(quint8(std::clamp(record.value(QStringLiteral("jobstate")).toInt(), 0, 2)));
     return m;
 }
 
@@ -212,6 +215,56 @@ bool deletedueletters(const QDate &today, QString *error)
     if (!execute(db, QStringLiteral("DELETE FROM %1 WHERE messagetype > ? AND messagedate <= ?").arg(db.quotedtable()),
                  {int(MessageType::generalreminder), isodate(today)}, error))
         return false;
+    return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
+}
+
+bool schedulewritable(QString *error)
+{
+    QSqlQuery query(state().message_db.handle());
+    // Kept by the file once set; where it cannot be set now, the rollback journal serves as well.
+    query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    // A write lock taken and given back at once: the same wait for another program as a change.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(error, query.lastError().text());
+    query.exec(QStringLiteral("ROLLBACK"));
+    return true;
+}
+
+bool recordletterjobs(std::optional<qint64> printed, std::optional<qint64> goingout, QString *error)
+{
+    const Database &db = state().message_db;
+    Transaction transaction(db);
+    const QString sql = QStringLiteral("UPDATE %1 SET jobstate = ? WHERE messageid = ?").arg(db.quotedtable());
+    if (printed && !execute(db, sql, {int(StoredMessage::Job::printed), *printed}, error))
+        return false;
+    if (goingout) {
+        QSqlQuery query(db.handle());
+        query.prepare(sql);
+        query.addBindValue(int(StoredMessage::Job::goingout));
+        query.addBindValue(*goingout);
+        if (!query.exec())
+            return fail(error, query.lastError().text());
+        if (query.numRowsAffected() != 1)
+            return fail(error, QStringLiteral("The letter is no longer scheduled."));
+    }
+    return transaction.commit() || fail(error, QStringLiteral("The schedule could not be written."));
+}
+
+bool unmarkletterjob(qint64 messageid)
+{
+    return updaterecord(state().message_db, keyfield, messageid,
+                        {{QStringLiteral("jobstate"), int(StoredMessage::Job::scheduled)}});
+}
+
+bool deletemessages(const QList<qint64> &messageids, QString *error)
+{
+    const Database &db = state().message_db;
+    Transaction transaction(db);
+    for (const qint64 id : messageids) {
+        if (!deleterecord(db, keyfield, id, error))
+            return false;
+    }
     return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
 }
 

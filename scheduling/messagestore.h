@@ -76,6 +76,9 @@ struct StoredMessage {
     QTime messagetime;
     bool messageflag = false;
     QString letterpath;
+    // How far the letter batch got with a scheduled letter (jobstate).
+    enum class Job : quint8 { scheduled = 0, goingout = 1, printed = 2 };
+    Job job = Job::scheduled;
 };
 
 // The id the next stored message takes: one more than the largest stored or given out before on the
@@ -116,6 +119,19 @@ View duelettersview(const QDate &today);
 std::optional<QVector<StoredMessage>> dueletters(const QDate &today, QString *error = nullptr);
 // Deletes every scheduled letter dated today or earlier, in one transaction; reminders stay.
 bool deletedueletters(const QDate &today, QString *error = nullptr);
+
+// False, with the reason, when the messages database cannot take a change now (another program
+// holds it); nothing is changed either way. Makes the database keep a write-ahead log, so that each
+// change of the letter batch costs one sync of the disk.
+bool schedulewritable(QString *error = nullptr);
+// In one durable change: the letter printed (when given) is marked printed, and the letter going out
+// (when given) as going out. False when it cannot be written or the letter going out is no longer
+// scheduled.
+bool recordletterjobs(std::optional<qint64> printed, std::optional<qint64> goingout, QString *error = nullptr);
+// A letter whose job failed is scheduled as before.
+bool unmarkletterjob(qint64 messageid);
+// Takes these messages off the schedule in one transaction.
+bool deletemessages(const QList<qint64> &messageids, QString *error = nullptr);
 
 // Shown to the user when a message cannot be stored.
 void reportmessageerror(QWidget *parent = nullptr);

@@ -53,7 +53,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selchange);
 }
 
-bool RichTextBox::loadfile(const QString &path, QString *error)
+bool RichTextBox::loadfile(const QString &path, QString *error, RtfReading *reading)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -66,7 +66,7 @@ bool RichTextBox::loadfile(const QString &path, QString *error)
     const QString source = rtffrombytes(*bytes);
     if (!isrtf(source))
         return fail(QStringLiteral("The file is not a rich-text (RTF) file."));
-    readrtf(source, *document());
+    readrtf(source, *document(), reading);
     moveCursor(QTextCursor::Start);
     return true;
 }

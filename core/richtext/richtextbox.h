@@ -10,6 +10,8 @@ class QMimeData;
 
 namespace keldo {
 
+struct RtfReading;
+
 // The program's rich-text box: an editor whose content is read and written as rich text (RTF),
 // for the documentation viewer, the letter windows and the word processor. Positions are the
 // document's: each paragraph mark counts as one character. Plain text is given with CR LF between
@@ -22,7 +24,8 @@ public:
 
     // Loads a rich-text file in place of the content. False, with the reason in *error and the
     // content as it was, when the file cannot be read or is not rich text.
-    bool loadfile(const QString &path, QString *error = nullptr);
+    // reading, when given, follows the read (progress) and tells what it left out.
+    bool loadfile(const QString &path, QString *error = nullptr, RtfReading *reading = nullptr);
     // Saves the content as rich text, replacing the file. False with the reason when it cannot.
     bool savefile(const QString &path, QString *error = nullptr) const;
 

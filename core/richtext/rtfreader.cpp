@@ -402,8 +402,9 @@ QString sanitized(const QString &text)
 
 class Reader {
 public:
-    Reader(QStringView source, QTextCursor &cursor, bool wholedocument)
-        : m_source(source), m_cursor(cursor), m_whole(wholedocument)
+    Reader(QStringView source, QTextCursor &cursor, bool wholedocument, RtfReading *reading)
+        : m_source(source), m_cursor(cursor), m_whole(wholedocument), m_reading(reading),
+          m_blockformat(cursor.blockFormat()), m_blockcharformat(cursor.blockCharFormat())
     {
     }
 
@@ -427,12 +428,14 @@ private:
     void finishpicture(const PictureState &picture);
     void skipbinary(qint64 count);
     QTextCharFormat charformat(const CharState &ch) const;
+    void setblockcharformat(const QTextCharFormat &format);
     QTextBlockFormat blockformat(const ParaState &para) const;
 
     QStringView m_source;
     qsizetype m_pos = 0;
     QTextCursor &m_cursor;
     bool m_whole;
+    RtfReading *m_reading;
 
     std::vector<State> m_stack; // enclosing groups' states
     State m_state;
@@ -457,6 +460,13 @@ private:
     bool m_madeblock = false;       // a paragraph was started by the source (insertion)
     ParaState m_contentpara;        // paragraph properties when the paragraph's last text came
     bool m_pagebreaknext = false;   // the current paragraph follows a \page
+    // The current paragraph's formats as last set: the same format is not set again. Paragraphs of a
+    // long letter mostly repeat the one before.
+    QTextBlockFormat m_blockformat;
+    QTextCharFormat m_blockcharformat;
+    // Formats made for the last few character states (a handful recur through a whole letter);
+    // dropped when the font or colour table grows.
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formats;
     bool m_done = false;
 };
 
@@ -466,7 +476,15 @@ void Reader::run()
     // Blanks before the first brace are allowed; isrtf has checked what follows.
     while (m_pos < n && m_source[m_pos] != u'{')
         ++m_pos;
+    // The caller hears of a long read every so many characters, enough for a progress box to move.
+    constexpr qsizetype progressstep = 1 << 16;
+    const bool following = m_reading && m_reading->progress;
+    qsizetype nextprogress = progressstep;
     while (m_pos < n && !m_done) {
+        if (following && m_pos >= nextprogress) {
+            m_reading->progress(m_pos, n);
+            nextprogress = m_pos + progressstep;
+        }
         const QChar c = m_source[m_pos++];
         switch (c.unicode()) {
         case '{':
@@ -505,6 +523,8 @@ void Reader::opengroup()
     m_skip = 0;
     if (m_overflow > 0 || m_stack.size() >= maxdepth) {
         ++m_overflow;
+        if (m_reading)
+            m_reading->toodeep = true;
         return;
     }
     m_stack.push_back(m_state);
@@ -988,7 +1008,11 @@ void Reader::startblockifpending()
     if (!m_breakpending)
         return;
     m_breakpending = false;
-    m_cursor.insertBlock();
+    // As insertBlock() does, without asking the document for the paragraph's format.
+    QTextCharFormat charformat = m_cursor.charFormat();
+    charformat.clearProperty(QTextFormat::ObjectType);
+    m_cursor.insertBlock(m_blockformat, charformat);
+    m_blockcharformat = charformat;
     m_madeblock = true;
     m_blockhascontent = false;
 }
@@ -998,7 +1022,7 @@ void Reader::endparagraph()
     flush();
     startblockifpending();
     applyblockformat(m_state.para);
-    m_cursor.setBlockCharFormat(charformat(m_state.ch));
+    setblockcharformat(charformat(m_state.ch));
     m_breakpending = true;
 }
 
@@ -1017,7 +1041,18 @@ void Reader::applyblockformat(const ParaState &para)
     if (m_pagebreaknext)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     m_pagebreaknext = false;
+    if (format == m_blockformat)
+        return;
     m_cursor.setBlockFormat(format);
+    m_blockformat = format;
+}
+
+void Reader::setblockcharformat(const QTextCharFormat &format)
+{
+    if (format == m_blockcharformat)
+        return;
+    m_cursor.setBlockCharFormat(format);
+    m_blockcharformat = format;
 }
 
 void Reader::committfont()
@@ -1030,6 +1065,7 @@ void Reader::committfont()
         return;
     if (m_fonts.size() < maxfonts || m_fonts.contains(m_fontnumber))
         m_fonts.insert(m_fontnumber, name);
+    m_formats.clear();
 }
 
 void Reader::commitcolor()
@@ -1041,6 +1077,7 @@ void Reader::commitcolor()
             m_colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
     }
     m_red = m_green = m_blue = -1;
+    m_formats.clear();
 }
 
 void Reader::finishpicture(const PictureState &picture)
@@ -1082,6 +1119,11 @@ void Reader::finishpicture(const PictureState &picture)
 
 QTextCharFormat Reader::charformat(const CharState &ch) const
 {
+    constexpr std::size_t kept = 16;
+    for (const auto &[state, made] : m_formats) {
+        if (state == ch)
+            return made;
+    }
     QTextCharFormat format;
     const QString family = m_fonts.value(ch.font >= 0 ? ch.font : m_deffont);
     if (!family.isEmpty())
@@ -1103,6 +1145,9 @@ QTextCharFormat Reader::charformat(const CharState &ch) const
         format.setFontCapitalization(QFont::AllUppercase);
     else if (ch.caps == 2)
         format.setFontCapitalization(QFont::SmallCaps);
+    if (m_formats.size() >= kept)
+        m_formats.erase(m_formats.begin());
+    m_formats.emplace_back(ch, format);
     return format;
 }
 
@@ -1155,7 +1200,7 @@ QString rtffrombytes(const QByteArray &bytes)
     return decodewindows1252(bytes);
 }
 
-bool readrtf(QStringView source, QTextDocument &document)
+bool readrtf(QStringView source, QTextDocument &document, RtfReading *reading)
 {
     if (!isrtf(source))
         return false;
@@ -1167,7 +1212,10 @@ bool readrtf(QStringView source, QTextDocument &document)
     option.setTabStopDistance(720 / twipsperpixel); // half an inch unless the source says otherwise
     document.setDefaultTextOption(option);
     QTextCursor cursor(&document);
-    Reader(source, cursor, true).run();
+    // One edit for the whole read: the document settles once, not after every piece of text.
+    cursor.beginEditBlock();
+    Reader(source, cursor, true, reading).run();
+    cursor.endEditBlock();
     document.setUndoRedoEnabled(undo);
     document.setModified(false);
     return true;
@@ -1179,7 +1227,7 @@ bool insertrtf(QStringView source, QTextCursor &cursor)
         return false;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    Reader(source, cursor, false).run();
+    Reader(source, cursor, false, nullptr).run();
     cursor.endEditBlock();
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 class QTextCursor;
 class QTextDocument;
 
@@ -20,10 +22,18 @@ bool isrtf(QStringView source);
 // A rich-text file's bytes as reader input: raw bytes beyond ASCII are Windows-1252.
 QString rtffrombytes(const QByteArray &bytes);
 
+// What a caller may follow of one read.
+struct RtfReading {
+    // Called every so many characters of a long source: characters read so far, and in all.
+    std::function<void(qsizetype read, qsizetype total)> progress;
+    // Set when groups nested deeper than the reader keeps: their content was left out.
+    bool toodeep = false;
+};
+
 // Replaces the document's content with the source. The last paragraph mark of the source is the
 // document's own end, so "Hello\par}" is one paragraph. Returns false, leaving the document as it
 // was, when the source is not rich text.
-bool readrtf(QStringView source, QTextDocument &document);
+bool readrtf(QStringView source, QTextDocument &document, RtfReading *reading = nullptr);
 
 // Puts the source in place of the cursor's selection, keeping its paragraph marks (a trailing one
 // splits the paragraph at the cursor). Returns false, changing nothing, when it is not rich text.

@@ -3,6 +3,8 @@
 #include "core/storage/contactstamps.h"
 #include "core/storage/textrules.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtGlobal>
 
 #include <array>
@@ -162,7 +164,8 @@ std::optional<qint32> RecordStore::createwithnewid(QVariantMap values, QString *
     return id;
 }
 
-bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text, QString *error) const
+bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text, QString *error,
+                               const std::function<bool(QString *error)> &alongside) const
 {
     Transaction transaction(database());
     const std::optional<QSqlRecord> record = read(id);
@@ -177,6 +180,8 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
                              {QStringLiteral("contacthistory"), entry + old}};
     if (!updaterecord(database(), idfield, id, values, error))
         return false;
+    if (alongside && !alongside(error))
+        return false;
     if (!transaction.commit()) {
         if (error)
             *error = QStringLiteral("The contact could not be written.");
@@ -184,6 +189,41 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
     }
     Q_EMIT contactstamps().stamped(kind_->kind, id, day, entry.chopped(2));
     return true;
+}
+
+std::optional<QSet<qint64>> RecordStore::letterstamps(QString *error) const
+{
+    QSqlQuery query(database().handle());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT messageid FROM letterstamps"))) {
+        if (error)
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
+    QSet<qint64> ids;
+    while (query.next())
+        ids.insert(query.value(0).toLongLong());
+    return ids;
+}
+
+bool RecordStore::noteletterstamp(qint64 messageid, QString *error) const
+{
+    return execute(database(), QStringLiteral("INSERT OR REPLACE INTO letterstamps (messageid) VALUES (?)"),
+                   {messageid}, error);
+}
+
+bool RecordStore::forgetletterstamps(const QSet<qint64> &messageids, QString *error) const
+{
+    Transaction transaction(database());
+    for (const qint64 id : messageids) {
+        if (!execute(database(), QStringLiteral("DELETE FROM letterstamps WHERE messageid = ?"), {id}, error))
+            return false;
+    }
+    if (transaction.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("The letter stamps could not be written.");
+    return false;
 }
 
 View RecordStore::atleastview(const QString &field, const QVariant &least, const QStringList &order) const

@@ -5,10 +5,12 @@
 #include "core/storage/sharedstate.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // The record tables of the record windows, by kind, and the one place that changes their records.
@@ -78,7 +80,16 @@ public:
 
     // The contact stamp of a letter sent: datelastcontact becomes the day, and "M/d/yyyy: text" with
     // CR LF goes before the trimmed old history (newest first). Open windows are told (contactstamps()).
-    bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr) const;
+    // alongside, when given, runs inside the stamp's transaction: the stamp commits only with it.
+    bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr,
+                      const std::function<bool(QString *error)> &alongside = {}) const;
+
+    // The scheduled letters (message ids) whose stamps this kind's database holds (a letter batch cut
+    // short); empty, with the reason, when they cannot be read.
+    std::optional<QSet<qint64>> letterstamps(QString *error = nullptr) const;
+    // Notes a letter's stamp; run alongside its stampcontact, so the two commit together.
+    bool noteletterstamp(qint64 messageid, QString *error = nullptr) const;
+    bool forgetletterstamps(const QSet<qint64> &messageids, QString *error = nullptr) const;
 
     // The records whose field is at least the value (compared as stored), ordered by the fields.
     View atleastview(const QString &field, const QVariant &least, const QStringList &order) const;

@@ -31,6 +31,15 @@ const std::vector<Step> &steps()
         {"sold.mdb", 3,
          R"(CREATE INDEX IF NOT EXISTS sold_money ON "table" (datesold, sellingprice, commission, expenses, )"
          R"(netcommission))"},
+        // The letter batch marks a letter whose job is going out (1) and once it is printed (2), so a
+        // pass cut short never prints it again unasked.
+        {"messagedata.mdb", 3,
+         R"(ALTER TABLE "table" ADD COLUMN jobstate INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (jobstate IN (0, 1, 2)))"},
+        // The scheduled letters whose contact stamp a customer database holds, written with the
+        // stamps, so a pass cut short never stamps a letter twice.
+        {"listings.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
+        {"prospect.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
+        {"sold.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
     };
     return all;
 }

@@ -1,4 +1,4 @@
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- Current listings: the seller (customer block), the listed property and the listing terms.
 -- Property figures such as square feet or taxes are kept as typed text; only the price and the
@@ -64,3 +64,7 @@ CREATE INDEX listings_name ON "table" (last, first);
 CREATE INDEX listings_dateexpires ON "table" (dateexpires);
 CREATE INDEX listings_datenextcontact ON "table" (datenextcontact);
 CREATE INDEX listings_flag ON "table" (Flag);
+
+-- The scheduled letters (message ids) whose contact stamp is written here: the letter batch adds
+-- them in the stamps' own transaction and removes them once the letters are off the schedule.
+CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY);

@@ -1,9 +1,11 @@
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- Reminders (types 1 to 4) and scheduled letters (types 5 to 7). messageid is given by the program
 -- (one more than the largest it knows of), not by the database. Date and time are ISO text so that
 -- they sort and compare; a time that is not HH:MM is refused, as the scheduler expects. A null
--- written to another column stores its default ('' or 0) instead.
+-- written to another column stores its default ('' or 0) instead. jobstate is the letter batch's
+-- progress on a scheduled letter: 1 from the moment its job is sent, 2 once it is printed and its
+-- contact stamp is due, until the letter is taken off the schedule.
 CREATE TABLE "table" (
     messageid   INTEGER PRIMARY KEY,
     messagetype INTEGER NOT NULL,
@@ -12,7 +14,8 @@ CREATE TABLE "table" (
     messagedate TEXT    NOT NULL CHECK (messagedate GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]'),
     messagetime TEXT    NOT NULL CHECK (messagetime GLOB '[0-2][0-9]:[0-5][0-9]'),
     messageflag INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (messageflag IN (0, 1)),
-    letterpath  TEXT    NOT NULL ON CONFLICT REPLACE DEFAULT ''
+    letterpath  TEXT    NOT NULL ON CONFLICT REPLACE DEFAULT '',
+    jobstate    INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (jobstate IN (0, 1, 2))
 );
 
 CREATE INDEX message_due ON "table" (messagedate, messagetime);

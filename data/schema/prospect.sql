@@ -1,4 +1,4 @@
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- Prospects: the customer block, the home they have or want, 22 feature flags, prospect types and
 -- interest level. Room counts, areas and the price are numbers. Dates are ISO YYYY-MM-DD, optionally
@@ -114,3 +114,7 @@ CREATE INDEX prospect_dateacquired ON "table" (dateacquired, last, first);
 CREATE INDEX prospect_name ON "table" (last, first);
 CREATE INDEX prospect_datenextcontact ON "table" (datenextcontact);
 CREATE INDEX prospect_flag ON "table" (Flag);
+
+-- The scheduled letters (message ids) whose contact stamp is written here: the letter batch adds
+-- them in the stamps' own transaction and removes them once the letters are off the schedule.
+CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY);

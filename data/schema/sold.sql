@@ -69,3 +69,7 @@ CREATE INDEX sold_name ON "table" (last, first);
 CREATE INDEX sold_datenextcontact ON "table" (datenextcontact);
 CREATE INDEX sold_flag ON "table" (Flag);
 CREATE INDEX sold_money ON "table" (datesold, sellingprice, commission, expenses, netcommission);
+
+-- The scheduled letters (message ids) whose contact stamp is written here: the letter batch adds
+-- them in the stamps' own transaction and removes them once the letters are off the schedule.
+CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY);

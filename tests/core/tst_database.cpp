@@ -292,23 +292,31 @@ void TestDatabase::transactionrollsbackunlesscommitted()
 void TestDatabase::olderfilesareupgraded_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("index"); // made by the upgrade
+    QTest::addColumn<QString>("index");  // made by the upgrade
+    QTest::addColumn<QString>("column"); // added by the upgrade, with its default on the rows there were
     QTest::newRow("messages") << "messagedata.mdb"
-                              << "message_unseen";
+                              << "message_unseen"
+                              << "jobstate";
     QTest::newRow("listings") << "listings.mdb"
-                              << "listings_flag";
+                              << "listings_flag" << QString();
     QTest::newRow("sold") << "sold.mdb"
-                          << "sold_flag";
+                          << "sold_flag" << QString();
 }
 
-// A data folder from before an index existed gets it when the program opens the file, step by step,
-// and keeps its rows.
+// A data folder from before an index or a column existed gets it when the program opens the file,
+// step by step, and keeps its rows.
 void TestDatabase::olderfilesareupgraded()
 {
     QFETCH(QString, file);
     QFETCH(QString, index);
+    QFETCH(QString, column);
     test::ProgramFolder folder(false);
     folder.sql(file, QStringLiteral("DROP INDEX %1").arg(index));
+    if (!column.isEmpty()) {
+        folder.sql(file, QStringLiteral(R"(ALTER TABLE "table" DROP COLUMN %1)").arg(column));
+        folder.sql(file, R"(INSERT INTO "table" (messageid, messagetype, messagedate, messagetime) )"
+                         R"(VALUES (1, 5, '2025-06-16', '08:00'))");
+    }
     folder.sql(file, "PRAGMA user_version = 1");
     const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(index);
     QCOMPARE(folder.sqlvalue(file, count).toInt(), 0);
@@ -317,6 +325,8 @@ void TestDatabase::olderfilesareupgraded()
     QVERIFY2(db.open(folder.datapath(file), "table", &error), qPrintable(error));
     db.close();
     QCOMPARE(folder.sqlvalue(file, count).toInt(), 1);
+    if (!column.isEmpty())
+        QCOMPARE(folder.sqlvalue(file, QStringLiteral(R"(SELECT %1 FROM "table")").arg(column)), QVariant(0));
     QCOMPARE(folder.sqlvalue(file, "PRAGMA user_version").toInt(), schemaversion(file));
     // Opening it again changes nothing.
     QVERIFY(db.open(folder.datapath(file), "table", &error));

@@ -65,6 +65,8 @@ private slots:
     void staysstable();
     void survivestruncation();
     void survivesmutation();
+    void readingisfollowed_data();
+    void readingisfollowed();
 };
 
 void tst_rtfhostile::ends_data()
@@ -175,6 +177,41 @@ void tst_rtfhostile::survivesmutation()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void tst_rtfhostile::readingisfollowed_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("toodeep");
+    QTest::addColumn<bool>("followed"); // long enough to hear of its progress
+    QTest::newRow("groups past the limit")
+        << R"({\rtf1 a)" + QString(250, u'{') + "x" + QString(250, u'}') + "b}" << true << false;
+    QTest::newRow("past the limit, never closed")
+        << R"({\rtf1 a)" + QStringLiteral("{\\b ").repeated(300) << true << false;
+    QTest::newRow("groups within the limit")
+        << R"({\rtf1 a)" + QString(150, u'{') + "x" + QString(150, u'}') + "b}" << false << false;
+    QTest::newRow("long letter") << R"({\rtf1 )" + QStringLiteral("Dear {\\b reader}\\par ").repeated(20000) + "}"
+                                 << false << true;
+}
+
+// A caller learns that text nested too deeply was left out, and hears of a long read as it goes.
+void tst_rtfhostile::readingisfollowed()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, toodeep);
+    QFETCH(bool, followed);
+    RtfReading reading;
+    QList<qsizetype> heard;
+    reading.progress = [&](qsizetype read, qsizetype total) {
+        QCOMPARE(total, source.size());
+        heard << read;
+    };
+    QTextDocument document;
+    QVERIFY(readrtf(source, document, &reading));
+    QCOMPARE(reading.toodeep, toodeep);
+    QCOMPARE(!heard.isEmpty(), followed);
+    QVERIFY(std::is_sorted(heard.begin(), heard.end()));
+    QVERIFY(heard.isEmpty() || heard.last() < source.size());
 }
 
 QTEST_MAIN(tst_rtfhostile)

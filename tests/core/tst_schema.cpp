@@ -115,8 +115,9 @@ void tst_schema::database_data()
     QTest::newRow("zipcodes") << "zipcodes.mdb"
                               << "table" << QStringList{"z_city", "z_state", "z_zip"};
     QTest::newRow("messages") << "messagedata.mdb"
-                              << "table" << QStringList{"messageid",   "messagetype", "customerid",  "messagetext",
-                                                        "messagedate", "messagetime", "messageflag", "letterpath"};
+                              << "table"
+                              << QStringList{"messageid",   "messagetype", "customerid", "messagetext", "messagedate",
+                                             "messagetime", "messageflag", "letterpath", "jobstate"};
 }
 
 void tst_schema::database()
