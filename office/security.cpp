@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace keldo {
@@ -54,7 +55,33 @@ quint8 probeprinter()
     return QPrinterInfo::availablePrinters().isEmpty() ? 0 : 1;
 }
 
+// Asking the print system for its printers loads its plugin and may wait on its server, a good part
+// of start-up; nothing needs the answer before the main window is on screen, so the probe waits for
+// the window's first paint.
+class ProbeAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                state().printerok = probeprinter();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void probeprinterafterfirstpaint(QWidget &window)
+{
+    window.installEventFilter(new ProbeAfterFirstPaint(&window));
+}
 
 bool opendatabases(QString *error)
 {
@@ -72,7 +99,6 @@ bool opendatabases(QString *error)
     if (!loadpreferences(error))
         return false;
     filllabeltable(s);
-    s.printerok = probeprinter();
     restoreprinter();
     return true;
 }

@@ -37,8 +37,9 @@ private:
     QString error_;
 };
 
-// The start-up sequence: flags, the seven databases in order, preferences, the label table, the
-// printer probe. False with the reason when a database or the preferences cannot be read.
+// The start-up sequence: flags, the seven databases in order, preferences, the label table. The
+// printer probe of start-up runs once the main window is painted (probeprinterafterfirstpaint). False with the reason
+// when a database or the preferences cannot be read.
 bool opendatabases(QString *error);
 
 // Everything startprogram does before running the event loop: the password window (or the main
@@ -47,5 +48,8 @@ bool startup(const QString &programFolder);
 
 // Shows the main window; start-up calls it once the password is accepted.
 void showmainwindow();
+
+// Sets the printer flag once, after the window's first paint.
+void probeprinterafterfirstpaint(QWidget &window);
 
 } // namespace keldo

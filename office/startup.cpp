@@ -12,6 +12,7 @@ namespace keldo {
 void showmainwindow()
 {
     keepworkonendsignals();
+    probeprinterafterfirstpaint(form<Form1>());
     showform1();
 }
 
