@@ -4,36 +4,55 @@
 #include "core/storage/sharedstate.h"
 #include "office/security.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace keldo::bench {
 
-long rsskb()
+namespace {
+
+long statuskb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+} // namespace
+
+long rsskb()
+{
+    return statuskb("VmRSS:");
+}
+
+long peakrsskb()
+{
+    return statuskb("VmHWM:");
 }
 
 double timed(int runs, const std::function<void()> &work)
@@ -47,6 +66,64 @@ double timed(int runs, const std::function<void()> &work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+Spread spread(std::vector<double> figures)
+{
+    if (figures.empty())
+        return {};
+    std::sort(figures.begin(), figures.end());
+    const size_t n = figures.size();
+    const double median = n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
+    return {figures.front(), median, figures.back()};
+}
+
+std::vector<Timing> interleave(const std::vector<Work> &works, int rounds)
+{
+    rounds = std::max(rounds, 5);
+    std::vector<Timing> timings;
+    for (const Work &work : works)
+        timings.push_back({work.name, {}, {}, work.target});
+    for (int round = -1; round < rounds; ++round) {
+        for (size_t i = 0; i < works.size(); ++i) {
+            if (works[i].setup)
+                works[i].setup();
+            QElapsedTimer timer;
+            timer.start();
+            works[i].run();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            if (round >= 0)
+                timings[i].ms.push_back(ms);
+        }
+    }
+    for (Timing &timing : timings) {
+        for (size_t r = 0; r < timing.ms.size(); ++r)
+            timing.ratios.push_back(timing.ms[r] / std::max(timings.front().ms[r], 1e-6));
+    }
+    return timings;
+}
+
+void report(const QString &title, const std::vector<Timing> &timings)
+{
+    std::printf("%s (%zu interleaved rounds)\n", qPrintable(title), timings.empty() ? 0 : timings.front().ms.size());
+    std::printf("  %-52s %28s   %-24s %s\n", "", "ms: min / median / max", "ratio: min / median / max", "target");
+    for (const Timing &timing : timings) {
+        const Spread ms = spread(timing.ms);
+        const Spread ratio = spread(timing.ratios);
+        std::printf("  %-52s %8.1f / %8.1f / %8.1f   %5.2fx / %5.2fx / %5.2fx", qPrintable(timing.name), ms.min,
+                    ms.median, ms.max, ratio.min, ratio.median, ratio.max);
+        if (timing.target > 0)
+            std::printf("   %.2fx %s", timing.target, ratio.median <= timing.target ? "met" : "MISSED");
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+void painted(QWidget &window)
+{
+    window.show();
+    QCoreApplication::processEvents();
+    (void)window.grab();
 }
 
 void copydata(const QString &from, const QString &to)
@@ -166,10 +243,12 @@ bool openfilledfolder(const QString &folder, const Arguments &args, const QStrin
     return true;
 }
 
-BareConnection::BareConnection(const QString &file)
+BareConnection::BareConnection(const QString &file, Settings settings)
 {
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         std::fprintf(stderr, "bare connection: %s\n", sqlite3_errmsg(db_));
+    if (settings == Settings::Fast)
+        exec(QStringLiteral("PRAGMA mmap_size = 4294967296; PRAGMA cache_size = -524288"));
 }
 
 BareConnection::~BareConnection()
@@ -196,16 +275,27 @@ long long BareConnection::select(const QString &sql, const QVariantList &params)
             sqlite3_bind_text(statement, i + 1, bound.constData(), static_cast<int>(bound.size()), SQLITE_TRANSIENT);
         }
     }
-    long long characters = 0;
+    long long checksum = 0;
     const int columns = sqlite3_column_count(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
-            sqlite3_column_text(statement, c);
-            characters += sqlite3_column_bytes(statement, c);
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                checksum += sqlite3_column_int64(statement, c);
+                break;
+            case SQLITE_FLOAT:
+                checksum += static_cast<long long>(sqlite3_column_double(statement, c));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                if (const unsigned char *text = sqlite3_column_text(statement, c))
+                    checksum += sqlite3_column_bytes(statement, c) + text[0];
+            }
         }
     }
     sqlite3_finalize(statement);
-    return characters;
+    return checksum;
 }
 
 void BareConnection::exec(const QString &sql) const
@@ -215,6 +305,119 @@ void BareConnection::exec(const QString &sql) const
         std::fprintf(stderr, "bare statement: %s\n", message ? message : "?");
         sqlite3_free(message);
     }
+}
+
+namespace {
+
+// The SELECT's last ORDER BY terms with "+" in front, so no index can give the order.
+QString hideorder(const QString &sql)
+{
+    const qsizetype at = sql.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return sql;
+    const qsizetype start = at + 8;
+    static const QRegularExpression limit(QStringLiteral("^\\s+(LIMIT|OFFSET)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    qsizetype end = start;
+    for (; end < sql.size(); ++end) {
+        const QChar c = sql.at(end);
+        if (c == u'(')
+            ++depth;
+        if (c == u')' && --depth < 0)
+            break;
+        if (depth == 0 && limit.match(sql.mid(end)).hasMatch())
+            break;
+        if (c == u',' && depth == 0) {
+            terms << term.trimmed();
+            term.clear();
+        } else {
+            term += c;
+        }
+    }
+    terms << term.trimmed();
+    for (QString &t : terms) {
+        bool number = false;
+        t.section(u' ', 0, 0).toInt(&number);
+        if (!number && !t.startsWith(u'+'))
+            t.prepend(u'+');
+    }
+    return sql.left(start) + u' ' + terms.join(QStringLiteral(", ")) + u' ' + sql.mid(end);
+}
+
+// Every table named after FROM or JOIN read without its indexes.
+QString notindexed(const QString &sql)
+{
+    static const QRegularExpression table(
+        QStringLiteral("\\b(FROM|JOIN)\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)(\\s+AS\\s+[A-Za-z_][A-Za-z0-9_]*)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    qsizetype shift = 0;
+    auto matches = table.globalMatch(sql);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch m = matches.next();
+        out.insert(m.capturedEnd() + shift, QStringLiteral(" NOT INDEXED"));
+        shift += 12;
+    }
+    return out;
+}
+
+// The plans of plans(), each with a short name.
+std::vector<std::pair<QString, QString>> namedplans(const QString &sql)
+{
+    std::vector<std::pair<QString, QString>> all{{QStringLiteral("as written"), sql}};
+    for (const auto &[name, way] : {std::pair{QStringLiteral("order by +terms"), hideorder(sql)},
+                                    std::pair{QStringLiteral("NOT INDEXED"), notindexed(sql)}}) {
+        if (way != sql)
+            all.emplace_back(name, way);
+    }
+    return all;
+}
+
+} // namespace
+
+QStringList plans(const QString &sql)
+{
+    QStringList all;
+    for (const auto &plan : namedplans(sql))
+        all << plan.second;
+    return all;
+}
+
+Work fastestbare(const QString &file, const QStringList &candidates, const QVariantList &params, long long *checksum)
+{
+    struct Choice {
+        std::shared_ptr<BareConnection> connection;
+        QString sql;
+        QString name;
+    };
+    const std::shared_ptr<BareConnection> plain = std::make_shared<BareConnection>(file);
+    const std::shared_ptr<BareConnection> fast = std::make_shared<BareConnection>(file, BareConnection::Settings::Fast);
+    Choice best;
+    double besttime = std::numeric_limits<double>::max();
+    for (int c = 0; c < candidates.size(); ++c) {
+        for (const auto &[plan, sql] : namedplans(candidates[c])) {
+            for (const auto &connection : {plain, fast}) {
+                double fastest = std::numeric_limits<double>::max();
+                for (int trial = 0; trial < 2; ++trial) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    *checksum += connection->select(sql, params);
+                    fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
+                }
+                if (fastest < besttime) {
+                    besttime = fastest;
+                    best = {connection, sql,
+                            QStringLiteral("bare %1%2%3")
+                                .arg(candidates.size() > 1 ? QStringLiteral("#%1 ").arg(c + 1) : QString(), plan,
+                                     connection == fast ? QStringLiteral(", mmap+cache") : QString())};
+                }
+            }
+        }
+    }
+    return {best.name, [best, params, checksum] { *checksum += best.connection->select(best.sql, params); }};
 }
 
 } // namespace keldo::bench

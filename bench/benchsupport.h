@@ -7,7 +7,9 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
+class QWidget;
 struct sqlite3;
 
 namespace keldo::bench {
@@ -15,8 +17,48 @@ namespace keldo::bench {
 // The process's resident memory, KB (0 where it cannot be read).
 long rsskb();
 
-// The median of a few runs, in milliseconds.
+// The process's peak resident memory so far, KB (0 where it cannot be read).
+long peakrsskb();
+
+// The median of a few runs, in milliseconds. Older benches only: new figures come from interleave().
 double timed(int runs, const std::function<void()> &work);
+
+// One named piece of work for interleave(). setup runs before each round's timed run and is not timed
+// (closing the window the last round opened, say).
+struct Work {
+    QString name;
+    std::function<void()> run;
+    std::function<void()> setup = {};
+    // The most the work may take against the baseline (median of the rounds' ratios); 0: no target.
+    double target = 0;
+};
+
+// A work's times, one a round, in milliseconds, and its ratio to the baseline in each round.
+struct Timing {
+    QString name;
+    std::vector<double> ms;
+    std::vector<double> ratios;
+    double target = 0;
+};
+
+// The minimum, median and maximum of some figures.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+Spread spread(std::vector<double> figures);
+
+// Runs the works round by round, each once a round in the order given (so the baseline, the first,
+// and the program's work alternate), at least five rounds after one untimed warm-up round. Each
+// round's ratio compares a work with the baseline of the same round.
+std::vector<Timing> interleave(const std::vector<Work> &works, int rounds = 5);
+
+// Prints the timings as a table under a title: min/median/max milliseconds, and min/median/max of the
+// per-round ratios against the baseline (the first), with the target where one was given.
+void report(const QString &title, const std::vector<Timing> &timings);
+
+// Makes the user see the window: shows it, lets Qt lay it out, and paints it whole (a grab paints
+// every visible child, grid cells included, even on the offscreen platform).
+void painted(QWidget &window);
 
 // Copies the shipped data folder's files into a writable folder.
 void copydata(const QString &from, const QString &to);
@@ -48,18 +90,32 @@ bool openfilledfolder(const QString &folder, const Arguments &args, const QStrin
 // functions of the project, SQLite's built-in LIKE.
 class BareConnection {
 public:
-    explicit BareConnection(const QString &file);
+    // Plain: SQLite's defaults. Fast: memory-mapped reads and a 512 MB page cache.
+    enum class Settings { Plain, Fast };
+    explicit BareConnection(const QString &file, Settings settings = Settings::Plain);
     ~BareConnection();
     BareConnection(const BareConnection &) = delete;
     BareConnection &operator=(const BareConnection &) = delete;
 
-    // Steps through the rows, reading every column as text; returns the characters read. The values
-    // fill the statement's "?" placeholders in order.
+    // Steps through the rows, reading every column in the type it is stored in (text and blobs as
+    // bytes, numbers as numbers); returns a checksum that does not depend on the rows' order. The
+    // values fill the statement's "?" placeholders in order.
     long long select(const QString &sql, const QVariantList &params = {}) const;
     void exec(const QString &sql) const;
 
 private:
     sqlite3 *db_ = nullptr;
 };
+
+// The same statement asked of SQLite in ways that return the same rows in the same order but may be
+// planned differently: as written (SQLite's own plan, often an index walk), with the ORDER BY terms
+// hidden from indexes ("+column": filter by index, then sort), and with every table NOT INDEXED (a
+// scan with a sort).
+QStringList plans(const QString &sql);
+
+// The baseline for some rows: every plan of every candidate statement, each on a plain connection and
+// on a fast one (memory-mapped, large cache), is tried twice; the fastest becomes the first work for
+// interleave(), named after its plan and settings. checksum gathers what the baseline reads.
+Work fastestbare(const QString &file, const QStringList &candidates, const QVariantList &params, long long *checksum);
 
 } // namespace keldo::bench
