@@ -81,6 +81,10 @@ RecordSetup addressbook::addresssetup()
     s.gridfields =
         names({"first", "last", "businessname", "address", "city", "state", "zip", "homephone", "workphone"});
 
+    // What the cells read: the grid's fill leaves the other columns (the notes) in the file.
+    s.gridfields =
+        names({"first", "last", "businessname", "address", "city", "state", "zip", "homephone", "workphone"});
+
     s.menus = {
         {QStringLiteral("m_file"),
          QStringLiteral("&File"),

@@ -20,7 +20,8 @@ const Database &addressdb()
 
 View defaultview()
 {
-    return selectview(addressdb(), everyentry, {QStringLiteral("last"), QStringLiteral("first")});
+    // Every entry: reading the table through and sorting beats fetching each row through the index.
+    return selectview(addressdb(), everyentry, {QStringLiteral("last"), QStringLiteral("first")}, Ordering::BySort);
 }
 
 View alladdresses()

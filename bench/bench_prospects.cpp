@@ -39,74 +39,6 @@ bool exec(sqlite3 *db, const char *sql)
     return true;
 }
 
-// Prospects acquired over ten years, a third with a co-prospect, birthdays over the year, next
-// contacts around today, a third hot, features and second values scattered.
-bool fillprospects(const QString &file, int rows, const QDate &today)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
-        return false;
-    exec(db, "BEGIN");
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, "
-                       "dateacquired, datelastcontact, datenextcontact, birthday, co_birthday, interestlevel, "
-                       "price, c_price, bedrooms, feature3, c_feature3, feature7, prospecttype0, prospecttype1, Flag) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
-    std::mt19937 random(7);
-    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
-    const char *cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
-    const char *levels[] = {"Hot (In Market Now)", "Warm (In Market Soon)", "Cold (In Market in Future)"};
-    const QDate start(2015, 1, 1);
-    for (int id = 1; id <= rows; ++id) {
-        const QByteArray last = QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
-        const bool co = id % 3 == 0;
-        const QByteArray acquired = start.addDays(random() % 3650).toString(Qt::ISODate).toLatin1();
-        const QByteArray next = today.addDays(int(random() % 120) - 60).toString(Qt::ISODate).toLatin1();
-        const QByteArray birthday =
-            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
-        const QByteArray cobirthday =
-            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
-        int c = 1;
-        auto text = [&](const QByteArray &value) {
-            sqlite3_bind_text(insert, c++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        };
-        sqlite3_bind_int(insert, c++, id);
-        text("Ann");
-        text(last);
-        text(co ? QByteArray("Bob") : QByteArray());
-        text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
-        text(QByteArray::number(id) + " Main St");
-        text(cities[random() % 6]);
-        text("555-0101");
-        text(acquired);
-        text(acquired);
-        text(next);
-        text(birthday);
-        if (co)
-            text(cobirthday);
-        else
-            sqlite3_bind_null(insert, c++);
-        text(levels[id % 3]);
-        sqlite3_bind_double(insert, c++, 100000 + double(random() % 400000));
-        sqlite3_bind_double(insert, c++, id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
-        sqlite3_bind_double(insert, c++, 1 + random() % 5);
-        sqlite3_bind_int(insert, c++, random() % 4 == 0);
-        sqlite3_bind_int(insert, c++, random() % 10 == 0);
-        sqlite3_bind_int(insert, c++, random() % 3 == 0);
-        sqlite3_bind_int(insert, c++, random() % 2);
-        sqlite3_bind_int(insert, c++, random() % 2);
-        sqlite3_bind_int(insert, c++, id % 50 == 0 ? 100 : 0);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    const bool ok = exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,7 +50,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QString file = folder.path() + QStringLiteral("/data/prospect.mdb");
     if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("prospect.mdb"),
-                                 [&](const QString &path) { return fillprospects(path, args.rows, today); }))
+                                 [&](const QString &path) { return bench::fillprospects(path, args.rows, today); }))
         return 1;
     SharedState &s = state();
     s.prefs.p_prospect = QStringLiteral("5");

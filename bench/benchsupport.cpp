@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace keldo::bench {
@@ -121,9 +122,9 @@ void report(const QString &title, const std::vector<Timing> &timings)
 
 void painted(QWidget &window)
 {
-    window.show();
+    if (!window.isVisible())
+        window.show();
     QCoreApplication::processEvents();
-    (void)window.grab();
 }
 
 void copydata(const QString &from, const QString &to)
@@ -201,6 +202,190 @@ void filllistings(const QString &file, int rows, const QDate &today)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+
+bool sqlexec(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", message ? message : "sqlite error");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool fillprospects(const QString &file, int rows, const QDate &today)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
+        return false;
+    sqlexec(db, "BEGIN");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, "
+                       "dateacquired, datelastcontact, datenextcontact, birthday, co_birthday, interestlevel, "
+                       "price, c_price, bedrooms, feature3, c_feature3, feature7, prospecttype0, prospecttype1, Flag) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    std::mt19937 random(7);
+    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
+    const char *cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
+    const char *levels[] = {"Hot (In Market Now)", "Warm (In Market Soon)", "Cold (In Market in Future)"};
+    const QDate start(2015, 1, 1);
+    for (int id = 1; id <= rows; ++id) {
+        const QByteArray last = QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
+        const bool co = id % 3 == 0;
+        const QByteArray acquired = start.addDays(random() % 3650).toString(Qt::ISODate).toLatin1();
+        const QByteArray next = today.addDays(int(random() % 120) - 60).toString(Qt::ISODate).toLatin1();
+        const QByteArray birthday =
+            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
+        const QByteArray cobirthday =
+            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
+        int c = 1;
+        auto text = [&](const QByteArray &value) {
+            sqlite3_bind_text(insert, c++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int(insert, c++, id);
+        text("Ann");
+        text(last);
+        text(co ? QByteArray("Bob") : QByteArray());
+        text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
+        text(QByteArray::number(id) + " Main St");
+        text(cities[random() % 6]);
+        text("555-0101");
+        text(acquired);
+        text(acquired);
+        text(next);
+        text(birthday);
+        if (co)
+            text(cobirthday);
+        else
+            sqlite3_bind_null(insert, c++);
+        text(levels[id % 3]);
+        sqlite3_bind_double(insert, c++, 100000 + double(random() % 400000));
+        sqlite3_bind_double(insert, c++, id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
+        sqlite3_bind_double(insert, c++, 1 + random() % 5);
+        sqlite3_bind_int(insert, c++, random() % 4 == 0);
+        sqlite3_bind_int(insert, c++, random() % 10 == 0);
+        sqlite3_bind_int(insert, c++, random() % 3 == 0);
+        sqlite3_bind_int(insert, c++, random() % 2);
+        sqlite3_bind_int(insert, c++, random() % 2);
+        sqlite3_bind_int(insert, c++, id % 50 == 0 ? 100 : 0);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    const bool ok = sqlexec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+bool fillsold(const QString &file, int rows, const QDate &today)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
+        return false;
+    sqlexec(db, "BEGIN");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, soldaddress, soldcity, "
+        "homephone, datesold, datelastcontact, datenextcontact, birthday, agency0, agency1, agency2, "
+        "sellingprice, commissionrate, commission, expenses, netcommission) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        -1, &insert, nullptr);
+    std::mt19937 random(11);
+    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
+    const char *cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
+    // Ten years of sales up to today, so this year's view holds a twentieth of them.
+    const QDate start = today.addDays(-3650);
+    for (int id = 1; id <= rows; ++id) {
+        const QByteArray last = QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
+        const bool co = id % 3 == 0;
+        const QByteArray sold = start.addDays(random() % 3651).toString(Qt::ISODate).toLatin1();
+        const QByteArray next = today.addDays(int(random() % 120) - 60).toString(Qt::ISODate).toLatin1();
+        const QByteArray birthday =
+            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
+        const double price = 100000 + double(random() % 400000);
+        int c = 1;
+        auto text = [&](const QByteArray &value) {
+            sqlite3_bind_text(insert, c++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int(insert, c++, id);
+        text("Ann");
+        text(last);
+        text(co ? QByteArray("Bob") : QByteArray());
+        text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
+        text(QByteArray::number(id) + " Main St");
+        text(cities[random() % 6]);
+        text(QByteArray::number(id * 7 % 9000) + " Oak Ave");
+        text(cities[random() % 6]);
+        text("555-0101");
+        text(sold);
+        text(sold);
+        text(next);
+        text(birthday);
+        sqlite3_bind_int(insert, c++, id % 2);
+        sqlite3_bind_int(insert, c++, id % 3 == 1);
+        sqlite3_bind_int(insert, c++, id % 5 == 0);
+        sqlite3_bind_double(insert, c++, price);
+        sqlite3_bind_double(insert, c++, 6);
+        sqlite3_bind_double(insert, c++, price * 0.03);
+        sqlite3_bind_double(insert, c++, 250);
+        sqlite3_bind_double(insert, c++, price * 0.03 - 250);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    const bool ok = sqlexec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+bool filladdresses(const QString &file, int rows)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
+        return false;
+    sqlexec(db, "BEGIN");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
+                       "workphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    std::mt19937 random(13);
+    const char *firsts[] = {"Ann", "Bob", "Carla", "Dmitri", "Eve", "Frank", "Grace", "Hiro"};
+    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
+    const char *cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
+    for (int id = 1; id <= rows; ++id) {
+        int c = 1;
+        auto text = [&](const QByteArray &value) {
+            sqlite3_bind_text(insert, c++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int(insert, c++, id);
+        text(firsts[random() % 8]);
+        text(QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
+        text(id % 4 == 0 ? QByteArray("Acme Title Co.") : QByteArray());
+        text(QByteArray::number(id) + " Main St");
+        text(cities[random() % 6]);
+        text("MI");
+        text("49503");
+        text("555-0101");
+        text("555-0199");
+        text("someone@example.com");
+        text("Met at the open house.");
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    const bool ok = sqlexec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
 }
 
 Arguments arguments(int argc, char **argv)

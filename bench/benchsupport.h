@@ -56,8 +56,9 @@ std::vector<Timing> interleave(const std::vector<Work> &works, int rounds = 5);
 // per-round ratios against the baseline (the first), with the target where one was given.
 void report(const QString &title, const std::vector<Timing> &timings);
 
-// Makes the user see the window: shows it, lets Qt lay it out, and paints it whole (a grab paints
-// every visible child, grid cells included, even on the offscreen platform).
+// Makes the user see the window: shows it when hidden and lets Qt deliver what is pending, which
+// paints every part that changed (the whole window when it was just shown; a grid that was refilled)
+// into the window's surface, as on screen, on the offscreen platform too.
 void painted(QWidget &window);
 
 // Copies the shipped data folder's files into a writable folder.
@@ -67,6 +68,14 @@ void copydata(const QString &from, const QString &to);
 // co-seller; birthdays over the whole year, next contacts and expiries around today; every fiftieth
 // listing marked new.
 void filllistings(const QString &file, int rows, const QDate &today);
+
+// Prospects acquired over ten years, a third with a co-prospect, birthdays over the year, next
+// contacts around today, a third hot, features and second values scattered.
+bool fillprospects(const QString &file, int rows, const QDate &today);
+// Sales over the ten years up to today, a third with a co-buyer, the money filled in.
+bool fillsold(const QString &file, int rows, const QDate &today);
+// Address book entries, a quarter with a business name.
+bool filladdresses(const QString &file, int rows);
 
 // The command line "[rows] [program data folder]": 100,000 rows and the built program's data unless
 // given.

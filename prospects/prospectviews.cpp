@@ -22,12 +22,14 @@ View defaultview()
 {
     // Any interest level that holds "Hot", the offered "Hot (In Market Now)" and typed ones alike.
     return selectview(state().prospect_db,
-                      {matchclause(QStringLiteral("interestlevel")), {containing(QStringLiteral("Hot"))}}, dateorder());
+                      {matchclause(QStringLiteral("interestlevel")), {containing(QStringLiteral("Hot"))}}, dateorder(),
+                      Ordering::BySort);
 }
 
 View allprospects()
 {
-    return selectview(state().prospect_db, {}, dateorder());
+    // Every prospect: reading the table through and sorting beats fetching each row through the index.
+    return selectview(state().prospect_db, {}, dateorder(), Ordering::BySort);
 }
 
 FlagPass birthdays()

@@ -16,9 +16,11 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -72,6 +74,16 @@ void installmatcher(const QSqlDatabase &db)
 {
     if (sqlite3 *connection = connectionof(db))
         installtypedlike(connection);
+}
+
+// A grid reads its whole view. A 16 MB page cache (SQLite's default is 2 MB) keeps what the reads
+// of a session share, and the first 64 MB of the file are read through a memory map instead of a
+// read call a page: a book of 100,000 records is served whole from it, and the map's resident pages
+// stay bounded on a larger one.
+void tunereads(const QSqlDatabase &db)
+{
+    if (sqlite3 *connection = connectionof(db))
+        sqlite3_exec(connection, "PRAGMA cache_size = -16384; PRAGMA mmap_size = 67108864", nullptr, nullptr, nullptr);
 }
 
 // Whether Qt's driver binds the value as NULL: an empty variant, a null text or bytes, an invalid time.
@@ -217,6 +229,7 @@ bool Database::open(const QString &path, const QString &table, QString *error)
             reason = db.lastError().text();
         } else {
             installmatcher(db);
+            tunereads(db);
             QSqlQuery probe(db);
             if (!prepareandrun(probe, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quotedname(table)), {}, &reason))
                 reason = reason.isEmpty() ? QStringLiteral("the table is missing.") : reason;
@@ -421,7 +434,7 @@ QVariant StoredRows::value(int row, int column) const
     if (row < 0 || row >= count() || column < 0 || column >= columns())
         return {};
     const qsizetype columncount = names_.size();
-    const char *start = data_.data() + starts_.at(row);
+    const char *start = rows_[row];
     const char *ends = start + columncount;
     const char *bytes = ends + columncount * sizeof(quint32);
     const quint32 begin = column == 0 ? 0 : readat<quint32>(ends + (column - 1) * sizeof(quint32));
@@ -456,47 +469,70 @@ QSqlRecord StoredRows::record(int row) const
 void StoredRows::clear()
 {
     names_.clear();
-    data_.clear();
-    data_.shrink_to_fit();
-    starts_.clear();
+    blocks_.clear();
+    blockused_ = blocksize_ = 0;
+    rows_.clear();
+    rows_.shrink_to_fit();
+}
+
+char *StoredRows::reserve(size_t size)
+{
+    if (blocks_.empty() || blockused_ + size > blocksize_) {
+        // Blocks grow with the read, so a short view costs little and a long one few allocations.
+        constexpr size_t smallest = 64 * 1024, largest = 8 * 1024 * 1024;
+        blocksize_ = std::max(size, std::clamp(blocksize_ * 2, smallest, largest));
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blocksize_));
+        blockused_ = 0;
+    }
+    char *at = blocks_.back().get() + blockused_;
+    blockused_ += size;
+    return at;
 }
 
 void StoredRows::append(sqlite3_stmt *statement)
 {
-    const qsizetype columncount = names_.size();
-    const size_t start = data_.size();
-    starts_.append(static_cast<qsizetype>(start));
+    struct Cell {
+        int type;
+        const void *bytes;
+        size_t size;
+        qlonglong integer;
+        double real;
+    };
+    const int columncount = static_cast<int>(names_.size());
+    // A few dozen columns at most: the row's cells are looked at once, then written in one piece.
+    QVarLengthArray<Cell, 64> cells(columncount);
+    size_t total = 0;
+    for (int column = 0; column < columncount; ++column) {
+        Cell &cell = cells[column];
+        cell = {sqlite3_column_type(statement, column), nullptr, 0, 0, 0};
+        if (cell.type == SQLITE_INTEGER) {
+            cell.integer = sqlite3_column_int64(statement, column);
+            cell.bytes = &cell.integer;
+            cell.size = sizeof cell.integer;
+        } else if (cell.type == SQLITE_FLOAT) {
+            cell.real = sqlite3_column_double(statement, column);
+            cell.bytes = &cell.real;
+            cell.size = sizeof cell.real;
+        } else if (cell.type == SQLITE_BLOB) {
+            cell.bytes = sqlite3_column_blob(statement, column);
+            cell.size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+        } else if (cell.type != SQLITE_NULL) {
+            cell.bytes = sqlite3_column_text(statement, column);
+            cell.size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+        }
+        total += cell.size;
+    }
     const size_t header = columncount * (1 + sizeof(quint32));
-    data_.resize(start + header);
+    char *row = reserve(header + total);
+    rows_.push_back(row);
+    char *bytes = row + header;
     quint32 end = 0;
     for (int column = 0; column < columncount; ++column) {
-        const int type = sqlite3_column_type(statement, column);
-        const void *bytes = nullptr;
-        size_t size = 0;
-        qlonglong integer = 0;
-        double real = 0;
-        if (type == SQLITE_INTEGER) {
-            integer = sqlite3_column_int64(statement, column);
-            bytes = &integer;
-            size = sizeof integer;
-        } else if (type == SQLITE_FLOAT) {
-            real = sqlite3_column_double(statement, column);
-            bytes = &real;
-            size = sizeof real;
-        } else if (type == SQLITE_BLOB) {
-            bytes = sqlite3_column_blob(statement, column);
-            size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
-        } else if (type != SQLITE_NULL) {
-            bytes = sqlite3_column_text(statement, column);
-            size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
-        }
-        if (size > 0) {
-            const char *from = static_cast<const char *>(bytes);
-            data_.insert(data_.end(), from, from + size);
-        }
-        end += static_cast<quint32>(size);
-        char *row = data_.data() + start;
-        row[column] = static_cast<char>(type);
+        const Cell &cell = cells[column];
+        if (cell.size > 0)
+            std::memcpy(bytes + end, cell.bytes, cell.size);
+        end += static_cast<quint32>(cell.size);
+        row[column] = static_cast<char>(cell.type);
         std::memcpy(row + columncount + column * sizeof(quint32), &end, sizeof end);
     }
 }
@@ -578,7 +614,6 @@ bool RecordList::openrows(StoredRows &rows, QString *error)
         rows.append(statement.get());
         keys_.append(rows.value(rows.count() - 1, keycolumn));
     }
-    rows.data_.shrink_to_fit();
     position_ = keys_.isEmpty() ? -1 : 0;
     // A read that stopped part way keeps the rows it read, as the driver's would.
     return true;

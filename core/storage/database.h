@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -104,12 +105,13 @@ private:
     bool open_ = false;
 };
 
-// The rows of a read kept as SQLite gave them, all in one buffer: a whole book of business costs a
-// few allocations, and a value becomes a Qt type only when it is read (a grid shows a few dozen).
+// The rows of a read kept as SQLite gave them, in large blocks that never move: a whole book of
+// business costs a few allocations and is copied once, and a value becomes a Qt type only when it is
+// read (a grid shows a few dozen).
 class StoredRows {
 public:
     const QStringList &names() const { return names_; }
-    int count() const { return static_cast<int>(starts_.size()); }
+    int count() const { return static_cast<int>(rows_.size()); }
     int columns() const { return static_cast<int>(names_.size()); }
     // A value as Qt's SQLite driver gives it: integers as qlonglong, reals as double, text as QString,
     // blobs as QByteArray, no value as a null QString variant; invalid outside the rows.
@@ -121,11 +123,14 @@ public:
 private:
     friend class RecordList;
     void append(sqlite3_stmt *statement);
+    // Room for a row of size bytes at the end of the last block, a new block when it is full.
+    char *reserve(size_t size);
 
     QStringList names_;
     // Per row: a type byte per column, the end of each column's bytes, then the bytes.
-    std::vector<char> data_;
-    QVector<qsizetype> starts_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t blockused_ = 0, blocksize_ = 0;
+    std::vector<const char *> rows_;
 };
 
 // The current list of a record window: the view it was opened on, the keys of its rows in the view's

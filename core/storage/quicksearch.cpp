@@ -23,8 +23,9 @@ View quicksearchview(const Database &db, const QuickSearchFields &fields, const 
 {
     const Condition byname = containscondition(fields.namefields, name);
     const Condition bycity = containscondition(fields.cityfields, city);
+    // The matcher is no index range: read the table through and sort what matched.
     return selectview(db, {byname.sql + QStringLiteral(" AND ") + bycity.sql, byname.params + bycity.params},
-                      fields.order);
+                      fields.order, Ordering::BySort);
 }
 
 } // namespace keldo

@@ -25,9 +25,16 @@ QString sqlnames(const QStringList &fields)
     return quoted.join(QStringLiteral(", "));
 }
 
-QString orderclause(const QStringList &fields)
+QString orderclause(const QStringList &fields, Ordering ordering)
 {
-    return fields.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + sqlnames(fields);
+    if (fields.isEmpty())
+        return QString();
+    if (ordering == Ordering::ByIndex)
+        return QStringLiteral(" ORDER BY ") + sqlnames(fields);
+    QStringList terms;
+    for (const QString &field : fields)
+        terms << u'+' + sqlname(field);
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 Condition hasdate(const QString &field)
@@ -58,13 +65,13 @@ Condition dayspan(const QString &field, const QDate &first, const QDate &last)
     return condition;
 }
 
-View selectview(const Database &db, const Condition &where, const QStringList &order)
+View selectview(const Database &db, const Condition &where, const QStringList &order, Ordering ordering)
 {
     View view;
     view.sql = QStringLiteral("SELECT * FROM ") + db.quotedtable();
     if (!where.isempty())
         view.sql += QStringLiteral(" WHERE ") + where.sql;
-    view.sql += orderclause(order);
+    view.sql += orderclause(order, ordering);
     view.params = where.params;
     return view;
 }

@@ -25,8 +25,6 @@ struct Condition {
 QString sqlname(const QString &field);
 // "a, b, c" with each name quoted; empty text for no names.
 QString sqlnames(const QStringList &fields);
-// " ORDER BY a, b" or empty text.
-QString orderclause(const QStringList &fields);
 
 // The field holds a date after 1 January 1800: the selection of every view that asks for a date.
 Condition hasdate(const QString &field);
@@ -34,8 +32,18 @@ Condition hasdate(const QString &field);
 // for its day. An invalid end leaves that side open; with both open, any date matches.
 Condition dayspan(const QString &field, const QDate &first, const QDate &last);
 
+// How a view's rows come in order. By index: SQLite may walk an index of the order's fields and
+// fetch each row from the table as it goes, which pays when the condition is a range of that index.
+// By sort: the table is read in its own order and the matches sorted, much faster when the condition
+// is no index range (every row would be fetched one by one through the index otherwise).
+enum class Ordering { ByIndex, BySort };
+
+// " ORDER BY a, b" or empty text, by index or by sort ("+a" is the same value, but no index's).
+QString orderclause(const QStringList &fields, Ordering ordering = Ordering::ByIndex);
+
 // "SELECT * FROM <table> WHERE <condition> ORDER BY <order>".
-View selectview(const Database &db, const Condition &where, const QStringList &order = {});
+View selectview(const Database &db, const Condition &where, const QStringList &order = {},
+                Ordering ordering = Ordering::ByIndex);
 
 // The periods of the date views.
 enum class DatePeriod {

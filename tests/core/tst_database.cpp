@@ -26,6 +26,7 @@ private Q_SLOTS:
     void storedrowsreadasthedriver_data();
     void storedrowsreadasthedriver();
     void storedrowskeepkeysandcolumns();
+    void storedrowsofalongread();
     void typedlikeoneveryconnection();
     void transactionrollsbackunlesscommitted();
     void olderfilesareupgraded_data();
@@ -250,6 +251,34 @@ void TestDatabase::storedrowskeepkeysandcolumns()
     error.clear();
     QVERIFY(!list.open(state().listings_db, {R"(SELECT * FROM "table" WHERE id > ?)", {}}, "id", &error, &rows));
     QVERIFY(!error.isEmpty());
+}
+
+// A long read fills many blocks, and a row larger than a block gets one of its own: every value
+// still reads back whole, in the view's order.
+void TestDatabase::storedrowsofalongread()
+{
+    test::ProgramFolder folder;
+    const int count = 5000;
+    QVERIFY(execute(state().listings_db,
+                    R"(INSERT INTO "table" (id, last, notes) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1
+                       FROM n WHERE i < ?) SELECT i, 'L' || i, printf('%.*c', 100 + i % 50, 'x') FROM n)",
+                    {count}));
+    const QString huge(300000, u'y');
+    QVERIFY(execute(state().listings_db, R"(UPDATE "table" SET notes = ? WHERE id = 2500)", {huge}));
+
+    RecordList list;
+    StoredRows rows;
+    QVERIFY(list.open(state().listings_db, {R"(SELECT id, last, notes FROM "table" ORDER BY id DESC)", {}}, "id",
+                      nullptr, &rows));
+    QCOMPARE(rows.count(), count);
+    QCOMPARE(list.count(), count);
+    for (int row = 0; row < count; ++row) {
+        const int id = count - row;
+        QCOMPARE(rows.value(row, 0).toLongLong(), qlonglong(id));
+        QCOMPARE(list.keyat(row).toLongLong(), qlonglong(id));
+        QCOMPARE(rows.value(row, 1).toString(), QString("L%1").arg(id));
+        QCOMPARE(rows.value(row, 2).toString(), id == 2500 ? huge : QString(100 + id % 50, u'x'));
+    }
 }
 
 // The search pattern function is there on every database the program opens; a field without a value

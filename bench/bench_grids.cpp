@@ -1,0 +1,227 @@
+// The four record windows' grids on a large book: each window opened on its default view, each view
+// of its menu and the quick search, timed until the grid is painted, against the fastest bare
+// statement returning the grid's columns of the same rows in the same order. Also the listing
+// window's memory.
+//
+//   bench_grids [rows] [program data folder]      (100,000 rows unless given; 1,000,000 is not for CI)
+
+#include "addressbook/addressbook.h"
+#include "bench/benchsupport.h"
+#include "core/storage/sharedstate.h"
+#include "listings/listings.h"
+#include "prospects/prospect.h"
+#include "sold/sold.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace keldo;
+
+namespace {
+
+// The program's view as a bare statement: the grid's columns instead of "*", SQLite's own LIKE in
+// place of the search boxes' matcher (whose "*" is LIKE's "%").
+std::pair<QString, QVariantList> bareof(const RecordWindow &window)
+{
+    const View &view = window.view();
+    QString sql = view.sql;
+    const QStringList fields = window.setup().gridfields;
+    if (!fields.isEmpty()) {
+        QStringList quoted{QStringLiteral("id")};
+        for (const QString &field : fields)
+            quoted << quotedname(field);
+        sql.replace(QRegularExpression(QStringLiteral("^SELECT \\* ")),
+                    QStringLiteral("SELECT %1 ").arg(quoted.join(QStringLiteral(", "))));
+    }
+    // The program's order as plain terms, so that the baseline may also walk an index.
+    sql.replace(QStringLiteral("+\""), QStringLiteral("\""));
+    sql.replace(QRegularExpression(QStringLiteral("typedlike\\((\"[^\"]+\"), \\?\\)")), QStringLiteral("\\1 LIKE ?"));
+    QVariantList params;
+    for (const QVariant &value : view.params) {
+        if (value.typeId() == QMetaType::QString && sql.contains(QLatin1String("LIKE")))
+            params << QVariant(value.toString().replace(u'*', u'%'));
+        else
+            params << value;
+    }
+    return {sql, params};
+}
+
+struct Book {
+    const char *title;
+    QString file;
+    std::function<RecordWindow &()> open; // a fresh window on its default view
+    std::function<void()> unload;
+    std::vector<std::pair<QString, std::function<void(RecordWindow &)>>> views;
+};
+
+long long checksum = 0;
+
+// Resident pages mapped from files (the program, its libraries, memory-mapped database reads), KB.
+long filekb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssFile:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// One interleaved comparison: the program's work on the window, then the same rows bare.
+void compare(const Book &book, const QString &what, RecordWindow &window,
+             const std::function<void(RecordWindow &)> &action, double target)
+{
+    action(window);
+    bench::painted(window);
+    const auto [sql, params] = bareof(window);
+    const int rows = window.list().count();
+    bench::Work bare = bench::fastestbare(book.file, {sql}, params, &checksum);
+    const auto timings = bench::interleave({bare,
+                                            {QStringLiteral("program: %1").arg(what),
+                                             [&] {
+                                                 action(window);
+                                                 bench::painted(window);
+                                             },
+                                             {},
+                                             target}});
+    bench::report(QStringLiteral("%1: %2 (%3 rows)").arg(QString::fromLatin1(book.title), what).arg(rows), timings);
+    std::printf("  bare statement: %s\n", qPrintable(sql));
+}
+
+void benchbook(const Book &book)
+{
+    // The window's open: a fresh window, loaded and painted.
+    RecordWindow *window = &book.open();
+    bench::painted(*window);
+    const auto [sql, params] = bareof(*window);
+    const int rows = window->list().count();
+    bench::Work bare = bench::fastestbare(book.file, {sql}, params, &checksum);
+    const auto timings = bench::interleave({bare,
+                                            {QStringLiteral("program: open the window"),
+                                             [&] {
+                                                 window = &book.open();
+                                                 bench::painted(*window);
+                                             },
+                                             [&] { book.unload(); }, 1.5}});
+    bench::report(QStringLiteral("%1: open (%2 rows)").arg(QString::fromLatin1(book.title)).arg(rows), timings);
+    std::printf("  bare statement: %s\n", qPrintable(sql));
+
+    for (const auto &[name, action] : book.views)
+        compare(book, name, *window, action, 1.5);
+
+    const auto quick = [](const QString &name, const QString &city) {
+        return [name, city](RecordWindow &w) {
+            w.findChild<QLineEdit *>(QStringLiteral("sname"))->setText(name);
+            w.findChild<QLineEdit *>(QStringLiteral("scity"))->setText(city);
+            QMetaObject::invokeMethod(&w, "quicksearch");
+        };
+    };
+    compare(book, QStringLiteral("quick search \"smi\", \"field\""), *window,
+            quick(QStringLiteral("smi"), QStringLiteral("field")), 1.5);
+    compare(book, QStringLiteral("quick search \"a\", \"\""), *window, quick(QStringLiteral("a"), QString()), 1.5);
+    book.unload();
+}
+
+template <class W> std::function<void(RecordWindow &)> slot(void (W::*member)())
+{
+    return [member](RecordWindow &w) { (static_cast<W &>(w).*member)(); };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bench::Arguments args = bench::arguments(argc, argv);
+    const QDate today = bench::fixtoday();
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data/");
+    bench::copydata(args.shipped, folder.path() + QStringLiteral("/data"));
+    if (!bench::fillprospects(data + QStringLiteral("prospect.mdb"), args.rows, today)
+        || !bench::fillsold(data + QStringLiteral("sold.mdb"), args.rows, today)
+        || !bench::filladdresses(data + QStringLiteral("address.mdb"), args.rows))
+        return 1;
+    if (!bench::openlistingbook(folder.path(), args, today))
+        return 1;
+    // Listed over the ten years up to today, so that the month views hold some.
+    bench::BareConnection(data + QStringLiteral("listings.mdb"))
+        .exec(QStringLiteral("UPDATE \"table\" SET datelisted = date('2025-06-16', '-' || (id % 3650) || ' days')"));
+    SharedState &s = state();
+    s.prefs.p_prospect = QStringLiteral("5");
+    std::printf("bench_grids: %d records in each book\n\n", args.rows);
+
+    // The listing window's memory first, before any other window has grown the heap.
+    {
+        const long before = bench::rsskb();
+        const long filebefore = filekb();
+        s.listings_firstload = true;
+        bench::painted(form<listings>());
+        const long after = bench::rsskb();
+        std::printf("listings: the loaded window adds %.1f MB resident (target 150 MB), %.1f MB of them the "
+                    "database file's mapped pages; peak of the process %.1f MB\n\n",
+                    (after - before) / 1024.0, (filekb() - filebefore) / 1024.0, bench::peakrsskb() / 1024.0);
+        unloadform<listings>();
+    }
+
+    const std::vector<Book> books{
+        {"listings",
+         data + QStringLiteral("listings.mdb"),
+         [&]() -> RecordWindow & {
+             s.listings_firstload = true;
+             return form<listings>();
+         },
+         [] { unloadform<listings>(); },
+         {{QStringLiteral("This Month"), slot(&listings::m_thismonth_Click)},
+          {QStringLiteral("Last Month"), slot(&listings::m_lastmonth_Click)},
+          {QStringLiteral("Year to Date"), slot(&listings::m_yeartodate_Click)},
+          {QStringLiteral("All Listings"), slot(&listings::m_alllistings_Click)}}},
+        {"prospects",
+         data + QStringLiteral("prospect.mdb"),
+         [&]() -> RecordWindow & {
+             s.prospect_firstload = true;
+             return form<prospect>();
+         },
+         [] { unloadform<prospect>(); },
+         {{QStringLiteral("All Prospects"), slot(&prospect::m_allprospects_Click)}}},
+        {"sold",
+         data + QStringLiteral("sold.mdb"),
+         [&]() -> RecordWindow & {
+             s.sold_firstload = true;
+             return form<sold>();
+         },
+         [] { unloadform<sold>(); },
+         {{QStringLiteral("Sold This Month"),
+           [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_soldthismonth")); }},
+          {QStringLiteral("Sold Last Month"),
+           [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_soldlastmonth")); }},
+          {QStringLiteral("Sold this Year"),
+           [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_soldthisyear")); }},
+          {QStringLiteral("All Customers"),
+           [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_allcustomers")); }}}},
+        {"address book",
+         data + QStringLiteral("address.mdb"),
+         [&]() -> RecordWindow & {
+             s.address_firstload = true;
+             return form<addressbook>();
+         },
+         [] { unloadform<addressbook>(); },
+         {{QStringLiteral("All Addresses"), slot(&addressbook::m_alladdresses_Click)}}},
+    };
+    // BENCH_BOOKS=listings,sold runs only those books (to profile one).
+    const QStringList only = qEnvironmentVariable("BENCH_BOOKS").split(u',', Qt::SkipEmptyParts);
+    for (const Book &book : books) {
+        if (only.isEmpty() || only.contains(QString::fromLatin1(book.title)))
+            benchbook(book);
+    }
+    std::printf("checksum %lld\n", checksum);
+    endstate();
+    return 0;
+}
