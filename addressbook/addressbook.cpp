@@ -78,9 +78,6 @@ RecordSetup addressbook::addresssetup()
         fieldcolumn("Home Phone", 1600, "homephone"),
         fieldcolumn("Work Phone", 1600, "workphone"),
     };
-    s.gridfields =
-        names({"first", "last", "businessname", "address", "city", "state", "zip", "homephone", "workphone"});
-
     // What the cells read: the grid's fill leaves the other columns (the notes) in the file.
     s.gridfields =
         names({"first", "last", "businessname", "address", "city", "state", "zip", "homephone", "workphone"});
