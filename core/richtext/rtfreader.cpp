@@ -418,7 +418,10 @@ private:
     void dispatch(std::string_view name, bool hasparam, int param);
     void character(QChar c, bool literal);
     void text(QChar c);
+    bool haspendingtext() const;
     void flush();
+    void flushbatched();
+    bool batchblock();
     void startblockifpending();
     void endparagraph();
     void pagebreak();
@@ -453,7 +456,12 @@ private:
 
     std::vector<PictureState> m_pictures; // one per open \pict group
 
-    QString m_pending;
+    // Text not yet in the document, all in one character format: earlier paragraphs of it, each
+    // ending in a paragraph separator, then the current paragraph's text as read. Each insertion
+    // costs more as the document grows, so text running on in one format across paragraph ends
+    // goes in as one piece.
+    QString m_batched; // sanitized
+    QString m_pending; // raw
     CharState m_pendingch;
     bool m_breakpending = false;    // a \par whose new paragraph is not made yet
     bool m_blockhascontent = false; // the current paragraph got text or a picture from the source
@@ -896,6 +904,7 @@ void Reader::dispatch(std::string_view name, bool hasparam, int param)
         para.pagebreakbefore = on;
         break;
     case Op::DefaultFont:
+        flushbatched();
         m_deffont = param;
         break;
     case Op::DefaultTab:
@@ -983,7 +992,7 @@ void Reader::text(QChar c)
 {
     if (m_state.dest != Dest::Text || m_state.ch.hidden)
         return;
-    if (!m_pending.isEmpty() && !(m_pendingch == m_state.ch))
+    if (haspendingtext() && !(m_pendingch == m_state.ch))
         flush();
     if (m_breakpending)
         startblockifpending();
@@ -993,14 +1002,42 @@ void Reader::text(QChar c)
     m_contentpara = m_state.para;
 }
 
+bool Reader::haspendingtext() const
+{
+    return !m_pending.isEmpty() || !m_batched.isEmpty();
+}
+
 void Reader::flush()
 {
-    if (m_pending.isEmpty())
+    if (!m_pending.isEmpty()) {
+        m_batched += sanitized(m_pending);
+        m_pending.clear();
+    }
+    flushbatched();
+}
+
+// Earlier paragraphs' text goes in before the fonts or colours change under it.
+void Reader::flushbatched()
+{
+    if (m_batched.isEmpty())
         return;
+    m_cursor.insertText(m_batched, charformat(m_pendingch));
+    m_batched.clear();
+}
+
+// Ends the current paragraph's text with a paragraph separator kept with the pending text. The
+// document then makes the new paragraph as insertBlock() would: the current paragraph's format
+// (unchanged while text is pending) and the format of the text before it.
+bool Reader::batchblock()
+{
     const QString piece = sanitized(m_pending);
+    if (piece.isEmpty())
+        return false; // the new paragraph would take the format of older text
     m_pending.clear();
-    if (!piece.isEmpty())
-        m_cursor.insertText(piece, charformat(m_pendingch));
+    m_batched += piece;
+    m_batched += QChar::ParagraphSeparator;
+    m_blockcharformat = charformat(m_pendingch);
+    return true;
 }
 
 void Reader::startblockifpending()
@@ -1008,18 +1045,20 @@ void Reader::startblockifpending()
     if (!m_breakpending)
         return;
     m_breakpending = false;
+    m_madeblock = true;
+    m_blockhascontent = false;
+    if (batchblock())
+        return;
+    flush();
     // As insertBlock() does, without asking the document for the paragraph's format.
     QTextCharFormat charformat = m_cursor.charFormat();
     charformat.clearProperty(QTextFormat::ObjectType);
     m_cursor.insertBlock(m_blockformat, charformat);
     m_blockcharformat = charformat;
-    m_madeblock = true;
-    m_blockhascontent = false;
 }
 
 void Reader::endparagraph()
 {
-    flush();
     startblockifpending();
     applyblockformat(m_state.para);
     setblockcharformat(charformat(m_state.ch));
@@ -1043,6 +1082,7 @@ void Reader::applyblockformat(const ParaState &para)
     m_pagebreaknext = false;
     if (format == m_blockformat)
         return;
+    flush();
     m_cursor.setBlockFormat(format);
     m_blockformat = format;
 }
@@ -1051,6 +1091,7 @@ void Reader::setblockcharformat(const QTextCharFormat &format)
 {
     if (format == m_blockcharformat)
         return;
+    flush();
     m_cursor.setBlockCharFormat(format);
     m_blockcharformat = format;
 }
@@ -1063,6 +1104,7 @@ void Reader::committfont()
     m_fontname.clear();
     if (name.isEmpty() || m_fontnumber < 0)
         return;
+    flushbatched();
     if (m_fonts.size() < maxfonts || m_fonts.contains(m_fontnumber))
         m_fonts.insert(m_fontnumber, name);
     m_formats.clear();
@@ -1070,6 +1112,7 @@ void Reader::committfont()
 
 void Reader::commitcolor()
 {
+    flushbatched();
     if (m_colors.size() < maxcolors) {
         if (m_red < 0 && m_green < 0 && m_blue < 0)
             m_colors.append(QColor()); // "auto": the text's default colour
