@@ -266,6 +266,19 @@ QByteArray isodate(const QDate &date)
     return date.toString(Qt::ISODate).toLatin1();
 }
 
+// A birthday from 1950 to 1999.
+QByteArray randombirthday(std::mt19937 &random)
+{
+    const QDate year(1950 + int(random() % 50), 1, 1);
+    return isodate(year.addDays(random() % 365));
+}
+
+// A last name, numbered so that names repeat less.
+QByteArray randomlast(std::mt19937 &random, int id)
+{
+    return QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
+}
+
 } // namespace
 
 bool fillprospects(const QString &file, int rows, const QDate &today)
@@ -279,14 +292,12 @@ bool fillprospects(const QString &file, int rows, const QDate &today)
                     "price, c_price, bedrooms, feature3, c_feature3, feature7, prospecttype0, prospecttype1, Flag) "
                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                     rows, [&](RowBinder &row, int id) {
-                        const QByteArray last = QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
+                        const QByteArray last = randomlast(random, id);
                         const bool co = id % 3 == 0;
                         const QByteArray acquired = isodate(start.addDays(random() % 3650));
                         const QByteArray next = isodate(today.addDays(int(random() % 120) - 60));
-                        const QByteArray birthday =
-                            isodate(QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365));
-                        const QByteArray cobirthday =
-                            isodate(QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365));
+                        const QByteArray birthday = randombirthday(random);
+                        const QByteArray cobirthday = randombirthday(random);
                         row.integer(id);
                         row.text("Ann");
                         row.text(last);
@@ -327,12 +338,11 @@ bool fillsold(const QString &file, int rows, const QDate &today)
                     "sellingprice, commissionrate, commission, expenses, netcommission) "
                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                     rows, [&](RowBinder &row, int id) {
-                        const QByteArray last = QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
+                        const QByteArray last = randomlast(random, id);
                         const bool co = id % 3 == 0;
                         const QByteArray sold = isodate(start.addDays(random() % 3651));
                         const QByteArray next = isodate(today.addDays(int(random() % 120) - 60));
-                        const QByteArray birthday =
-                            isodate(QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365));
+                        const QByteArray birthday = randombirthday(random);
                         const double price = 100000 + double(random() % 400000);
                         row.integer(id);
                         row.text("Ann");
@@ -369,7 +379,7 @@ bool filladdresses(const QString &file, int rows)
                     rows, [&](RowBinder &row, int id) {
                         row.integer(id);
                         row.text(firsts[random() % 8]);
-                        row.text(QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
+                        row.text(randomlast(random, id));
                         row.text(id % 4 == 0 ? QByteArray("Acme Title Co.") : QByteArray());
                         row.text(QByteArray::number(id) + " Main St");
                         row.text(cities[random() % 6]);
