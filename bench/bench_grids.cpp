@@ -74,25 +74,30 @@ long filekb()
     return 0;
 }
 
-// One interleaved comparison: the program's work on the window, then the same rows bare.
+// One interleaved comparison: the program's work, then the rows the window shows read bare.
+void againstbare(const Book &book, const QString &what, const RecordWindow &window, const bench::Work &work)
+{
+    const auto [sql, params] = bareof(window);
+    const int rows = window.list().count();
+    const auto timings = bench::againstbare(book.file, sql, params, {work}, &checksum);
+    bench::report(QStringLiteral("%1: %2 (%3 rows)").arg(QString::fromLatin1(book.title), what).arg(rows), timings);
+    std::printf("  bare statement: %s\n", qPrintable(sql));
+}
+
+// The program's action on the window, painted, against the same rows bare.
 void compare(const Book &book, const QString &what, RecordWindow &window,
              const std::function<void(RecordWindow &)> &action, double target)
 {
     action(window);
     bench::painted(window);
-    const auto [sql, params] = bareof(window);
-    const int rows = window.list().count();
-    bench::Work bare = bench::fastestbare(book.file, {sql}, params, &checksum);
-    const auto timings = bench::interleave({bare,
-                                            {QStringLiteral("program: %1").arg(what),
-                                             [&] {
-                                                 action(window);
-                                                 bench::painted(window);
-                                             },
-                                             {},
-                                             target}});
-    bench::report(QStringLiteral("%1: %2 (%3 rows)").arg(QString::fromLatin1(book.title), what).arg(rows), timings);
-    std::printf("  bare statement: %s\n", qPrintable(sql));
+    againstbare(book, what, window,
+                {QStringLiteral("program: %1").arg(what),
+                 [&] {
+                     action(window);
+                     bench::painted(window);
+                 },
+                 {},
+                 target});
 }
 
 void benchbook(const Book &book)
@@ -100,18 +105,13 @@ void benchbook(const Book &book)
     // The window's open: a fresh window, loaded and painted.
     RecordWindow *window = &book.open();
     bench::painted(*window);
-    const auto [sql, params] = bareof(*window);
-    const int rows = window->list().count();
-    bench::Work bare = bench::fastestbare(book.file, {sql}, params, &checksum);
-    const auto timings = bench::interleave({bare,
-                                            {QStringLiteral("program: open the window"),
-                                             [&] {
-                                                 window = &book.open();
-                                                 bench::painted(*window);
-                                             },
-                                             [&] { book.unload(); }, 1.5}});
-    bench::report(QStringLiteral("%1: open (%2 rows)").arg(QString::fromLatin1(book.title)).arg(rows), timings);
-    std::printf("  bare statement: %s\n", qPrintable(sql));
+    againstbare(book, QStringLiteral("open"), *window,
+                {QStringLiteral("program: open the window"),
+                 [&] {
+                     window = &book.open();
+                     bench::painted(*window);
+                 },
+                 [&] { book.unload(); }, 1.5});
 
     for (const auto &[name, action] : book.views)
         compare(book, name, *window, action, 1.5);

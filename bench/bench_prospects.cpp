@@ -26,21 +26,6 @@
 
 using namespace keldo;
 
-namespace {
-
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", message ? message : "sqlite error");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -140,7 +125,7 @@ int main(int argc, char **argv)
     };
     for (const Pass &pass : passes) {
         const double b = bench::timed(runs, [&] {
-            exec(bare, pass.bare);
+            bench::sqlexec(bare, pass.bare);
             bareselect("SELECT id FROM \"table\" WHERE Flag > 0 ORDER BY last, first");
         });
         const double o = bench::timed(runs, [&] {

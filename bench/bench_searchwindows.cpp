@@ -26,8 +26,6 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -48,42 +46,6 @@ public:
     bool printdialog(QWidget *, QPrinter *, bool, bool *) override { return false; }
 };
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", message ? message : "sqlite error");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
-// Fills a table through SQLite's C interface: insert is the statement, bind binds row id's values.
-bool fill(const QString &file, const char *insert, int rows, const std::function<void(sqlite3_stmt *, int)> &bind)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
-        return false;
-    exec(db, "BEGIN");
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, insert, -1, &statement, nullptr);
-    for (int id = 1; id <= rows; ++id) {
-        bind(statement, id);
-        sqlite3_step(statement);
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    const bool ok = exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
-}
-
-void text(sqlite3_stmt *statement, int column, const QByteArray &value)
-{
-    sqlite3_bind_text(statement, column, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-}
-
 const char *const lasts[] = {"Smith",  "Jones",  "Brown",     "Miller", "Davis",
                              "Garcia", "Wilson", "Goldsmith", "Taylor", "Lee"};
 const char *const cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
@@ -92,54 +54,56 @@ bool fillprospects(const QString &file, int rows)
 {
     std::mt19937 random(7);
     const QDate start(2015, 1, 1);
-    return fill(file,
-                "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, dateacquired, "
-                "datelastcontact, interestlevel, price, c_price, feature3, prospecttype0, prospecttype1, notes) "
-                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                rows, [&](sqlite3_stmt *s, int id) {
-                    const bool co = id % 3 == 0;
-                    const QByteArray acquired = start.addDays(random() % 3650).toString(Qt::ISODate).toLatin1();
-                    sqlite3_bind_int(s, 1, id);
-                    text(s, 2, "Ann");
-                    text(s, 3, QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
-                    text(s, 4, co ? "Bob" : "");
-                    text(s, 5, co ? lasts[random() % 10] : "");
-                    text(s, 6, QByteArray::number(id) + " Main St");
-                    text(s, 7, cities[random() % 6]);
-                    text(s, 8, "555-0101");
-                    text(s, 9, acquired);
-                    text(s, 10, acquired);
-                    text(s, 11, id % 3 == 0 ? "Hot (In Market Now)" : "Warm (In Market Soon)");
-                    sqlite3_bind_double(s, 12, 100000 + double(random() % 400000));
-                    sqlite3_bind_double(s, 13, id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
-                    sqlite3_bind_int(s, 14, random() % 4 == 0);
-                    sqlite3_bind_int(s, 15, random() % 2);
-                    sqlite3_bind_int(s, 16, random() % 2);
-                    text(s, 17, "Wants a garden and a quiet street; call after six.");
-                });
+    return bench::fillrows(
+        file,
+        "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, dateacquired, "
+        "datelastcontact, interestlevel, price, c_price, feature3, prospecttype0, prospecttype1, notes) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        rows, [&](bench::RowBinder &row, int id) {
+            const bool co = id % 3 == 0;
+            const QByteArray acquired = start.addDays(random() % 3650).toString(Qt::ISODate).toLatin1();
+            row.integer(id);
+            row.text("Ann");
+            row.text(QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
+            row.text(co ? "Bob" : "");
+            row.text(co ? lasts[random() % 10] : "");
+            row.text(QByteArray::number(id) + " Main St");
+            row.text(cities[random() % 6]);
+            row.text("555-0101");
+            row.text(acquired);
+            row.text(acquired);
+            row.text(id % 3 == 0 ? "Hot (In Market Now)" : "Warm (In Market Soon)");
+            row.real(100000 + double(random() % 400000));
+            row.real(id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
+            row.integer(random() % 4 == 0);
+            row.integer(random() % 2);
+            row.integer(random() % 2);
+            row.text("Wants a garden and a quiet street; call after six.");
+        });
 }
 
 bool filladdresses(const QString &file, int rows)
 {
     std::mt19937 random(11);
-    return fill(file,
-                "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
-                "workphone, cellphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                rows, [&](sqlite3_stmt *s, int id) {
-                    sqlite3_bind_int(s, 1, id);
-                    text(s, 2, "Ann");
-                    text(s, 3, QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
-                    text(s, 4, id % 4 == 0 ? "Acme Roofing" : "");
-                    text(s, 5, QByteArray::number(id) + " Oak Avenue");
-                    text(s, 6, cities[random() % 6]);
-                    text(s, 7, "MI");
-                    text(s, 8, "49503");
-                    text(s, 9, "(555) 0101");
-                    text(s, 10, "(555) 0202");
-                    text(s, 11, "(555) 0303");
-                    text(s, 12, "ann@example.com");
-                    text(s, 13, "Met at the open house on Elm Street; sends referrals.");
-                });
+    return bench::fillrows(
+        file,
+        "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
+        "workphone, cellphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        rows, [&](bench::RowBinder &row, int id) {
+            row.integer(id);
+            row.text("Ann");
+            row.text(QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
+            row.text(id % 4 == 0 ? "Acme Roofing" : "");
+            row.text(QByteArray::number(id) + " Oak Avenue");
+            row.text(cities[random() % 6]);
+            row.text("MI");
+            row.text("49503");
+            row.text("(555) 0101");
+            row.text("(555) 0202");
+            row.text("(555) 0303");
+            row.text("ann@example.com");
+            row.text("Met at the open house on Elm Street; sends referrals.");
+        });
 }
 
 struct Case {
@@ -166,12 +130,11 @@ void measure(const Case &c, int rounds)
         bench::painted(*window);
         found = window->list().count();
     };
-    const bench::Work bare = bench::fastestbare(c.file, {QString::fromLatin1(c.bare)}, {}, &checksum);
     const std::vector<bench::Timing> timings =
-        bench::interleave({bare,
-                           {QStringLiteral("Search click to painted grid, window loaded by it"), search, c.unload, 2},
-                           {QStringLiteral("Search click to painted grid, window loaded before"), search, {}, 2}},
-                          rounds);
+        bench::againstbare(c.file, QString::fromLatin1(c.bare), {},
+                           {{QStringLiteral("Search click to painted grid, window loaded by it"), search, c.unload, 2},
+                            {QStringLiteral("Search click to painted grid, window loaded before"), search, {}, 2}},
+                           &checksum, rounds);
     bench::report(QStringLiteral("%1: %2 found").arg(QString::fromLatin1(c.what)).arg(found), timings);
 }
 

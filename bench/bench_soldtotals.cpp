@@ -17,8 +17,6 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -28,61 +26,36 @@ using namespace keldo;
 
 namespace {
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", message ? message : "sqlite error");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
 // Sales over ten years from 2015, a third with a co-buyer, amounts in dollars and cents.
 bool fillsales(const QString &file, int rows)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
-        return false;
-    exec(db, "BEGIN");
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"table\" (id, first, last, co_first, co_last, soldaddress, soldcity, datesold, "
-                       "sellingprice, commission, expenses, netcommission, agency0, notes) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
     std::mt19937 random(3);
     const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore"};
     const QDate start(2015, 6, 16);
-    auto text = [&](int c, const QByteArray &value) {
-        sqlite3_bind_text(insert, c, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    };
-    for (int id = 1; id <= rows; ++id) {
-        const double price = 90000 + double(random() % 40000000) / 100;
-        const double commission = price * 0.03;
-        const double expenses = double(random() % 100000) / 100;
-        sqlite3_bind_int(insert, 1, id);
-        text(2, "Ann");
-        text(3, lasts[random() % 8]);
-        text(4, id % 3 == 0 ? "Bob" : "");
-        text(5, id % 3 == 0 ? lasts[random() % 8] : "");
-        text(6, QByteArray::number(id) + " Elm Street");
-        text(7, "Springfield");
-        text(8, start.addDays(random() % 3653).toString(Qt::ISODate).toLatin1());
-        sqlite3_bind_double(insert, 9, price);
-        sqlite3_bind_double(insert, 10, commission);
-        sqlite3_bind_double(insert, 11, expenses);
-        sqlite3_bind_double(insert, 12, commission - expenses);
-        sqlite3_bind_int(insert, 13, 1);
-        text(14, "Closed after two counter-offers.");
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    const bool ok = exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return bench::fillrows(
+        file,
+        "INSERT INTO \"table\" (id, first, last, co_first, co_last, soldaddress, soldcity, datesold, "
+        "sellingprice, commission, expenses, netcommission, agency0, notes) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        rows, [&](bench::RowBinder &row, int id) {
+            const double price = 90000 + double(random() % 40000000) / 100;
+            const double commission = price * 0.03;
+            const double expenses = double(random() % 100000) / 100;
+            row.integer(id);
+            row.text("Ann");
+            row.text(lasts[random() % 8]);
+            row.text(id % 3 == 0 ? "Bob" : "");
+            row.text(id % 3 == 0 ? lasts[random() % 8] : "");
+            row.text(QByteArray::number(id) + " Elm Street");
+            row.text("Springfield");
+            row.text(start.addDays(random() % 3653).toString(Qt::ISODate).toLatin1());
+            row.real(price);
+            row.real(commission);
+            row.real(expenses);
+            row.real(commission - expenses);
+            row.integer(1);
+            row.text("Closed after two counter-offers.");
+        });
 }
 
 long long checksum = 0;
@@ -90,9 +63,8 @@ long long checksum = 0;
 void measure(const char *what, const QString &file, const QString &bare, const QString &name,
              const std::function<void()> &ours, const std::function<void()> &setup, int rounds, double target)
 {
-    bench::report(
-        QString::fromLatin1(what),
-        bench::interleave({bench::fastestbare(file, {bare}, {}, &checksum), {name, ours, setup, target}}, rounds));
+    bench::report(QString::fromLatin1(what),
+                  bench::againstbare(file, bare, {}, {{name, ours, setup, target}}, &checksum, rounds));
 }
 
 } // namespace

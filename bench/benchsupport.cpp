@@ -204,8 +204,6 @@ void filllistings(const QString &file, int rows, const QDate &today)
     QSqlDatabase::removeDatabase(name);
 }
 
-namespace {
-
 bool sqlexec(sqlite3 *db, const char *sql)
 {
     char *message = nullptr;
@@ -217,175 +215,181 @@ bool sqlexec(sqlite3 *db, const char *sql)
     return true;
 }
 
+void RowBinder::text(const QByteArray &value)
+{
+    sqlite3_bind_text(statement_, column_++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+}
+
+void RowBinder::integer(long long value)
+{
+    sqlite3_bind_int64(statement_, column_++, value);
+}
+
+void RowBinder::real(double value)
+{
+    sqlite3_bind_double(statement_, column_++, value);
+}
+
+void RowBinder::null()
+{
+    sqlite3_bind_null(statement_, column_++);
+}
+
+bool fillrows(const QString &file, const char *insert, int rows, const std::function<void(RowBinder &, int id)> &bind)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
+        return false;
+    sqlexec(db, "BEGIN");
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, insert, -1, &statement, nullptr);
+    for (int id = 1; id <= rows; ++id) {
+        RowBinder row(statement);
+        bind(row, id);
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    const bool ok = sqlexec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+namespace {
+
+const char *const lasts[] = {"Smith",  "Jones",  "Brown", "Miller", "Davis",
+                             "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
+const char *const cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
+
+QByteArray isodate(const QDate &date)
+{
+    return date.toString(Qt::ISODate).toLatin1();
+}
+
+// A birthday from 1950 to 1999.
+QByteArray randombirthday(std::mt19937 &random)
+{
+    const QDate year(1950 + int(random() % 50), 1, 1);
+    return isodate(year.addDays(random() % 365));
+}
+
+// A last name, numbered so that names repeat less.
+QByteArray randomlast(std::mt19937 &random, int id)
+{
+    return QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
+}
+
 } // namespace
 
 bool fillprospects(const QString &file, int rows, const QDate &today)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
-        return false;
-    sqlexec(db, "BEGIN");
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, "
-                       "dateacquired, datelastcontact, datenextcontact, birthday, co_birthday, interestlevel, "
-                       "price, c_price, bedrooms, feature3, c_feature3, feature7, prospecttype0, prospecttype1, Flag) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
     std::mt19937 random(7);
-    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
-    const char *cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
     const char *levels[] = {"Hot (In Market Now)", "Warm (In Market Soon)", "Cold (In Market in Future)"};
     const QDate start(2015, 1, 1);
-    for (int id = 1; id <= rows; ++id) {
-        const QByteArray last = QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
-        const bool co = id % 3 == 0;
-        const QByteArray acquired = start.addDays(random() % 3650).toString(Qt::ISODate).toLatin1();
-        const QByteArray next = today.addDays(int(random() % 120) - 60).toString(Qt::ISODate).toLatin1();
-        const QByteArray birthday =
-            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
-        const QByteArray cobirthday =
-            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
-        int c = 1;
-        auto text = [&](const QByteArray &value) {
-            sqlite3_bind_text(insert, c++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        };
-        sqlite3_bind_int(insert, c++, id);
-        text("Ann");
-        text(last);
-        text(co ? QByteArray("Bob") : QByteArray());
-        text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
-        text(QByteArray::number(id) + " Main St");
-        text(cities[random() % 6]);
-        text("555-0101");
-        text(acquired);
-        text(acquired);
-        text(next);
-        text(birthday);
-        if (co)
-            text(cobirthday);
-        else
-            sqlite3_bind_null(insert, c++);
-        text(levels[id % 3]);
-        sqlite3_bind_double(insert, c++, 100000 + double(random() % 400000));
-        sqlite3_bind_double(insert, c++, id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
-        sqlite3_bind_double(insert, c++, 1 + random() % 5);
-        sqlite3_bind_int(insert, c++, random() % 4 == 0);
-        sqlite3_bind_int(insert, c++, random() % 10 == 0);
-        sqlite3_bind_int(insert, c++, random() % 3 == 0);
-        sqlite3_bind_int(insert, c++, random() % 2);
-        sqlite3_bind_int(insert, c++, random() % 2);
-        sqlite3_bind_int(insert, c++, id % 50 == 0 ? 100 : 0);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    const bool ok = sqlexec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return fillrows(file,
+                    "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, "
+                    "dateacquired, datelastcontact, datenextcontact, birthday, co_birthday, interestlevel, "
+                    "price, c_price, bedrooms, feature3, c_feature3, feature7, prospecttype0, prospecttype1, Flag) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                    rows, [&](RowBinder &row, int id) {
+                        const QByteArray last = randomlast(random, id);
+                        const bool co = id % 3 == 0;
+                        const QByteArray acquired = isodate(start.addDays(random() % 3650));
+                        const QByteArray next = isodate(today.addDays(int(random() % 120) - 60));
+                        const QByteArray birthday = randombirthday(random);
+                        const QByteArray cobirthday = randombirthday(random);
+                        row.integer(id);
+                        row.text("Ann");
+                        row.text(last);
+                        row.text(co ? QByteArray("Bob") : QByteArray());
+                        row.text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
+                        row.text(QByteArray::number(id) + " Main St");
+                        row.text(cities[random() % 6]);
+                        row.text("555-0101");
+                        row.text(acquired);
+                        row.text(acquired);
+                        row.text(next);
+                        row.text(birthday);
+                        if (co)
+                            row.text(cobirthday);
+                        else
+                            row.null();
+                        row.text(levels[id % 3]);
+                        row.real(100000 + double(random() % 400000));
+                        row.real(id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
+                        row.real(1 + random() % 5);
+                        row.integer(random() % 4 == 0);
+                        row.integer(random() % 10 == 0);
+                        row.integer(random() % 3 == 0);
+                        row.integer(random() % 2);
+                        row.integer(random() % 2);
+                        row.integer(id % 50 == 0 ? 100 : 0);
+                    });
 }
 
 bool fillsold(const QString &file, int rows, const QDate &today)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
-        return false;
-    sqlexec(db, "BEGIN");
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, soldaddress, soldcity, "
-        "homephone, datesold, datelastcontact, datenextcontact, birthday, agency0, agency1, agency2, "
-        "sellingprice, commissionrate, commission, expenses, netcommission) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        -1, &insert, nullptr);
     std::mt19937 random(11);
-    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
-    const char *cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
     // Ten years of sales up to today, so this year's view holds a twentieth of them.
     const QDate start = today.addDays(-3650);
-    for (int id = 1; id <= rows; ++id) {
-        const QByteArray last = QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
-        const bool co = id % 3 == 0;
-        const QByteArray sold = start.addDays(random() % 3651).toString(Qt::ISODate).toLatin1();
-        const QByteArray next = today.addDays(int(random() % 120) - 60).toString(Qt::ISODate).toLatin1();
-        const QByteArray birthday =
-            QDate(1950 + int(random() % 50), 1, 1).addDays(random() % 365).toString(Qt::ISODate).toLatin1();
-        const double price = 100000 + double(random() % 400000);
-        int c = 1;
-        auto text = [&](const QByteArray &value) {
-            sqlite3_bind_text(insert, c++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        };
-        sqlite3_bind_int(insert, c++, id);
-        text("Ann");
-        text(last);
-        text(co ? QByteArray("Bob") : QByteArray());
-        text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
-        text(QByteArray::number(id) + " Main St");
-        text(cities[random() % 6]);
-        text(QByteArray::number(id * 7 % 9000) + " Oak Ave");
-        text(cities[random() % 6]);
-        text("555-0101");
-        text(sold);
-        text(sold);
-        text(next);
-        text(birthday);
-        sqlite3_bind_int(insert, c++, id % 2);
-        sqlite3_bind_int(insert, c++, id % 3 == 1);
-        sqlite3_bind_int(insert, c++, id % 5 == 0);
-        sqlite3_bind_double(insert, c++, price);
-        sqlite3_bind_double(insert, c++, 6);
-        sqlite3_bind_double(insert, c++, price * 0.03);
-        sqlite3_bind_double(insert, c++, 250);
-        sqlite3_bind_double(insert, c++, price * 0.03 - 250);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    const bool ok = sqlexec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return fillrows(file,
+                    "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, soldaddress, soldcity, "
+                    "homephone, datesold, datelastcontact, datenextcontact, birthday, agency0, agency1, agency2, "
+                    "sellingprice, commissionrate, commission, expenses, netcommission) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                    rows, [&](RowBinder &row, int id) {
+                        const QByteArray last = randomlast(random, id);
+                        const bool co = id % 3 == 0;
+                        const QByteArray sold = isodate(start.addDays(random() % 3651));
+                        const QByteArray next = isodate(today.addDays(int(random() % 120) - 60));
+                        const QByteArray birthday = randombirthday(random);
+                        const double price = 100000 + double(random() % 400000);
+                        row.integer(id);
+                        row.text("Ann");
+                        row.text(last);
+                        row.text(co ? QByteArray("Bob") : QByteArray());
+                        row.text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
+                        row.text(QByteArray::number(id) + " Main St");
+                        row.text(cities[random() % 6]);
+                        row.text(QByteArray::number(id * 7 % 9000) + " Oak Ave");
+                        row.text(cities[random() % 6]);
+                        row.text("555-0101");
+                        row.text(sold);
+                        row.text(sold);
+                        row.text(next);
+                        row.text(birthday);
+                        row.integer(id % 2);
+                        row.integer(id % 3 == 1);
+                        row.integer(id % 5 == 0);
+                        row.real(price);
+                        row.real(6);
+                        row.real(price * 0.03);
+                        row.real(250);
+                        row.real(price * 0.03 - 250);
+                    });
 }
 
 bool filladdresses(const QString &file, int rows)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(qPrintable(file), &db) != SQLITE_OK)
-        return false;
-    sqlexec(db, "BEGIN");
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
-                       "workphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
     std::mt19937 random(13);
     const char *firsts[] = {"Ann", "Bob", "Carla", "Dmitri", "Eve", "Frank", "Grace", "Hiro"};
-    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
-    const char *cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
-    for (int id = 1; id <= rows; ++id) {
-        int c = 1;
-        auto text = [&](const QByteArray &value) {
-            sqlite3_bind_text(insert, c++, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        };
-        sqlite3_bind_int(insert, c++, id);
-        text(firsts[random() % 8]);
-        text(QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
-        text(id % 4 == 0 ? QByteArray("Acme Title Co.") : QByteArray());
-        text(QByteArray::number(id) + " Main St");
-        text(cities[random() % 6]);
-        text("MI");
-        text("49503");
-        text("555-0101");
-        text("555-0199");
-        text("someone@example.com");
-        text("Met at the open house.");
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    const bool ok = sqlexec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return fillrows(file,
+                    "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
+                    "workphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                    rows, [&](RowBinder &row, int id) {
+                        row.integer(id);
+                        row.text(firsts[random() % 8]);
+                        row.text(randomlast(random, id));
+                        row.text(id % 4 == 0 ? QByteArray("Acme Title Co.") : QByteArray());
+                        row.text(QByteArray::number(id) + " Main St");
+                        row.text(cities[random() % 6]);
+                        row.text("MI");
+                        row.text("49503");
+                        row.text("555-0101");
+                        row.text("555-0199");
+                        row.text("someone@example.com");
+                        row.text("Met at the open house.");
+                    });
 }
 
 Arguments arguments(int argc, char **argv)
@@ -603,6 +607,14 @@ Work fastestbare(const QString &file, const QStringList &candidates, const QVari
         }
     }
     return {best.name, [best, params, checksum] { *checksum += best.connection->select(best.sql, params); }};
+}
+
+std::vector<Timing> againstbare(const QString &file, const QString &sql, const QVariantList &params,
+                                const std::vector<Work> &works, long long *checksum, int rounds)
+{
+    std::vector<Work> all{fastestbare(file, {sql}, params, checksum)};
+    all.insert(all.end(), works.begin(), works.end());
+    return interleave(all, rounds);
 }
 
 } // namespace keldo::bench

@@ -11,6 +11,7 @@
 
 class QWidget;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace keldo::bench {
 
@@ -69,6 +70,27 @@ void copydata(const QString &from, const QString &to);
 // listing marked new.
 void filllistings(const QString &file, int rows, const QDate &today);
 
+// Runs sql on db through SQLite's C interface; false, after printing SQLite's message, when it fails.
+bool sqlexec(sqlite3 *db, const char *sql);
+
+// One row's values bound to an insert's "?" placeholders in order.
+class RowBinder {
+public:
+    explicit RowBinder(sqlite3_stmt *statement) : statement_(statement) {}
+    void text(const QByteArray &value);
+    void integer(long long value);
+    void real(double value);
+    void null();
+
+private:
+    sqlite3_stmt *statement_;
+    int column_ = 1;
+};
+
+// Writes rows rows into the database file in one transaction through SQLite's C interface: insert is the
+// statement, bind binds row id's values (ids from 1).
+bool fillrows(const QString &file, const char *insert, int rows, const std::function<void(RowBinder &, int id)> &bind);
+
 // Prospects acquired over ten years, a third with a co-prospect, birthdays over the year, next
 // contacts around today, a third hot, features and second values scattered.
 bool fillprospects(const QString &file, int rows, const QDate &today);
@@ -126,5 +148,10 @@ QStringList plans(const QString &sql);
 // on a fast one (memory-mapped, large cache), is tried twice; the fastest becomes the first work for
 // interleave(), named after its plan and settings. checksum gathers what the baseline reads.
 Work fastestbare(const QString &file, const QStringList &candidates, const QVariantList &params, long long *checksum);
+
+// The works timed in interleaved rounds after the baseline, the fastest bare reading of sql (see
+// fastestbare()).
+std::vector<Timing> againstbare(const QString &file, const QString &sql, const QVariantList &params,
+                                const std::vector<Work> &works, long long *checksum, int rounds = 5);
 
 } // namespace keldo::bench

@@ -67,6 +67,17 @@ void addletter(const ProgramFolder &folder, qint64 id, int type, const QString &
     keldo::test::addmessage(folder, {id, type, date, time, 0, text, customer, path});
 }
 
+// The template t.rtf and, for each first name, a listing customer (ids from 1) with a letter on t.rtf
+// due today, an hour apart from 8:00.
+void scheduleletters(const ProgramFolder &folder, const QStringList &firsts = {QStringLiteral("Ann")})
+{
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    for (int i = 0; i < firsts.size(); ++i) {
+        addperson(folder, 1, i + 1, firsts[i]);
+        addletter(folder, i + 1, 5, today, QStringLiteral("%1:00").arg(8 + i, 2, 10, QLatin1Char('0')), i + 1);
+    }
+}
+
 QString pdftext(const QString &path)
 {
     QProcess process;
@@ -287,9 +298,7 @@ void tst_followupletters::nothingtoprint()
     QFETCH(bool, reminders);
     QFETCH(QString, said);
     ProgramFolder folder;
-    writetemplate(folder, QStringLiteral("t.rtf"));
-    addperson(folder, 1, 1, QStringLiteral("Ann"));
-    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
+    scheduleletters(folder);
     if (reminders) {
         keldo::test::addmessage(folder, {2, 4, QStringLiteral("2025-06-01"), QStringLiteral("08:00")});
         keldo::test::addmessage(folder, {3, 4, today, QStringLiteral("22:00")});
@@ -308,9 +317,7 @@ void tst_followupletters::nothingtoprint()
 void tst_followupletters::failedjobstaysscheduled()
 {
     ProgramFolder folder;
-    writetemplate(folder, QStringLiteral("t.rtf"));
-    addperson(folder, 1, 1, QStringLiteral("Ann"));
-    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
+    scheduleletters(folder);
     RecordingBackend *recording = keldo::test::installrecordingprinter();
     recording->failnextjob = QStringLiteral("Out of paper");
     runfollowupletters();
@@ -332,9 +339,7 @@ void tst_followupletters::failedjobstaysscheduled()
 void tst_followupletters::failedstampisreported()
 {
     ProgramFolder folder;
-    writetemplate(folder, QStringLiteral("t.rtf"));
-    addperson(folder, 1, 1, QStringLiteral("Ann"));
-    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
+    scheduleletters(folder);
     folder.sql(
         QStringLiteral("listings.mdb"),
         QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" BEGIN SELECT RAISE(ABORT, 'locked'); END"));
@@ -352,9 +357,7 @@ void tst_followupletters::failedstampisreported()
 void tst_followupletters::nomarginroom()
 {
     ProgramFolder folder;
-    writetemplate(folder, QStringLiteral("t.rtf"));
-    addperson(folder, 1, 1, QStringLiteral("Ann"));
-    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
+    scheduleletters(folder);
     state().prefs.tmargin = QStringLiteral("6");
     state().prefs.bmargin = QStringLiteral("6");
     RecordingBackend *recording = keldo::test::installrecordingprinter();
@@ -399,11 +402,7 @@ void tst_followupletters::openrecordwindowtakesstamp()
 void tst_followupletters::secondpasscannotstart()
 {
     ProgramFolder folder;
-    writetemplate(folder, QStringLiteral("t.rtf"));
-    addperson(folder, 1, 1, QStringLiteral("Ann"));
-    addperson(folder, 1, 2, QStringLiteral("Bob"));
-    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
-    addletter(folder, 2, 5, today, QStringLiteral("09:00"), 2);
+    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
     Form1 &main = form<Form1>();
     main.checkmessages = [] {};
     state().prefs.lastdate = QDate(2025, 6, 15);
@@ -489,9 +488,7 @@ void tst_followupletters::keptlettersarenamed()
 void tst_followupletters::lockedschedulestopsbeforeprinting()
 {
     ProgramFolder folder;
-    writetemplate(folder, QStringLiteral("t.rtf"));
-    addperson(folder, 1, 1, QStringLiteral("Ann"));
-    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
+    scheduleletters(folder);
     RecordingBackend *recording = keldo::test::installrecordingprinter();
     {
         const HeldLock held(folder.datapath(QStringLiteral("messagedata.mdb")));
@@ -519,11 +516,7 @@ void tst_followupletters::lockedschedulestopsbeforeprinting()
 void tst_followupletters::lockedcustomersstillcount()
 {
     ProgramFolder folder;
-    writetemplate(folder, QStringLiteral("t.rtf"));
-    addperson(folder, 1, 1, QStringLiteral("Ann"));
-    addperson(folder, 1, 2, QStringLiteral("Bob"));
-    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
-    addletter(folder, 2, 5, today, QStringLiteral("09:00"), 2);
+    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
     RecordingBackend *recording = keldo::test::installrecordingprinter();
     {
         const HeldLock held(folder.datapath(QStringLiteral("listings.mdb")));
