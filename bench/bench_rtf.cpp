@@ -1,6 +1,8 @@
 // Rich text on a long letter book: reading RTF into a document grows with the source's size alone.
 // A source ten times as long must read in at most twelve times as long, in the same run, rounds
-// interleaved; reading a tenth of it is the baseline. Writing the document back is timed alongside.
+// interleaved. The bare baseline at each size puts the document's own runs into an empty document
+// with one QTextCursor, as fast as Qt takes them: what no reader can beat, and how Qt's own text
+// document grows. Writing the document back is timed alongside.
 //
 //   bench_rtf [paragraphs, 40000] [rounds, 5]
 
@@ -9,10 +11,14 @@
 #include "core/richtext/rtfwriter.h"
 
 #include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 using namespace keldo;
 
@@ -33,6 +39,54 @@ QString lettersource(int paragraphs)
     return source;
 }
 
+// The document's text in the fewest insertions: runs of one character format, paragraph ends kept in
+// the run before them where the format goes on, and the paragraph format to set after a run that
+// starts a paragraph of another format.
+struct Run {
+    QString text;
+    QTextCharFormat format;
+    std::optional<QTextBlockFormat> nextblock;
+};
+
+std::vector<Run> runsof(const QTextDocument &document)
+{
+    std::vector<Run> runs;
+    const auto add = [&runs](const QString &text, const QTextCharFormat &format) {
+        if (!runs.empty() && !runs.back().nextblock && runs.back().format == format)
+            runs.back().text += text;
+        else
+            runs.push_back({text, format, {}});
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            add(fragment.fragment().text(), fragment.fragment().charFormat());
+        const QTextBlock next = block.next();
+        if (!next.isValid())
+            break;
+        add(QString(QChar::ParagraphSeparator), next.charFormat());
+        if (next.blockFormat() != block.blockFormat())
+            runs.back().nextblock = next.blockFormat();
+    }
+    return runs;
+}
+
+// The bare baseline: the runs into an empty document set up as the reader sets it up.
+void insertruns(QTextDocument &document, const QTextDocument &like, const std::vector<Run> &runs)
+{
+    document.setUndoRedoEnabled(false);
+    document.setDefaultTextOption(like.defaultTextOption());
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(like.begin().blockFormat());
+    cursor.setBlockCharFormat(like.begin().charFormat());
+    for (const Run &run : runs) {
+        cursor.insertText(run.text, run.format);
+        if (run.nextblock)
+            cursor.setBlockFormat(*run.nextblock);
+    }
+    cursor.endEditBlock();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,21 +105,48 @@ int main(int argc, char **argv)
         readrtf(source, document);
         return document.blockCount();
     };
+    QTextDocument smalldocument;
+    readrtf(smallsource, smalldocument);
     QTextDocument largedocument;
     readrtf(largesource, largedocument);
+    const std::vector<Run> smallruns = runsof(smalldocument);
+    const std::vector<Run> largeruns = runsof(largedocument);
+    const auto bare = [](const QTextDocument &like, const std::vector<Run> &runs) {
+        QTextDocument document;
+        insertruns(document, like, runs);
+        return document.blockCount();
+    };
+    {
+        QTextDocument same;
+        insertruns(same, smalldocument, smallruns);
+        if (same.toHtml() != smalldocument.toHtml()) {
+            std::fprintf(stderr, "The bare insertion does not give the document the reader gives.\n");
+            return 1;
+        }
+    }
 
     const std::vector<bench::Timing> timings = bench::interleave(
         {
-            {QStringLiteral("read %1 paragraphs (baseline)").arg(small), [&] { (void)read(smallsource); }},
-            {QStringLiteral("read %1 paragraphs").arg(large), [&] { (void)read(largesource); }, {}, 12},
+            {QStringLiteral("bare insertion, %1 paragraphs (baseline)").arg(small),
+             [&] { (void)bare(smalldocument, smallruns); }},
+            {QStringLiteral("read %1 paragraphs").arg(small), [&] { (void)read(smallsource); }},
+            {QStringLiteral("bare insertion, %1 paragraphs").arg(large), [&] { (void)bare(largedocument, largeruns); }},
+            {QStringLiteral("read %1 paragraphs, against reading %2").arg(large).arg(small),
+             [&] { (void)read(largesource); },
+             {},
+             12,
+             1},
             {QStringLiteral("write %1 paragraphs").arg(large), [&] { written = writertf(largedocument); }},
         },
         rounds);
-    bench::report(QStringLiteral("RTF, %1 and %2 paragraphs (%3 and %4 characters)")
+    bench::report(QStringLiteral("RTF, %1 and %2 paragraphs (%3 and %4 characters, %5 and %6 runs)")
                       .arg(small)
                       .arg(large)
                       .arg(smallsource.size())
-                      .arg(largesource.size()),
+                      .arg(largesource.size())
+                      .arg(smallruns.size())
+                      .arg(largeruns.size()),
                   timings);
+    bench::reportratio(QStringLiteral("read %1 paragraphs against bare insertion").arg(large), timings[3], timings[2]);
     return written.isEmpty() ? 1 : 0;
 }

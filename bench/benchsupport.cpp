@@ -79,6 +79,18 @@ Spread spread(std::vector<double> figures)
     return {figures.front(), median, figures.back()};
 }
 
+namespace {
+
+std::vector<double> roundratios(const Timing &of, const Timing &against)
+{
+    std::vector<double> ratios;
+    for (size_t r = 0; r < of.ms.size() && r < against.ms.size(); ++r)
+        ratios.push_back(of.ms[r] / std::max(against.ms[r], 1e-6));
+    return ratios;
+}
+
+} // namespace
+
 std::vector<Timing> interleave(const std::vector<Work> &works, int rounds)
 {
     rounds = std::max(rounds, 5);
@@ -97,10 +109,8 @@ std::vector<Timing> interleave(const std::vector<Work> &works, int rounds)
                 timings[i].ms.push_back(ms);
         }
     }
-    for (Timing &timing : timings) {
-        for (size_t r = 0; r < timing.ms.size(); ++r)
-            timing.ratios.push_back(timing.ms[r] / std::max(timings.front().ms[r], 1e-6));
-    }
+    for (size_t i = 0; i < timings.size(); ++i)
+        timings[i].ratios = roundratios(timings[i], timings[std::min(works[i].against, timings.size() - 1)]);
     return timings;
 }
 
@@ -117,6 +127,13 @@ void report(const QString &title, const std::vector<Timing> &timings)
             std::printf("   %.2fx %s", timing.target, ratio.median <= timing.target ? "met" : "MISSED");
         std::printf("\n");
     }
+    std::fflush(stdout);
+}
+
+void reportratio(const QString &name, const Timing &of, const Timing &against)
+{
+    const Spread ratio = spread(roundratios(of, against));
+    std::printf("  %-52s %28s   %5.2fx / %5.2fx / %5.2fx\n", qPrintable(name), "", ratio.min, ratio.median, ratio.max);
     std::fflush(stdout);
 }
 

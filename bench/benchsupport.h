@@ -32,6 +32,8 @@ struct Work {
     std::function<void()> setup = {};
     // The most the work may take against the baseline (median of the rounds' ratios); 0: no target.
     double target = 0;
+    // The work it is compared with: by default the baseline, the first.
+    size_t against = 0;
 };
 
 // A work's times, one a round, in milliseconds, and its ratio to the baseline in each round.
@@ -50,12 +52,15 @@ Spread spread(std::vector<double> figures);
 
 // Runs the works round by round, each once a round in the order given (so the baseline, the first,
 // and the program's work alternate), at least five rounds after one untimed warm-up round. Each
-// round's ratio compares a work with the baseline of the same round.
+// round's ratio compares a work with the baseline (or the work it names) of the same round.
 std::vector<Timing> interleave(const std::vector<Work> &works, int rounds = 5);
 
 // Prints the timings as a table under a title: min/median/max milliseconds, and min/median/max of the
 // per-round ratios against the baseline (the first), with the target where one was given.
 void report(const QString &title, const std::vector<Timing> &timings);
+
+// Prints one more line under report()'s table: the per-round ratios of one timing against another.
+void reportratio(const QString &name, const Timing &of, const Timing &against);
 
 // Makes the user see the window: shows it when hidden and lets Qt deliver what is pending, which
 // paints every part that changed (the whole window when it was just shown; a grid that was refilled)
