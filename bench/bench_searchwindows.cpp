@@ -28,7 +28,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 using namespace keldo;
@@ -45,66 +44,6 @@ public:
     QString savefile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     bool printdialog(QWidget *, QPrinter *, bool, bool *) override { return false; }
 };
-
-const char *const lasts[] = {"Smith",  "Jones",  "Brown",     "Miller", "Davis",
-                             "Garcia", "Wilson", "Goldsmith", "Taylor", "Lee"};
-const char *const cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
-
-bool fillprospects(const QString &file, int rows)
-{
-    std::mt19937 random(7);
-    const QDate start(2015, 1, 1);
-    return bench::fillrows(
-        file,
-        "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, dateacquired, "
-        "datelastcontact, interestlevel, price, c_price, feature3, prospecttype0, prospecttype1, notes) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        rows, [&](bench::RowBinder &row, int id) {
-            const bool co = id % 3 == 0;
-            const QByteArray acquired = start.addDays(random() % 3650).toString(Qt::ISODate).toLatin1();
-            row.integer(id);
-            row.text("Ann");
-            row.text(QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
-            row.text(co ? "Bob" : "");
-            row.text(co ? lasts[random() % 10] : "");
-            row.text(QByteArray::number(id) + " Main St");
-            row.text(cities[random() % 6]);
-            row.text("555-0101");
-            row.text(acquired);
-            row.text(acquired);
-            row.text(id % 3 == 0 ? "Hot (In Market Now)" : "Warm (In Market Soon)");
-            row.real(100000 + double(random() % 400000));
-            row.real(id % 5 == 0 ? 100000 + double(random() % 400000) : 0);
-            row.integer(random() % 4 == 0);
-            row.integer(random() % 2);
-            row.integer(random() % 2);
-            row.text("Wants a garden and a quiet street; call after six.");
-        });
-}
-
-bool filladdresses(const QString &file, int rows)
-{
-    std::mt19937 random(11);
-    return bench::fillrows(
-        file,
-        "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
-        "workphone, cellphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        rows, [&](bench::RowBinder &row, int id) {
-            row.integer(id);
-            row.text("Ann");
-            row.text(QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97));
-            row.text(id % 4 == 0 ? "Acme Roofing" : "");
-            row.text(QByteArray::number(id) + " Oak Avenue");
-            row.text(cities[random() % 6]);
-            row.text("MI");
-            row.text("49503");
-            row.text("(555) 0101");
-            row.text("(555) 0202");
-            row.text("(555) 0303");
-            row.text("ann@example.com");
-            row.text("Met at the open house on Elm Street; sends referrals.");
-        });
-}
 
 struct Case {
     const char *what;
@@ -151,8 +90,8 @@ int main(int argc, char **argv)
     const QString data = folder.path() + QStringLiteral("/data/");
     if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("listings.mdb"), [&](const QString &file) {
             bench::filllistings(file, args.rows, today);
-            return fillprospects(data + QStringLiteral("prospect.mdb"), args.rows)
-                   && filladdresses(data + QStringLiteral("address.mdb"), args.rows);
+            return bench::fillprospects(data + QStringLiteral("prospect.mdb"), args.rows, today)
+                   && bench::filladdresses(data + QStringLiteral("address.mdb"), args.rows);
         }))
         return 1;
     setdialogs(std::make_unique<SilentDialogs>());

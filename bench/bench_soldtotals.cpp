@@ -19,44 +19,11 @@
 
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 using namespace keldo;
 
 namespace {
-
-// Sales over ten years from 2015, a third with a co-buyer, amounts in dollars and cents.
-bool fillsales(const QString &file, int rows)
-{
-    std::mt19937 random(3);
-    const char *lasts[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore"};
-    const QDate start(2015, 6, 16);
-    return bench::fillrows(
-        file,
-        "INSERT INTO \"table\" (id, first, last, co_first, co_last, soldaddress, soldcity, datesold, "
-        "sellingprice, commission, expenses, netcommission, agency0, notes) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        rows, [&](bench::RowBinder &row, int id) {
-            const double price = 90000 + double(random() % 40000000) / 100;
-            const double commission = price * 0.03;
-            const double expenses = double(random() % 100000) / 100;
-            row.integer(id);
-            row.text("Ann");
-            row.text(lasts[random() % 8]);
-            row.text(id % 3 == 0 ? "Bob" : "");
-            row.text(id % 3 == 0 ? lasts[random() % 8] : "");
-            row.text(QByteArray::number(id) + " Elm Street");
-            row.text("Springfield");
-            row.text(start.addDays(random() % 3653).toString(Qt::ISODate).toLatin1());
-            row.real(price);
-            row.real(commission);
-            row.real(expenses);
-            row.real(commission - expenses);
-            row.integer(1);
-            row.text("Closed after two counter-offers.");
-        });
-}
 
 long long checksum = 0;
 
@@ -79,7 +46,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QString file = folder.path() + QStringLiteral("/data/sold.mdb");
     if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("sold.mdb"),
-                                 [&](const QString &path) { return fillsales(path, args.rows); }))
+                                 [&](const QString &path) { return bench::fillsold(path, args.rows, today); }))
         return 1;
     SharedState &s = state();
     std::printf("sold totals: %d sales\n", args.rows);

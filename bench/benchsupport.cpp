@@ -274,8 +274,9 @@ bool fillrows(const QString &file, const char *insert, int rows, const std::func
 
 namespace {
 
-const char *const lasts[] = {"Smith",  "Jones",  "Brown", "Miller", "Davis",
-                             "Garcia", "Wilson", "Moore", "Taylor", "Lee"};
+// Goldsmith: a quick search for "smi" finds names that hold it as well as those that start with it.
+const char *const lasts[] = {"Smith",  "Jones",  "Brown",     "Miller", "Davis",
+                             "Garcia", "Wilson", "Goldsmith", "Taylor", "Lee"};
 const char *const cities[] = {"Springfield", "Fairfield", "Chatham", "Riverton", "Lakeside", "Oakdale"};
 
 QByteArray isodate(const QDate &date)
@@ -296,6 +297,20 @@ QByteArray randomlast(std::mt19937 &random, int id)
     return QByteArray(lasts[random() % 10]) + QByteArray::number(id % 97);
 }
 
+// The values a listing, prospect or sale starts with: id, first and last name, a co-customer on every
+// third row, address and city.
+void bindcustomer(RowBinder &row, std::mt19937 &random, int id, const QByteArray &last)
+{
+    const bool co = id % 3 == 0;
+    row.integer(id);
+    row.text("Ann");
+    row.text(last);
+    row.text(co ? QByteArray("Bob") : QByteArray());
+    row.text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
+    row.text(QByteArray::number(id) + " Main St");
+    row.text(cities[random() % 6]);
+}
+
 } // namespace
 
 bool fillprospects(const QString &file, int rows, const QDate &today)
@@ -306,28 +321,21 @@ bool fillprospects(const QString &file, int rows, const QDate &today)
     return fillrows(file,
                     "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, homephone, "
                     "dateacquired, datelastcontact, datenextcontact, birthday, co_birthday, interestlevel, "
-                    "price, c_price, bedrooms, feature3, c_feature3, feature7, prospecttype0, prospecttype1, Flag) "
-                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                    "price, c_price, bedrooms, feature3, c_feature3, feature7, prospecttype0, prospecttype1, Flag, "
+                    "notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                     rows, [&](RowBinder &row, int id) {
                         const QByteArray last = randomlast(random, id);
-                        const bool co = id % 3 == 0;
                         const QByteArray acquired = isodate(start.addDays(random() % 3650));
                         const QByteArray next = isodate(today.addDays(int(random() % 120) - 60));
                         const QByteArray birthday = randombirthday(random);
                         const QByteArray cobirthday = randombirthday(random);
-                        row.integer(id);
-                        row.text("Ann");
-                        row.text(last);
-                        row.text(co ? QByteArray("Bob") : QByteArray());
-                        row.text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
-                        row.text(QByteArray::number(id) + " Main St");
-                        row.text(cities[random() % 6]);
+                        bindcustomer(row, random, id, last);
                         row.text("555-0101");
                         row.text(acquired);
                         row.text(acquired);
                         row.text(next);
                         row.text(birthday);
-                        if (co)
+                        if (id % 3 == 0)
                             row.text(cobirthday);
                         else
                             row.null();
@@ -341,6 +349,7 @@ bool fillprospects(const QString &file, int rows, const QDate &today)
                         row.integer(random() % 2);
                         row.integer(random() % 2);
                         row.integer(id % 50 == 0 ? 100 : 0);
+                        row.text("Wants a garden and a quiet street; call after six.");
                     });
 }
 
@@ -352,22 +361,18 @@ bool fillsold(const QString &file, int rows, const QDate &today)
     return fillrows(file,
                     "INSERT INTO \"table\" (id, first, last, co_first, co_last, address, city, soldaddress, soldcity, "
                     "homephone, datesold, datelastcontact, datenextcontact, birthday, agency0, agency1, agency2, "
-                    "sellingprice, commissionrate, commission, expenses, netcommission) "
-                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                    "sellingprice, commissionrate, commission, expenses, netcommission, notes) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                     rows, [&](RowBinder &row, int id) {
                         const QByteArray last = randomlast(random, id);
-                        const bool co = id % 3 == 0;
                         const QByteArray sold = isodate(start.addDays(random() % 3651));
                         const QByteArray next = isodate(today.addDays(int(random() % 120) - 60));
                         const QByteArray birthday = randombirthday(random);
-                        const double price = 100000 + double(random() % 400000);
-                        row.integer(id);
-                        row.text("Ann");
-                        row.text(last);
-                        row.text(co ? QByteArray("Bob") : QByteArray());
-                        row.text(co ? QByteArray(lasts[random() % 10]) : QByteArray());
-                        row.text(QByteArray::number(id) + " Main St");
-                        row.text(cities[random() % 6]);
+                        // Dollars and cents, as sales are kept.
+                        const double price = 100000 + double(random() % 40000000) / 100;
+                        const double commission = price * 0.03;
+                        const double expenses = double(random() % 100000) / 100;
+                        bindcustomer(row, random, id, last);
                         row.text(QByteArray::number(id * 7 % 9000) + " Oak Ave");
                         row.text(cities[random() % 6]);
                         row.text("555-0101");
@@ -379,10 +384,11 @@ bool fillsold(const QString &file, int rows, const QDate &today)
                         row.integer(id % 3 == 1);
                         row.integer(id % 5 == 0);
                         row.real(price);
-                        row.real(6);
-                        row.real(price * 0.03);
-                        row.real(250);
-                        row.real(price * 0.03 - 250);
+                        row.real(3);
+                        row.real(commission);
+                        row.real(expenses);
+                        row.real(commission - expenses);
+                        row.text("Closed after two counter-offers.");
                     });
 }
 
@@ -392,7 +398,7 @@ bool filladdresses(const QString &file, int rows)
     const char *firsts[] = {"Ann", "Bob", "Carla", "Dmitri", "Eve", "Frank", "Grace", "Hiro"};
     return fillrows(file,
                     "INSERT INTO \"table\" (id, first, last, businessname, address, city, state, zip, homephone, "
-                    "workphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                    "workphone, cellphone, email, notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
                     rows, [&](RowBinder &row, int id) {
                         row.integer(id);
                         row.text(firsts[random() % 8]);
@@ -404,8 +410,9 @@ bool filladdresses(const QString &file, int rows)
                         row.text("49503");
                         row.text("555-0101");
                         row.text("555-0199");
+                        row.text("555-0303");
                         row.text("someone@example.com");
-                        row.text("Met at the open house.");
+                        row.text("Met at the open house on Elm Street; sends referrals.");
                     });
 }
 

@@ -97,11 +97,12 @@ private:
 bool fillrows(const QString &file, const char *insert, int rows, const std::function<void(RowBinder &, int id)> &bind);
 
 // Prospects acquired over ten years, a third with a co-prospect, birthdays over the year, next
-// contacts around today, a third hot, features and second values scattered.
+// contacts around today, a third hot, features and second values scattered, a line of notes.
 bool fillprospects(const QString &file, int rows, const QDate &today);
-// Sales over the ten years up to today, a third with a co-buyer, the money filled in.
+// Sales over the ten years up to today, a third with a co-buyer, the money in dollars and cents, a line
+// of notes.
 bool fillsold(const QString &file, int rows, const QDate &today);
-// Address book entries, a quarter with a business name.
+// Address book entries, a quarter with a business name, three phones, an e-mail and a line of notes.
 bool filladdresses(const QString &file, int rows);
 
 // The command line "[rows] [program data folder]": 100,000 rows and the built program's data unless
