@@ -36,7 +36,7 @@ struct Work {
     size_t against = 0;
 };
 
-// A work's times, one a round, in milliseconds, and its ratio to the baseline in each round.
+// A work's times, one a round, in milliseconds, and its ratio to the work it is compared with in each round.
 struct Timing {
     QString name;
     std::vector<double> ms;
