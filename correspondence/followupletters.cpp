@@ -142,7 +142,8 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
         }
         const StoredMessage &message = letters[i];
         const Result result = printone(message, margins, progress, unrecorded);
-        const QString stillscheduled = QStringLiteral("The %1 letters not printed stay scheduled.").arg(letters.size() - i);
+        const QString stillscheduled =
+            QStringLiteral("The %1 letters not printed stay scheduled.").arg(letters.size() - i);
         if (result.outcome == Outcome::Printed) {
             StoredMessage done = message;
             done.job = StoredMessage::Job::goingout;
@@ -165,12 +166,11 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
             // Every letter to its kind of customer would wait for the database in turn.
             pass.problems << QStringLiteral("KELDO could not read %1 from %2 (another program may be using it), so "
                                             "printing stopped. %3\n%4")
-                                 .arg(who(message),
-                                      QFileInfo(RecordStore(customerkindofletter(message.messagetype))
-                                                    .database()
-                                                    .path())
-                                          .fileName(),
-                                      stillscheduled, result.why);
+                                 .arg(
+                                     who(message),
+                                     QFileInfo(RecordStore(customerkindofletter(message.messagetype)).database().path())
+                                         .fileName(),
+                                     stillscheduled, result.why);
             break;
         } else {
             passedover << message.messageid; // not found, not included in printing, no template named
@@ -308,12 +308,12 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
         const DialogService::Reply reply =
             endasked() ? DialogService::Reply::dismissed
                        : dialogs().askyesnoordismiss(
-                             nullptr, QStringLiteral("Message"),
-                             QStringLiteral("KELDO stopped while these letters were being printed. They may have "
-                                            "come out of the printer already:\n\n%1\n\nPrint them again? No takes "
-                                            "them off the schedule.")
-                                 .arg(bulleted(shown.shown)),
-                             shown.detail);
+                           nullptr, QStringLiteral("Message"),
+                           QStringLiteral("KELDO stopped while these letters were being printed. They may have "
+                                          "come out of the printer already:\n\n%1\n\nPrint them again? No takes "
+                                          "them off the schedule.")
+                               .arg(bulleted(shown.shown)),
+                           shown.detail);
         QString error;
         if (reply == DialogService::Reply::yes && !endasked()) {
             // Scheduled again, they are marked afresh as each goes out; one that cannot print now stays
@@ -372,11 +372,10 @@ bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const
                     && noted->value(message.messageid) == message.jobtoken) {
                     done << message.messageid;
                 } else if (noted && error.isEmpty()
-                           && customers.stampcontact(message.customerid, today, message.messagetext, &error,
-                                                     [&](QString *why) {
-                                                         return customers.noteletterstamp(message.messageid,
-                                                                                          message.jobtoken, why);
-                                                     })) {
+                           && customers.stampcontact(
+                               message.customerid, today, message.messagetext, &error, [&](QString *why) {
+                                   return customers.noteletterstamp(message.messageid, message.jobtoken, why);
+                               })) {
                     now << message;
                 } else {
                     notstamped(message, error);

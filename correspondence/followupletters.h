@@ -52,8 +52,8 @@ private:
     };
     struct Result {
         Outcome outcome;
-        QString why;       // for a letter that stays scheduled
-        qint64 token = 0;  // the marking of a letter printed
+        QString why;         // for a letter that stays scheduled
+        qint64 token = 0;    // the marking of a letter printed
         QString unmarkwhy{}; // a failed job whose letter could not be put back on the schedule
     };
     // What one pass did, for the boxes at its end.

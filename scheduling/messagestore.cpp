@@ -250,8 +250,9 @@ JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64>
     };
     int rows = 0;
     if (printed
-        && !change(QStringLiteral("UPDATE %1 SET jobstate = ? WHERE messageid = ? AND jobtoken = ?").arg(db.quotedtable()),
-                   {int(StoredMessage::Job::printed), printed->messageid, printed->token}, &rows))
+        && !change(
+            QStringLiteral("UPDATE %1 SET jobstate = ? WHERE messageid = ? AND jobtoken = ?").arg(db.quotedtable()),
+            {int(StoredMessage::Job::printed), printed->messageid, printed->token}, &rows))
         return JobMark::failed;
     LetterJob job;
     if (goingout) {

@@ -139,8 +139,8 @@ enum class JobMark {
 };
 // In one durable change: the letter printed (when given) is marked printed, and the letter going out
 // (when given) as going out with a new token in *marked, only while it is still scheduled.
-JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64> goingout,
-                         LetterJob *marked = nullptr, QString *error = nullptr);
+JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64> goingout, LetterJob *marked = nullptr,
+                         QString *error = nullptr);
 // Letters whose jobs did not go out are scheduled as before, each only while it still carries its
 // marking (another printing may have settled it since). In one transaction.
 bool unmarkletterjobs(const QList<LetterJob> &jobs, QString *error = nullptr);

@@ -356,8 +356,7 @@ bool deleterecord(const Database &db, const QString &keyfield, const QVariant &k
                    error);
 }
 
-std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key,
-                                     QString *error)
+std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error)
 {
     if (error)
         error->clear();

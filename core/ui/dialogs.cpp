@@ -8,8 +8,8 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSpacerItem>
@@ -141,7 +141,7 @@ DialogService::Answer DialogService::askyesnocancel(QWidget *parent, const QStri
 }
 
 DialogService::Reply DialogService::askyesnoordismiss(QWidget *parent, const QString &title, const QString &text,
-                                                     const QString &detail)
+                                                      const QString &detail)
 {
     OnlyButtonsAnswer box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
@@ -157,8 +157,7 @@ DialogService::Reply DialogService::askyesnoordismiss(QWidget *parent, const QSt
     return Reply::dismissed;
 }
 
-void DialogService::messagewithdetail(QWidget *parent, const QString &title, const QString &text,
-                                      const QString &detail)
+void DialogService::messagewithdetail(QWidget *parent, const QString &title, const QString &text, const QString &detail)
 {
     if (detail.isEmpty()) {
         message(parent, title, text);

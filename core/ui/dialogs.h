@@ -29,12 +29,10 @@ public:
     // the close box and a box that returns at once because the program is ending answer dismissed.
     // detail, when not empty, is the whole of a long list, under the text, that the agent can scroll.
     enum class Reply { yes, no, dismissed };
-    virtual Reply askyesnoordismiss(QWidget *parent, const QString &title, const QString &text,
-                                    const QString &detail);
+    virtual Reply askyesnoordismiss(QWidget *parent, const QString &title, const QString &text, const QString &detail);
     // A box with OK only and, when detail is not empty, the whole of a long list under the text that
     // the agent can scroll.
-    virtual void messagewithdetail(QWidget *parent, const QString &title, const QString &text,
-                                   const QString &detail);
+    virtual void messagewithdetail(QWidget *parent, const QString &title, const QString &text, const QString &detail);
     // File dialogs: the chosen path, or empty text when cancelled.
     virtual QString openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;

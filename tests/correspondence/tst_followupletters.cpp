@@ -14,19 +14,19 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QMessageBox>
-#include <QSignalSpy>
-#include <QTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -249,14 +249,14 @@ HookBackend *installhookprinter()
 
 // Customers 1 to count ("Person1 Lee"...) with a listing letter each (the same id) due today on the
 // template, in id order; jobstate and jobtoken as a pass cut short may have left them.
-void schedulemany(const ProgramFolder &folder, int count, const QString &letterpath, int jobstate = 0,
-                  qint64 token = 0)
+void schedulemany(const ProgramFolder &folder, int count, const QString &letterpath, int jobstate = 0, qint64 token = 0)
 {
-    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                                .arg(count);
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(count);
     folder.sql(QStringLiteral("listings.mdb"),
-               numbers + QStringLiteral(R"(INSERT INTO "table" (id, first, last, includeinprinting, datelisted) )"
-                                        R"(SELECT i, 'Person' || i, 'Lee', 1, '2025-01-01' FROM n)"));
+               numbers
+                   + QStringLiteral(R"(INSERT INTO "table" (id, first, last, includeinprinting, datelisted) )"
+                                    R"(SELECT i, 'Person' || i, 'Lee', 1, '2025-01-01' FROM n)"));
     folder.sql(QStringLiteral("messagedata.mdb"),
                numbers
                    + QStringLiteral(R"(INSERT INTO "table" (messageid, messagetype, customerid, messagetext, )"
@@ -267,9 +267,9 @@ void schedulemany(const ProgramFolder &folder, int count, const QString &letterp
 
 QVariant storedjob(const ProgramFolder &folder, qint64 messageid, const char *column = "jobstate")
 {
-    return folder.sqlvalue(QStringLiteral("messagedata.mdb"),
-                           QStringLiteral(R"(SELECT %1 FROM "table" WHERE messageid = ?)").arg(QLatin1StringView(column)),
-                           {messageid});
+    return folder.sqlvalue(
+        QStringLiteral("messagedata.mdb"),
+        QStringLiteral(R"(SELECT %1 FROM "table" WHERE messageid = ?)").arg(QLatin1StringView(column)), {messageid});
 }
 
 // The real boxes on the offscreen screen, each answered as it shows: by Escape, or by its close box.
@@ -365,7 +365,9 @@ private slots:
     void unreadablecustomerstaysscheduled();
     void escapekeepsletters_data();
     void escapekeepsletters();
+    void programendkeepsletters_data();
     void programendkeepsletters();
+    void keptlogisreported();
     void stampannouncedonlyoncestored();
     void stalenotenevercovers_data();
     void stalenotenevercovers();
@@ -809,7 +811,8 @@ void tst_followupletters::markedlettersarefinished()
 void tst_followupletters::concurrentpassprintsonce()
 {
     ProgramFolder folder;
-    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cal"), QStringLiteral("Dan")});
+    scheduleletters(folder,
+                    {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cal"), QStringLiteral("Dan")});
     HookBackend *printer = installhookprinter();
     QStringList printedbyother;
     printer->atbegin = [&](int job) {
@@ -927,10 +930,18 @@ void tst_followupletters::escapekeepsletters()
     QVERIFY(dialogs->calls.first().text.startsWith(QStringLiteral("KELDO stopped while these letters")));
 }
 
+void tst_followupletters::programendkeepsletters_data()
+{
+    QTest::addColumn<bool>("byquit");
+    QTest::newRow("the end routine") << false;
+    QTest::newRow("a quit asked of the application") << true; // the session's end, an end signal
+}
+
 // The program is asked to end as the second job begins: that letter is finished, the rest stay as they
 // were (scheduled, not asked about, not deleted), and no box is shown.
 void tst_followupletters::programendkeepsletters()
 {
+    QFETCH(bool, byquit);
     ProgramFolder folder;
     writetemplate(folder, QStringLiteral("t.rtf"));
     addperson(folder, 1, 1, QStringLiteral("Ann"));
@@ -944,13 +955,22 @@ void tst_followupletters::programendkeepsletters()
     addletter(folder, 4, 5, today, QStringLiteral("11:00"), 4);
     addletter(folder, 5, 5, today, QStringLiteral("12:00"), 5);
     HookBackend *printer = installhookprinter();
-    printer->atbegin = [](int job) {
-        if (job == 2)
+    if (byquit) {
+        Form1 &main = form<Form1>();
+        main.checkmessages = [] {};
+    }
+    printer->atbegin = [byquit](int job) {
+        if (job == 2 && byquit) {
+            QEvent quit(QEvent::Quit); // as the application's quit delivers it
+            QCoreApplication::sendEvent(qApp, &quit);
+        } else if (job == 2) {
             endprogram(0);
+        }
     };
 
     runfollowupletters();
 
+    QVERIFY(state().programended);
     QCOMPARE(printer->jobs, 2);
     QCOMPARE(folder.dialogs().calls.size(), 0);
     QCOMPARE(messageids(), (QStringList{"1", "4", "5"}));
@@ -1067,8 +1087,8 @@ void tst_followupletters::reprintwithunreadabletemplate()
 
     QCOMPARE(recording->jobs, 0);
     QCOMPARE(folder.dialogs().calls.size(), 3);
-    QVERIFY(folder.dialogs().calls.at(1).text.startsWith(
-        QStringLiteral("1 Letters could not be printed and stay scheduled:\n\n    Ann Lee: t.rtf (The file is missing.)")));
+    QVERIFY(folder.dialogs().calls.at(1).text.startsWith(QStringLiteral(
+        "1 Letters could not be printed and stay scheduled:\n\n    Ann Lee: t.rtf (The file is missing.)")));
     QCOMPARE(storedjob(folder, 1).toInt(), 0);
     QCOMPARE(storedjob(folder, 1, "jobtoken").toLongLong(), 0);
 
@@ -1126,12 +1146,15 @@ void tst_followupletters::problemsbeforestopareshown()
 {
     ProgramFolder folder;
     scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
-    folder.sql(QStringLiteral("messagedata.mdb"), QStringLiteral(R"(UPDATE "table" SET jobstate = CASE messageid WHEN 1 THEN 2 ELSE 1 END, jobtoken = 9)"));
+    folder.sql(
+        QStringLiteral("messagedata.mdb"),
+        QStringLiteral(R"(UPDATE "table" SET jobstate = CASE messageid WHEN 1 THEN 2 ELSE 1 END, jobtoken = 9)"));
     folder.sql(
         QStringLiteral("listings.mdb"),
         QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    folder.sql(QStringLiteral("messagedata.mdb"),
-               QStringLiteral(R"(CREATE TRIGGER nodelete BEFORE DELETE ON "table" BEGIN SELECT RAISE(ABORT, 'locked'); END)"));
+    folder.sql(
+        QStringLiteral("messagedata.mdb"),
+        QStringLiteral(R"(CREATE TRIGGER nodelete BEFORE DELETE ON "table" BEGIN SELECT RAISE(ABORT, 'locked'); END)"));
     RecordingBackend *recording = keldo::test::installrecordingprinter();
     folder.dialogs().answers.enqueue(false); // take Bob's letter off
 
@@ -1143,7 +1166,8 @@ void tst_followupletters::problemsbeforestopareshown()
     QVERIFY2(said.at(1).contains(QStringLiteral("The letter to Ann Lee was printed, but the contact date and history "
                                                 "could not be written.")),
              qPrintable(said.at(1)));
-    QVERIFY(said.at(1).contains(QStringLiteral("The letters could not be taken off the schedule. Nothing was printed.")));
+    QVERIFY(
+        said.at(1).contains(QStringLiteral("The letters could not be taken off the schedule. Nothing was printed.")));
     QCOMPARE(messageids(), (QStringList{"1", "2"}));
 }
 
@@ -1221,6 +1245,38 @@ void tst_followupletters::passleavesnolog()
         QCOMPARE(query.value(0).toInt(), 0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("backup"));
+}
+
+// Another program reading the messages database keeps the pass's changes in its log: the agent is told
+// that a copy of messagedata.mdb alone would miss them.
+void tst_followupletters::keptlogisreported()
+{
+    ProgramFolder folder;
+    scheduleletters(folder);
+    keldo::test::installrecordingprinter();
+    QVERIFY(QSqlQuery(state().message_db.handle()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+    const QString reader = QStringLiteral("reader");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        db.setDatabaseName(folder.datapath(QStringLiteral("messagedata.mdb")));
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        QSqlQuery read(db);
+        QVERIFY(read.exec(QStringLiteral("BEGIN")));
+        QVERIFY(read.exec(QStringLiteral(R"(SELECT COUNT(*) FROM "table")")) && read.next());
+
+        runfollowupletters();
+
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(reader);
+    const QStringList said = folder.dialogs().texts();
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said.first().startsWith(QStringLiteral("Error: The letters printed are recorded, but only in the file "
+                                                    "messagedata.mdb-wal")),
+             qPrintable(said.first()));
+    QCOMPARE(said.last(), QStringLiteral("Message: 1 Letters Printed"));
+    QCOMPARE(messageids(), QStringList());
 }
 
 // Run with KELDO_CHILD_BATCH set, the executable is the child process of killedpassprintsonce.

@@ -31,7 +31,7 @@ DialogService::Answer ScriptedDialogs::askyesnocancel(QWidget *, const QString &
 }
 
 DialogService::Reply ScriptedDialogs::askyesnoordismiss(QWidget *, const QString &title, const QString &text,
-                                                       const QString &detail)
+                                                        const QString &detail)
 {
     calls.append({QStringLiteral("yesno"), title, text, detail});
     const QVariant answer = nextanswer(true);
