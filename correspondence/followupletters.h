@@ -20,11 +20,12 @@ struct LetterMargins;
 // customer, printed, stamped on the customer and taken off the schedule. A window that is never
 // shown; rtf1 is its print buffer. Created on the first run and kept.
 //
-// A letter is printed at most once: before its job is sent the schedule durably marks it as going out
-// (and the letter before it as printed, in the same change). The printed letters' customers are
-// stamped together at the end, each stamp noted in its customer database in the same transaction,
-// and then the letters leave the schedule. A pass cut short leaves marked letters: the next pass
-// finishes those printed, and asks the agent about those whose job went out.
+// A letter is printed at most once: before its job is sent the schedule durably marks it as going out,
+// only while it is still scheduled, with a token of this marking (and the letter before it as printed,
+// in the same change). The printed letters' customers are stamped together at the end, each stamp
+// noted with its token in its customer database in the same transaction, and then the letters leave
+// the schedule. A pass cut short leaves marked letters: the next pass finishes those printed, and
+// asks the agent about those whose job went out. Only the agent's No takes a letter off unprinted.
 class followupletters : public QWidget {
     Q_OBJECT
 public:
