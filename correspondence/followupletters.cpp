@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSet>
 #include <QSqlRecord>
@@ -44,6 +45,13 @@ QString bulleted(const QStringList &lines)
     return QStringLiteral("    ") + lines.join(QStringLiteral("\n    "));
 }
 
+// The program was asked to end (EXIT, the session's end, an end signal): a box shown now returns at
+// once unanswered, and the next run settles what is left, as after a power cut.
+bool endasked()
+{
+    return state().programended || QCoreApplication::closingDown();
+}
+
 } // namespace
 
 followupletters::followupletters(QWidget *parent) : QWidget(parent)
@@ -60,7 +68,7 @@ bool followupletters::running()
 
 void followupletters::printfollowupletters()
 {
-    if (batchrunning)
+    if (batchrunning || endasked())
         return;
     batchrunning = true;
     const struct Release {
@@ -98,10 +106,16 @@ void followupletters::printfollowupletters()
                      .arg(error));
         return;
     }
-    QStringList problems;
-    if (!settleunfinished(letters, today, problems))
-        return;
+    m_names.clear();
+    Pass pass;
+    if (settleunfinished(letters, today, pass))
+        printletters(letters, margins, today, pass);
+    endpass(pass);
+}
 
+void followupletters::printletters(const QVector<StoredMessage> &letters, const LetterMargins &margins,
+                                   const QDate &today, Pass &pass)
+{
     // The agent sees a long pass go on, and cannot stop it halfway.
     QProgressDialog progress(QStringLiteral("Printing scheduled letters..."), QString(), 0,
                              static_cast<int>(letters.size()));
@@ -110,30 +124,53 @@ void followupletters::printfollowupletters()
     // Each template is read from its file once per pass, as it is stored now.
     m_templates.clear();
     const QuietPrintFailures quiet;
-    QVector<StoredMessage> printed;
-    std::optional<qint64> unrecorded;
-    QStringList kept;
-    QList<qint64> keptids, passedover;
+    std::optional<LetterJob> unrecorded;
+    QList<qint64> passedover;
+    QStringList taken;
     // The box moves a few times a second: each move paints it and handles the waiting events.
     QElapsedTimer moved;
     moved.start();
     for (qsizetype i = 0; i < letters.size(); ++i) {
+        // Asked to end, the pass stops after the letter in hand; the rest stay scheduled.
+        if (endasked()) {
+            pass.ended = true;
+            break;
+        }
         if (i == 0 || moved.elapsed() >= 100) {
             progress.setValue(static_cast<int>(i));
             moved.restart();
         }
         const StoredMessage &message = letters[i];
         const Result result = printone(message, margins, progress, unrecorded);
+        const QString stillscheduled =
+            QStringLiteral("The %1 letters not printed stay scheduled.").arg(letters.size() - i);
         if (result.outcome == Outcome::Printed) {
-            printed << message;
+            StoredMessage done = message;
+            done.job = StoredMessage::Job::goingout;
+            done.jobtoken = result.token;
+            pass.printed << done;
+        } else if (!result.unmarkwhy.isEmpty()) {
+            pass.problems << QStringLiteral("The letter %1 could not be printed (%2), and KELDO could not put it back "
+                                            "on the schedule, so the next printing asks about it. %3")
+                                 .arg(describe(message), result.why, result.unmarkwhy);
         } else if (result.outcome == Outcome::TemplateUnreadable || result.outcome == Outcome::PrintFailed) {
-            kept << describe(message) + QStringLiteral(" (") + result.why + u')';
-            keptids << message.messageid;
+            pass.kept << describe(message) + QStringLiteral(" (") + result.why + u')';
+            pass.keptids << message.messageid;
+        } else if (result.outcome == Outcome::Taken) {
+            taken << QStringLiteral("    ") + describe(message);
         } else if (result.outcome == Outcome::ScheduleLocked) {
-            problems << QStringLiteral("The messages database could not be changed, so printing stopped. The %1 "
-                                       "letters not printed stay scheduled.\n%2")
-                            .arg(letters.size() - i)
-                            .arg(result.why);
+            pass.problems << QStringLiteral("The messages database could not be changed, so printing stopped. %1\n%2")
+                                 .arg(stillscheduled, result.why);
+            break;
+        } else if (result.outcome == Outcome::CustomerUnreadable) {
+            // Every letter to its kind of customer would wait for the database in turn.
+            pass.problems << QStringLiteral("KELDO could not read %1 from %2 (another program may be using it), so "
+                                            "printing stopped. %3\n%4")
+                                 .arg(
+                                     who(message),
+                                     QFileInfo(RecordStore(customerkindofletter(message.messagetype)).database().path())
+                                         .fileName(),
+                                     stillscheduled, result.why);
             break;
         } else {
             passedover << message.messageid; // not found, not included in printing, no template named
@@ -142,91 +179,180 @@ void followupletters::printfollowupletters()
     // Unmarked, a printed letter is finished below all the same; marked, the next pass finishes it.
     if (unrecorded)
         recordletterjobs(unrecorded, std::nullopt);
-    problems << finishprinted(printed, today);
-    if (!passedover.isEmpty() && !deletemessages(passedover, &error))
-        problems << QStringLiteral("%1 letters that cannot be printed could not be taken off the schedule. %2")
-                        .arg(passedover.size())
-                        .arg(error);
+    finishprinted(pass.printed, today, pass.problems);
+    QString error;
+    // Letters that cannot be printed go only on the agent's word, never while the program ends.
+    if (!pass.ended && !passedover.isEmpty() && !deletemessages(passedover, &error))
+        pass.problems << QStringLiteral("%1 letters that cannot be printed could not be taken off the schedule. %2")
+                             .arg(passedover.size())
+                             .arg(error);
+    if (!taken.isEmpty())
+        pass.problems << QStringLiteral("These letters were printed or taken off the schedule by another printing "
+                                        "meanwhile, so KELDO left them alone:")
+                      << taken;
     progress.setValue(static_cast<int>(letters.size()));
     progress.hide();
-
-    if (!problems.isEmpty())
-        errorbox(problems.join(u'\n'));
-    if (!kept.isEmpty()
-        && !dialogs().askyesno(nullptr, QStringLiteral("Message"),
-                               QStringLiteral("%1 Letters could not be printed and stay scheduled:\n\n%2\n\nKeep "
-                                              "them scheduled? No takes them off the schedule.")
-                                   .arg(kept.size())
-                                   .arg(bulleted(kept)))
-        && !deletemessages(keptids, &error))
-        errorbox(QStringLiteral("The letters could not be taken off the schedule. %1").arg(error));
-    messagebox(QStringLiteral("%1 Letters Printed").arg(printed.size()));
 }
 
-bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QDate &today, QStringList &problems)
+void followupletters::endpass(const Pass &pass)
 {
-    using Job = StoredMessage::Job;
-    QSet<qint64> marked;
-    for (const StoredMessage &message : std::as_const(letters)) {
-        if (message.job != Job::scheduled)
-            marked.insert(message.messageid);
+    QString error;
+    // Between passes the schedule is whole in its file, so a copy of the data folder holds it.
+    const bool checkpointed = checkpointschedule(&error);
+    if (pass.ended || endasked())
+        return; // boxes would return at once; what is left is settled by the next pass
+    if (!pass.problems.isEmpty()) {
+        const ShortList problems = shortlist(pass.problems);
+        dialogs().messagewithdetail(nullptr, QStringLiteral("Error"), problems.shown.join(u'\n'), problems.detail);
     }
-    // The stamps a customer database notes belong to marked letters; the others are left over from
-    // passes that finished, and go before their ids are given to new letters.
-    QSet<qint64> stamped;
-    for (const int kind : {customerkind::listing, customerkind::prospect, customerkind::sold}) {
-        const RecordStore customers(kind);
-        const QSet<qint64> noted = customers.letterstamps().value_or(QSet<qint64>());
-        const QSet<qint64> stale = QSet<qint64>(noted).subtract(marked);
-        if (!stale.isEmpty())
-            customers.forgetletterstamps(stale);
-        stamped.unite(QSet<qint64>(noted).intersect(marked));
-    }
-    QVector<StoredMessage> finished;
-    QStringList names;
-    QList<qint64> asked;
-    for (const StoredMessage &message : std::as_const(letters)) {
-        if (message.job == Job::printed || stamped.contains(message.messageid)) {
-            finished << message;
-        } else if (message.job == Job::goingout) {
-            names << describe(message);
-            asked << message.messageid;
+    if (!pass.kept.isEmpty()) {
+        const ShortList kept = shortlist(pass.kept);
+        // Only the No button takes them off; Escape or the close box keeps them.
+        const DialogService::Reply reply = dialogs().askyesnoordismiss(
+            nullptr, QStringLiteral("Message"),
+            QStringLiteral("%1 Letters could not be printed and stay scheduled:\n\n%2\n\nKeep them scheduled? No "
+                           "takes them off the schedule.")
+                .arg(pass.kept.size())
+                .arg(bulleted(kept.shown)),
+            kept.detail);
+        if (reply == DialogService::Reply::no && !endasked()) {
+            if (!deletemessages(pass.keptids, &error))
+                errorbox(QStringLiteral("The letters could not be taken off the schedule. %1").arg(error));
+            else
+                checkpointschedule();
         }
     }
-    problems << finishprinted(finished, today);
-    bool again = true;
-    if (!asked.isEmpty()) {
-        again = dialogs().askyesno(
-            nullptr, QStringLiteral("Message"),
-            QStringLiteral("KELDO stopped while these letters were being printed. They may have come out of the "
-                           "printer already:\n\n%1\n\nPrint them again? No takes them off the schedule.")
-                .arg(bulleted(names)));
+    if (!checkpointed)
+        errorbox(QStringLiteral("The letters printed are recorded, but only in the file messagedata.mdb-wal beside "
+                                "messagedata.mdb until KELDO is closed. Copy the data folder only while KELDO is "
+                                "closed.\n%1")
+                     .arg(error));
+    QString said = QStringLiteral("%1 Letters Printed").arg(pass.printed.size());
+    const ShortList finished = shortlist(pass.finished);
+    if (!pass.finished.isEmpty())
+        said += QStringLiteral("\n\n%1 letters printed before KELDO stopped were finished now:\n\n%2")
+                    .arg(pass.finished.size())
+                    .arg(bulleted(finished.shown));
+    dialogs().messagewithdetail(nullptr, QStringLiteral("Message"), said, finished.detail);
+}
+
+bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QDate &today, Pass &pass)
+{
+    using Job = StoredMessage::Job;
+    QVector<StoredMessage> finished;
+    QVector<StoredMessage> asked;
+    QSet<qint64> settled; // leave this pass: finished, asked about or left for the next one
+    for (const int kind : {customerkind::listing, customerkind::prospect, customerkind::sold}) {
+        QVector<StoredMessage> marked;
+        for (const StoredMessage &message : std::as_const(letters)) {
+            if (message.job != Job::scheduled && customerkindofletter(message.messagetype) == kind)
+                marked << message;
+        }
+        const RecordStore customers(kind);
+        const QString file = QFileInfo(customers.database().path()).fileName();
         QString error;
-        if (!again && !deletemessages(asked, &error)) {
-            errorbox(
-                QStringLiteral("The letters could not be taken off the schedule. Nothing was printed. %1").arg(error));
+        // A note vouches for the marking whose token it carries, in its own kind's database only.
+        const std::optional<QHash<qint64, qint64>> notes = customers.letterstamps(&error);
+        if (!notes) {
+            if (marked.isEmpty())
+                continue;
+            // Which of them were stamped cannot be told: they wait, marked, for the next pass.
+            pass.problems << QStringLiteral("KELDO could not read %1 (%2), so these letters of the printing it "
+                                            "stopped wait for the next printing:")
+                                 .arg(file, error);
+            for (const StoredMessage &message : std::as_const(marked)) {
+                pass.problems << QStringLiteral("    ") + describe(message);
+                settled.insert(message.messageid);
+            }
+            continue;
+        }
+        const auto stamped = [&](const StoredMessage &message) {
+            return notes->contains(message.messageid) && notes->value(message.messageid) == message.jobtoken;
+        };
+        // The other notes are left over from passes that finished.
+        QList<qint64> stale;
+        for (auto note = notes->cbegin(); note != notes->cend(); ++note) {
+            if (std::none_of(marked.cbegin(), marked.cend(), [&](const StoredMessage &m) {
+                    return m.messageid == note.key() && m.jobtoken == note.value();
+                }))
+                stale << note.key();
+        }
+        if (!stale.isEmpty() && !customers.forgetletterstamps(stale, &error))
+            pass.problems << QStringLiteral("KELDO could not clear its notes of letters sent earlier from %1. They do "
+                                            "no harm and are cleared at the next printing. %2")
+                                 .arg(file, error);
+        for (const StoredMessage &message : std::as_const(marked)) {
+            settled.insert(message.messageid);
+            if (message.job == Job::printed || stamped(message))
+                finished << message;
+            else
+                asked << message;
+        }
+    }
+    if (finishprinted(finished, today, pass.problems)) {
+        for (const StoredMessage &message : std::as_const(finished))
+            pass.finished << describe(message);
+    }
+    if (!asked.isEmpty()) {
+        QStringList names;
+        QList<qint64> ids;
+        QList<LetterJob> jobs;
+        for (const StoredMessage &message : std::as_const(asked)) {
+            names << describe(message);
+            ids << message.messageid;
+            jobs << LetterJob{message.messageid, message.jobtoken};
+        }
+        const ShortList shown = shortlist(names);
+        // Unanswered (Escape, the close box, the program ending), they stay marked and are asked about
+        // again next time.
+        const DialogService::Reply reply =
+            endasked() ? DialogService::Reply::dismissed
+                       : dialogs().askyesnoordismiss(
+                           nullptr, QStringLiteral("Message"),
+                           QStringLiteral("KELDO stopped while these letters were being printed. They may have "
+                                          "come out of the printer already:\n\n%1\n\nPrint them again? No takes "
+                                          "them off the schedule.")
+                               .arg(bulleted(shown.shown)),
+                           shown.detail);
+        QString error;
+        if (reply == DialogService::Reply::yes && !endasked()) {
+            // Scheduled again, they are marked afresh as each goes out; one that cannot print now stays
+            // scheduled rather than marked as sent.
+            if (unmarkletterjobs(jobs, &error)) {
+                for (StoredMessage &message : letters) {
+                    if (ids.contains(message.messageid)) {
+                        message.job = Job::scheduled;
+                        message.jobtoken = 0;
+                        settled.remove(message.messageid);
+                    }
+                }
+            } else {
+                pass.problems << QStringLiteral("These letters could not be put back on the schedule, so they were "
+                                                "not printed now; the next printing asks about them again. %1")
+                                     .arg(error);
+                for (const QString &name : std::as_const(names))
+                    pass.problems << QStringLiteral("    ") + name;
+            }
+        } else if (reply == DialogService::Reply::no && !endasked() && !deletemessages(ids, &error)) {
+            pass.problems << QStringLiteral("The letters could not be taken off the schedule. Nothing was printed. %1")
+                                 .arg(error);
             return false;
         }
     }
-    letters.removeIf([&](const StoredMessage &m) {
-        return marked.contains(m.messageid) && !(again && asked.contains(m.messageid));
-    });
+    letters.removeIf([&](const StoredMessage &m) { return settled.contains(m.messageid); });
     return true;
 }
 
-QStringList followupletters::finishprinted(const QVector<StoredMessage> &printed, const QDate &today)
+bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const QDate &today, QStringList &problems)
 {
-    QStringList problems;
     if (printed.isEmpty())
-        return problems;
+        return true;
     const auto notstamped = [&](const StoredMessage &message, const QString &error) {
-        const std::optional<QSqlRecord> record =
-            RecordStore(customerkindofletter(message.messagetype)).read(message.customerid);
         problems << QStringLiteral("The letter to %1 was printed, but the contact date and history could not be "
                                    "written. %2")
-                        .arg(record ? customername(*record) : describe(message).section(u':', 0, 0), error);
+                        .arg(who(message), error);
     };
-    QHash<int, QSet<qint64>> stamped;
+    QHash<int, QList<qint64>> stamped;
     for (const int kind : {customerkind::listing, customerkind::prospect, customerkind::sold}) {
         QVector<StoredMessage> ofkind;
         std::copy_if(printed.begin(), printed.end(), std::back_inserter(ofkind),
@@ -235,19 +361,21 @@ QStringList followupletters::finishprinted(const QVector<StoredMessage> &printed
             continue;
         const RecordStore customers(kind);
         QString error;
-        // A letter whose stamp is noted was stamped by a pass cut short.
-        const std::optional<QSet<qint64>> noted = customers.letterstamps(&error);
-        QSet<qint64> &done = stamped[kind];
+        // A letter whose marking is noted was stamped by a pass cut short.
+        const std::optional<QHash<qint64, qint64>> noted = customers.letterstamps(&error);
+        QList<qint64> &done = stamped[kind];
         QVector<StoredMessage> now;
         {
             Transaction transaction(customers.database());
             for (const StoredMessage &message : std::as_const(ofkind)) {
-                if (noted && noted->contains(message.messageid)) {
-                    done.insert(message.messageid);
+                if (noted && noted->contains(message.messageid)
+                    && noted->value(message.messageid) == message.jobtoken) {
+                    done << message.messageid;
                 } else if (noted && error.isEmpty()
                            && customers.stampcontact(
-                               message.customerid, today, message.messagetext, &error,
-                               [&](QString *why) { return customers.noteletterstamp(message.messageid, why); })) {
+                               message.customerid, today, message.messagetext, &error, [&](QString *why) {
+                                   return customers.noteletterstamp(message.messageid, message.jobtoken, why);
+                               })) {
                     now << message;
                 } else {
                     notstamped(message, error);
@@ -263,7 +391,7 @@ QStringList followupletters::finishprinted(const QVector<StoredMessage> &printed
             }
         }
         for (const StoredMessage &message : std::as_const(now))
-            done.insert(message.messageid);
+            done << message.messageid;
     }
     // Printed, stamped or not: off the schedule, so none is printed again.
     QList<qint64> ids;
@@ -274,47 +402,61 @@ QStringList followupletters::finishprinted(const QVector<StoredMessage> &printed
         problems << QStringLiteral("The letters printed could not be taken off the schedule; the next printing "
                                    "finishes them without printing them again. %1")
                         .arg(error);
-        return problems;
+        return false;
     }
     for (auto it = stamped.cbegin(); it != stamped.cend(); ++it) {
-        if (!it->isEmpty())
-            RecordStore(it.key()).forgetletterstamps(*it);
+        const RecordStore customers(it.key());
+        if (!it->isEmpty() && !customers.forgetletterstamps(*it, &error))
+            problems << QStringLiteral("KELDO could not clear its notes of the letters just stamped in %1. They do "
+                                       "no harm and are cleared at the next printing. %2")
+                            .arg(QFileInfo(customers.database().path()).fileName(), error);
     }
-    return problems;
+    return true;
 }
 
 followupletters::Result followupletters::printone(const StoredMessage &message, const LetterMargins &margins,
-                                                  QProgressDialog &progress, std::optional<qint64> &unrecorded)
+                                                  QProgressDialog &progress, std::optional<LetterJob> &unrecorded)
 {
     const int kind = customerkindofletter(message.messagetype);
     const RecordStore customers(kind);
-    const QSqlRecord record = customers.read(message.customerid).value_or(QSqlRecord());
-    if (record.isEmpty())
-        return {Outcome::CustomerGone, {}};
-    if (record.value(QStringLiteral("includeinprinting")).toInt() == 0)
+    QString why;
+    // A customer gone takes the letter off the schedule; one that cannot be read now never does.
+    const std::optional<QSqlRecord> record = customers.read(message.customerid, &why);
+    if (!record)
+        return why.isEmpty() ? Result{Outcome::CustomerGone, {}} : Result{Outcome::CustomerUnreadable, why};
+    m_names.insert({kind, message.customerid}, customername(*record));
+    if (record->value(QStringLiteral("includeinprinting")).toInt() == 0)
         return {Outcome::Excluded, {}};
     // Only the file name counts: the template is taken from the letters folder, wherever it lay
     // when the letter was scheduled.
     const QString name = filenameofpath(message.letterpath);
     if (name.isEmpty())
         return {Outcome::NoTemplateName, {}};
-    QString why;
     const std::optional<QString> source = templatesource(name, progress, &why);
     if (!source)
         return {Outcome::TemplateUnreadable, why};
-    const QString merged = mergeletter(*source, record, TagOrder::Listing, QString());
-    if (!recordletterjobs(unrecorded, message.messageid, &why))
+    const QString merged = mergeletter(*source, *record, TagOrder::Listing, QString());
+    LetterJob job;
+    switch (recordletterjobs(unrecorded, message.messageid, &job, &why)) {
+    case JobMark::taken:
+        return {Outcome::Taken, {}};
+    case JobMark::failed:
         return {Outcome::ScheduleLocked, why};
+    case JobMark::marked:
+        break;
+    }
     unrecorded.reset();
     if (!printmerged(*rtf1, merged, margins)) {
         // The job never went out whole: the letter stays scheduled as it was.
-        unmarkletterjob(message.messageid);
-        return {Outcome::PrintFailed, printer().lasterror()};
+        Result failed{Outcome::PrintFailed, printer().lasterror()};
+        QString unmarkwhy;
+        if (!unmarkletterjobs({job}, &unmarkwhy))
+            failed.unmarkwhy = unmarkwhy.isEmpty() ? QStringLiteral("The schedule could not be written.") : unmarkwhy;
+        return failed;
     }
-    unrecorded = message.messageid;
-    return {Outcome::Printed, {}};
+    unrecorded = job;
+    return {Outcome::Printed, {}, job.token};
 }
-
 std::optional<QString> followupletters::templatesource(const QString &name, QProgressDialog &progress, QString *why)
 {
     auto known = m_templates.constFind(name);
@@ -340,15 +482,22 @@ std::optional<QString> followupletters::templatesource(const QString &name, QPro
     return known->source;
 }
 
+QString followupletters::who(const StoredMessage &message) const
+{
+    const int kind = customerkindofletter(message.messagetype);
+    const RecordStore customers(kind);
+    QString name = m_names.value({kind, message.customerid});
+    if (name.isEmpty()) {
+        const std::optional<QSqlRecord> record = customers.read(message.customerid);
+        name = record ? customername(*record) : QString();
+    }
+    return name.isEmpty() ? QStringLiteral("%1 %2").arg(customers.kind().noun).arg(message.customerid) : name;
+}
+
 QString followupletters::describe(const StoredMessage &message) const
 {
-    const RecordStore customers(customerkindofletter(message.messagetype));
-    const std::optional<QSqlRecord> record = customers.read(message.customerid);
-    QString who = record ? customername(*record) : QString();
-    if (who.isEmpty())
-        who = QStringLiteral("%1 %2").arg(customers.kind().noun).arg(message.customerid);
     const QString file = filenameofpath(message.letterpath);
-    return who + QStringLiteral(": ") + (file.isEmpty() ? QStringLiteral("no letter file") : file);
+    return who(message) + QStringLiteral(": ") + (file.isEmpty() ? QStringLiteral("no letter file") : file);
 }
 
 void runfollowupletters()

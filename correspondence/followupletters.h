@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scheduling/messagestore.h"
+
 #include <QHash>
 #include <QVector>
 #include <QWidget>
@@ -13,17 +15,17 @@ namespace keldo {
 
 class RichTextBox;
 struct LetterMargins;
-struct StoredMessage;
 
 // The daily follow-up letter batch: every scheduled letter whose date has come is merged with its
 // customer, printed, stamped on the customer and taken off the schedule. A window that is never
 // shown; rtf1 is its print buffer. Created on the first run and kept.
 //
-// A letter is printed at most once: before its job is sent the schedule durably marks it as going out
-// (and the letter before it as printed, in the same change). The printed letters' customers are
-// stamped together at the end, each stamp noted in its customer database in the same transaction,
-// and then the letters leave the schedule. A pass cut short leaves marked letters: the next pass
-// finishes those printed, and asks the agent about those whose job went out.
+// A letter is printed at most once: before its job is sent the schedule durably marks it as going out,
+// only while it is still scheduled, with a token of this marking (and the letter before it as printed,
+// in the same change). The printed letters' customers are stamped together at the end, each stamp
+// noted with its token in its customer database in the same transaction, and then the letters leave
+// the schedule. A pass cut short leaves marked letters: the next pass finishes those printed, and
+// asks the agent about those whose job went out. Only the agent's No takes a letter off unprinted.
 class followupletters : public QWidget {
     Q_OBJECT
 public:
@@ -45,25 +47,44 @@ private:
         NoTemplateName,
         TemplateUnreadable,
         PrintFailed,
-        ScheduleLocked // its job could not be marked as going out: not printed
+        Taken,              // another printing marked or deleted it meanwhile: left alone
+        ScheduleLocked,     // its job could not be marked as going out: not printed
+        CustomerUnreadable, // its customer's database could not be read: not printed
     };
     struct Result {
         Outcome outcome;
-        QString why; // for a letter that stays scheduled
+        QString why;         // for a letter that stays scheduled
+        qint64 token = 0;    // the marking of a letter printed
+        QString unmarkwhy{}; // a failed job whose letter could not be put back on the schedule
+    };
+    // What one pass did, for the boxes at its end.
+    struct Pass {
+        QStringList problems; // lines; a list is a heading line and one line per letter
+        QVector<StoredMessage> printed;
+        QStringList finished; // letters of a pass cut short, finished now without printing
+        QStringList kept;     // letters that could not be printed, with the reason
+        QList<qint64> keptids;
+        bool ended = false; // the program was asked to end: nothing more is asked or deleted
     };
     // unrecorded: the letter printed last, whose mark as printed goes with the next letter's mark.
     Result printone(const StoredMessage &message, const LetterMargins &margins, QProgressDialog &progress,
-                    std::optional<qint64> &unrecorded);
-    // Stamps the customers of printed letters, once per letter however often it runs for one, and
-    // takes the letters off the schedule. Returns what the agent must be told.
-    QStringList finishprinted(const QVector<StoredMessage> &printed, const QDate &today);
+                    std::optional<LetterJob> &unrecorded);
+    void printletters(const QVector<StoredMessage> &letters, const LetterMargins &margins, const QDate &today,
+                      Pass &pass);
+    // Stamps the customers of printed letters, once per marking however often it runs for one, and
+    // takes the letters off the schedule. False when they stay on it.
+    bool finishprinted(const QVector<StoredMessage> &printed, const QDate &today, QStringList &problems);
     // Letters a pass sent and did not finish: those printed are finished; for those perhaps printed,
-    // one question: Yes prints them again, No takes them off the schedule. False when the pass must
-    // stop.
-    bool settleunfinished(QVector<StoredMessage> &letters, const QDate &today, QStringList &problems);
+    // one question: Yes prints them again, No takes them off the schedule, and dismissing it leaves them
+    // for the next pass. False when the pass must stop.
+    bool settleunfinished(QVector<StoredMessage> &letters, const QDate &today, Pass &pass);
+    // The boxes that end a pass.
+    void endpass(const Pass &pass);
     // A template's normalised source, read once per pass; empty, with the reason, when it cannot be
     // loaded.
     std::optional<QString> templatesource(const QString &name, QProgressDialog &progress, QString *why);
+    // "Ann Lee", or "Listing 5" when the customer has no name or cannot be read.
+    QString who(const StoredMessage &message) const;
     // "Ann Lee: Thank You.rtf", what the agent knows a scheduled letter by.
     QString describe(const StoredMessage &message) const;
 
@@ -72,6 +93,9 @@ private:
         QString why;
     };
     QHash<QString, Template> m_templates;
+    // The customers' names as read for printing, by kind and id, so a letter is named even once its
+    // customer's database cannot be read.
+    QHash<QPair<int, qint64>, QString> m_names;
 };
 
 // Runs the pass of the one batch instance (the main window's button and daily question).

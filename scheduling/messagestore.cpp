@@ -5,6 +5,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -135,6 +136,7 @@ StoredMessage messagefromrecord(const QSqlRecord &record)
     m.messageflag = record.value(QStringLiteral("messageflag")).toInt() != 0;
     m.letterpath = record.value(QStringLiteral("letterpath")).toString();
     m.job = StoredMessage::Job(quint8(std::clamp(record.value(QStringLiteral("jobstate")).toInt(), 0, 2)));
+    m.jobtoken = record.value(QStringLiteral("jobtoken")).toLongLong();
     return m;
 }
 
@@ -231,30 +233,73 @@ bool schedulewritable(QString *error)
     return true;
 }
 
-bool recordletterjobs(std::optional<qint64> printed, std::optional<qint64> goingout, QString *error)
+JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64> goingout, LetterJob *marked,
+                         QString *error)
 {
     const Database &db = state().message_db;
     Transaction transaction(db);
-    const QString sql = QStringLiteral("UPDATE %1 SET jobstate = ? WHERE messageid = ?").arg(db.quotedtable());
-    if (printed && !execute(db, sql, {int(StoredMessage::Job::printed), *printed}, error))
-        return false;
-    if (goingout) {
+    const auto change = [&](const QString &sql, const QVariantList &params, int *rows) {
         QSqlQuery query(db.handle());
         query.prepare(sql);
-        query.addBindValue(int(StoredMessage::Job::goingout));
-        query.addBindValue(*goingout);
+        for (const QVariant &value : params)
+            query.addBindValue(value);
         if (!query.exec())
             return fail(error, query.lastError().text());
-        if (query.numRowsAffected() != 1)
-            return fail(error, QStringLiteral("The letter is no longer scheduled."));
+        *rows = query.numRowsAffected();
+        return true;
+    };
+    int rows = 0;
+    if (printed
+        && !change(
+            QStringLiteral("UPDATE %1 SET jobstate = ? WHERE messageid = ? AND jobtoken = ?").arg(db.quotedtable()),
+            {int(StoredMessage::Job::printed), printed->messageid, printed->token}, &rows))
+        return JobMark::failed;
+    LetterJob job;
+    if (goingout) {
+        // Random, so no later marking, of this letter or of another given its id, repeats it.
+        job = {*goingout, qint64(QRandomGenerator::system()->generate64() >> 1) | 1};
+        // Taken only from a letter still scheduled: another printing may have marked or deleted it since
+        // it was read.
+        if (!change(QStringLiteral("UPDATE %1 SET jobstate = ?, jobtoken = ? WHERE messageid = ? AND jobstate = ?")
+                        .arg(db.quotedtable()),
+                    {int(StoredMessage::Job::goingout), job.token, job.messageid, int(StoredMessage::Job::scheduled)},
+                    &rows))
+            return JobMark::failed;
+        if (rows != 1)
+            return JobMark::taken;
+    }
+    if (!transaction.commit()) {
+        fail(error, QStringLiteral("The schedule could not be written."));
+        return JobMark::failed;
+    }
+    if (marked)
+        *marked = job;
+    return JobMark::marked;
+}
+
+bool unmarkletterjobs(const QList<LetterJob> &jobs, QString *error)
+{
+    const Database &db = state().message_db;
+    Transaction transaction(db);
+    for (const LetterJob &job : jobs) {
+        if (!execute(db,
+                     QStringLiteral("UPDATE %1 SET jobstate = ?, jobtoken = 0 WHERE messageid = ? AND jobtoken = ?")
+                         .arg(db.quotedtable()),
+                     {int(StoredMessage::Job::scheduled), job.messageid, job.token}, error))
+            return false;
     }
     return transaction.commit() || fail(error, QStringLiteral("The schedule could not be written."));
 }
 
-bool unmarkletterjob(qint64 messageid)
+bool checkpointschedule(QString *error)
 {
-    return updaterecord(state().message_db, keyfield, messageid,
-                        {{QStringLiteral("jobstate"), int(StoredMessage::Job::scheduled)}});
+    QSqlQuery query(state().message_db.handle());
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next())
+        return fail(error, query.lastError().text());
+    // The first column is 1 when a reader or writer kept the log from being emptied.
+    if (query.value(0).toInt() != 0)
+        return fail(error, QStringLiteral("Another program is reading messagedata.mdb."));
+    return true;
 }
 
 bool deletemessages(const QList<qint64> &messageids, QString *error)

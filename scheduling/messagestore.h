@@ -79,6 +79,9 @@ struct StoredMessage {
     // How far the letter batch got with a scheduled letter (jobstate).
     enum class Job : quint8 { scheduled = 0, goingout = 1, printed = 2 };
     Job job = Job::scheduled;
+    // Tells this marking of the letter from any other (0 while scheduled): the notes of its contact
+    // stamp carry it (jobtoken).
+    qint64 jobtoken = 0;
 };
 
 // The id the next stored message takes: one more than the largest stored or given out before on the
@@ -124,12 +127,27 @@ bool deletedueletters(const QDate &today, QString *error = nullptr);
 // holds it); nothing is changed either way. Makes the database keep a write-ahead log, so that each
 // change of the letter batch costs one sync of the disk.
 bool schedulewritable(QString *error = nullptr);
+// One marking of a letter as going out.
+struct LetterJob {
+    qint64 messageid = 0;
+    qint64 token = 0;
+};
+enum class JobMark {
+    marked,
+    taken,  // the letter is no longer scheduled: another printing marked or deleted it; nothing changed
+    failed, // the schedule could not be written; nothing changed
+};
 // In one durable change: the letter printed (when given) is marked printed, and the letter going out
-// (when given) as going out. False when it cannot be written or the letter going out is no longer
-// scheduled.
-bool recordletterjobs(std::optional<qint64> printed, std::optional<qint64> goingout, QString *error = nullptr);
-// A letter whose job failed is scheduled as before.
-bool unmarkletterjob(qint64 messageid);
+// (when given) as going out with a new token in *marked, only while it is still scheduled.
+JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64> goingout, LetterJob *marked = nullptr,
+                         QString *error = nullptr);
+// Letters whose jobs did not go out are scheduled as before, each only while it still carries its
+// marking (another printing may have settled it since). In one transaction.
+bool unmarkletterjobs(const QList<LetterJob> &jobs, QString *error = nullptr);
+// Writes what the write-ahead log holds back into messagedata.mdb and empties the log, so a copy of
+// the file alone holds the schedule as it is. False, with the reason, when another connection's
+// read kept part of the log.
+bool checkpointschedule(QString *error = nullptr);
 // Takes these messages off the schedule in one transaction.
 bool deletemessages(const QList<qint64> &messageids, QString *error = nullptr);
 

@@ -356,13 +356,19 @@ bool deleterecord(const Database &db, const QString &keyfield, const QVariant &k
                    error);
 }
 
-std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key)
+std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error)
 {
+    if (error)
+        error->clear();
     QSqlQuery query(db.handle());
     if (!prepareandrun(query, QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(db.quotedtable(), quotedname(keyfield)),
-                       {key}, nullptr)
-        || !query.next())
+                       {key}, error))
         return std::nullopt;
+    if (!query.next()) {
+        if (error && query.lastError().isValid())
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
     return query.record();
 }
 
@@ -373,10 +379,28 @@ QHash<QString, int> &transactiondepths()
     static QHash<QString, int> depths;
     return depths;
 }
+
+// Per connection, what waits for the outermost transaction to commit.
+QHash<QString, QList<std::function<void()>>> &pendingactions()
+{
+    static QHash<QString, QList<std::function<void()>>> actions;
+    return actions;
+}
 } // namespace
+
+void Transaction::aftercommit(const Database &db, std::function<void()> action)
+{
+    const QString connection = db.handle().connectionName();
+    if (!transactiondepths().contains(connection)) {
+        action();
+        return;
+    }
+    pendingactions()[connection].append(std::move(action));
+}
 
 Transaction::Transaction(const Database &db) : db_(db.handle())
 {
+    actionsbefore_ = pendingactions().value(db_.connectionName()).size();
     int &depth = transactiondepths()[db_.connectionName()];
     if (depth == 0) {
         open_ = db_.transaction();
@@ -394,7 +418,11 @@ Transaction::~Transaction()
         return;
     if (savepoint_.isEmpty()) {
         db_.rollback();
+        pendingactions().remove(db_.connectionName());
     } else {
+        auto pending = pendingactions().find(db_.connectionName());
+        if (pending != pendingactions().end())
+            pending->resize(std::min(pending->size(), actionsbefore_));
         QSqlQuery(db_).exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
         QSqlQuery(db_).exec(QStringLiteral("RELEASE ") + savepoint_);
     }
@@ -423,6 +451,11 @@ bool Transaction::commit()
     if (!done)
         return false; // the destructor rolls back
     leave();
+    if (savepoint_.isEmpty()) {
+        const QList<std::function<void()>> actions = pendingactions().take(db_.connectionName());
+        for (const std::function<void()> &action : actions)
+            action();
+    }
     return true;
 }
 

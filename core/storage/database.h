@@ -67,7 +67,10 @@ bool insertrecord(const Database &db, const QVariantMap &values, QString *error 
 bool updaterecord(const Database &db, const QString &keyfield, const QVariant &key, const QVariantMap &values,
                   QString *error = nullptr);
 bool deleterecord(const Database &db, const QString &keyfield, const QVariant &key, QString *error = nullptr);
-std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key);
+// Empty when there is no such record or the table could not be read; *error, when given, then says
+// why the table could not be read and stays empty when the record is merely not there.
+std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key,
+                                     QString *error = nullptr);
 
 // insertrecord for many records in a row (an import): the statement is prepared once for as long as
 // the records name the same fields.
@@ -96,6 +99,10 @@ public:
     // True while any connection holds changes back: work that writes on its own must wait, or a
     // rollback of the long work would take its changes along.
     static bool anyopen();
+    // Runs the action once the changes made so far on this database are stored: at once outside a
+    // transaction, else when the outermost one commits; dropped when the part it belongs to rolls back.
+    // For what others are told of a change, so nobody learns of one that never happened.
+    static void aftercommit(const Database &db, std::function<void()> action);
 
 private:
     void leave();
@@ -103,6 +110,7 @@ private:
     QSqlDatabase db_;
     QString savepoint_; // empty for the outermost
     bool open_ = false;
+    qsizetype actionsbefore_ = 0; // the after-commit actions queued before this one began
 };
 
 // The rows of a read kept as SQLite gave them, in large blocks that never move: a whole book of

@@ -84,9 +84,9 @@ View &RecordStore::view() const
     return state().*(kind_->view);
 }
 
-std::optional<QSqlRecord> RecordStore::read(qint64 id) const
+std::optional<QSqlRecord> RecordStore::read(qint64 id, QString *error) const
 {
-    std::optional<QSqlRecord> record = readrecord(database(), idfield, id);
+    std::optional<QSqlRecord> record = readrecord(database(), idfield, id, error);
     if (record && record->isEmpty())
         return std::nullopt;
     return record;
@@ -168,10 +168,11 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
                                const std::function<bool(QString *error)> &alongside) const
 {
     Transaction transaction(database());
-    const std::optional<QSqlRecord> record = read(id);
+    QString reason;
+    const std::optional<QSqlRecord> record = read(id, &reason);
     if (!record) {
         if (error)
-            *error = kind_->notfound;
+            *error = reason.isEmpty() ? kind_->notfound : reason;
         return false;
     }
     const QString old = trimblanks(record->value(QStringLiteral("contacthistory")).toString());
@@ -187,32 +188,40 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
             *error = QStringLiteral("The contact could not be written.");
         return false;
     }
-    Q_EMIT contactstamps().stamped(kind_->kind, id, day, entry.chopped(2));
+    Transaction::aftercommit(database(), [kind = kind_->kind, id, day, line = entry.chopped(2)] {
+        Q_EMIT contactstamps().stamped(kind, id, day, line);
+    });
     return true;
 }
 
-std::optional<QSet<qint64>> RecordStore::letterstamps(QString *error) const
+std::optional<QHash<qint64, qint64>> RecordStore::letterstamps(QString *error) const
 {
     QSqlQuery query(database().handle());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT messageid FROM letterstamps"))) {
+    if (!query.exec(QStringLiteral("SELECT messageid, jobtoken FROM letterstamps"))) {
         if (error)
             *error = query.lastError().text();
         return std::nullopt;
     }
-    QSet<qint64> ids;
+    QHash<qint64, qint64> notes;
     while (query.next())
-        ids.insert(query.value(0).toLongLong());
-    return ids;
+        notes.insert(query.value(0).toLongLong(), query.value(1).toLongLong());
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
+    return notes;
 }
 
-bool RecordStore::noteletterstamp(qint64 messageid, QString *error) const
+bool RecordStore::noteletterstamp(qint64 messageid, qint64 token, QString *error) const
 {
-    return execute(database(), QStringLiteral("INSERT OR REPLACE INTO letterstamps (messageid) VALUES (?)"),
-                   {messageid}, error);
+    return execute(database(),
+                   QStringLiteral("INSERT OR REPLACE INTO letterstamps (messageid, jobtoken) VALUES (?, ?)"),
+                   {messageid, token}, error);
 }
 
-bool RecordStore::forgetletterstamps(const QSet<qint64> &messageids, QString *error) const
+bool RecordStore::forgetletterstamps(const QList<qint64> &messageids, QString *error) const
 {
     Transaction transaction(database());
     for (const qint64 id : messageids) {

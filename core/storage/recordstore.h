@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 #include <QString>
@@ -60,7 +61,9 @@ public:
     RecordList &list() const;
     View &view() const;
 
-    std::optional<QSqlRecord> read(qint64 id) const;
+    // Empty when the record is not there or could not be read; *error, when given, says why it could not
+    // be read and stays empty when the record is gone.
+    std::optional<QSqlRecord> read(qint64 id, QString *error = nullptr) const;
     // False also when the table could not be read: *error then says why (empty when the record is gone).
     bool exists(qint64 id, QString *error = nullptr) const;
     // Writes these fields into the record with this id; a record that is gone is an error.
@@ -79,17 +82,20 @@ public:
     std::optional<qint32> createwithnewid(QVariantMap values, QString *error = nullptr) const;
 
     // The contact stamp of a letter sent: datelastcontact becomes the day, and "M/d/yyyy: text" with
-    // CR LF goes before the trimmed old history (newest first). Open windows are told (contactstamps()).
+    // CR LF goes before the trimmed old history (newest first). Open windows are told (contactstamps())
+    // once the stamp is stored, after the outermost transaction around it commits.
     // alongside, when given, runs inside the stamp's transaction: the stamp commits only with it.
     bool stampcontact(qint64 id, const QDate &day, const QString &text, QString *error = nullptr,
                       const std::function<bool(QString *error)> &alongside = {}) const;
 
-    // The scheduled letters (message ids) whose stamps this kind's database holds (a letter batch cut
-    // short); empty, with the reason, when they cannot be read.
-    std::optional<QSet<qint64>> letterstamps(QString *error = nullptr) const;
+    // The notes of the scheduled letters whose stamps this kind's database holds (a letter batch cut
+    // short): message id to the token of the marking its stamp belongs to; empty, with the reason, when
+    // they cannot be read. A note vouches only for the marking with its token, never for a later letter
+    // that was given the same message id.
+    std::optional<QHash<qint64, qint64>> letterstamps(QString *error = nullptr) const;
     // Notes a letter's stamp; run alongside its stampcontact, so the two commit together.
-    bool noteletterstamp(qint64 messageid, QString *error = nullptr) const;
-    bool forgetletterstamps(const QSet<qint64> &messageids, QString *error = nullptr) const;
+    bool noteletterstamp(qint64 messageid, qint64 token, QString *error = nullptr) const;
+    bool forgetletterstamps(const QList<qint64> &messageids, QString *error = nullptr) const;
 
     // The records whose field is at least the value (compared as stored), ordered by the fields.
     View atleastview(const QString &field, const QVariant &least, const QStringList &order) const;

@@ -40,6 +40,13 @@ const std::vector<Step> &steps()
         {"listings.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
         {"prospect.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
         {"sold.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
+        // Each marking of a letter carries a token of its own, kept in the note of its stamp, so a note
+        // left over never vouches for a later letter given the same message id.
+        {"messagedata.mdb", 4,
+         R"(ALTER TABLE "table" ADD COLUMN jobtoken INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0)"},
+        {"listings.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
+        {"prospect.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
+        {"sold.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
     };
     return all;
 }

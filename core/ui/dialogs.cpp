@@ -3,11 +3,13 @@
 #include "core/ui/printsetup.h"
 #include "core/ui/routines.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSpacerItem>
@@ -62,16 +64,41 @@ int titlebarwidth(const QString &title)
     return QFontMetrics(font).horizontalAdvance(title) + buttonsandicon;
 }
 
+namespace {
+// The box sizes itself to its text only; a spacer across its layout holds it to the title's width.
+void holdtotitle(QMessageBox &box, const QString &title)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titlebarwidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// A question that only its buttons answer: Escape and the close box leave it unanswered, where a plain
+// box would take its No for them.
+class OnlyButtonsAnswer : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Cancel)) {
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override { QDialog::closeEvent(event); }
+};
+} // namespace
+
 std::unique_ptr<QMessageBox> newmessagebox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                            const QString &text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultbutton)
 {
     auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
     box->setDefaultButton(defaultbutton);
-    // The box sizes itself to its text only; a spacer across its layout holds it to the title's width.
-    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
-        grid->addItem(new QSpacerItem(titlebarwidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+    holdtotitle(*box, title);
     return box;
 }
 
@@ -111,6 +138,44 @@ DialogService::Answer DialogService::askyesnocancel(QWidget *parent, const QStri
     default:
         return Answer::cancel;
     }
+}
+
+DialogService::Reply DialogService::askyesnoordismiss(QWidget *parent, const QString &title, const QString &text,
+                                                      const QString &detail)
+{
+    OnlyButtonsAnswer box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    holdtotitle(box, title);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    if (clicked && clicked == box.button(QMessageBox::Yes))
+        return Reply::yes;
+    if (clicked && clicked == box.button(QMessageBox::No))
+        return Reply::no;
+    return Reply::dismissed;
+}
+
+void DialogService::messagewithdetail(QWidget *parent, const QString &title, const QString &text, const QString &detail)
+{
+    if (detail.isEmpty()) {
+        message(parent, title, text);
+        return;
+    }
+    const QMessageBox::Icon icon = title == QLatin1String("Error") ? QMessageBox::Warning : QMessageBox::Information;
+    const std::unique_ptr<QMessageBox> box = newmessagebox(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    box->setDetailedText(detail);
+    box->exec();
+}
+
+ShortList shortlist(const QStringList &lines, int few)
+{
+    if (lines.size() <= few + 1) // "and 1 more" would take the line it spares
+        return {lines, QString()};
+    QStringList shown = lines.first(few);
+    shown << QStringLiteral("and %1 more (Show Details... lists them all)").arg(lines.size() - few);
+    return {shown, lines.join(u'\n')};
 }
 
 bool ScreenDialogs::printersetup(QWidget *parent, QPrinter *printer)

@@ -25,6 +25,14 @@ public:
     // Yes / No / Cancel, as when changes may be lost; Escape and the close box answer Cancel.
     enum class Answer { yes, no, cancel };
     virtual Answer askyesnocancel(QWidget *parent, const QString &title, const QString &text);
+    // Yes / No for a question whose one answer loses something: only the two buttons answer. Escape,
+    // the close box and a box that returns at once because the program is ending answer dismissed.
+    // detail, when not empty, is the whole of a long list, under the text, that the agent can scroll.
+    enum class Reply { yes, no, dismissed };
+    virtual Reply askyesnoordismiss(QWidget *parent, const QString &title, const QString &text, const QString &detail);
+    // A box with OK only and, when detail is not empty, the whole of a long list under the text that
+    // the agent can scroll.
+    virtual void messagewithdetail(QWidget *parent, const QString &title, const QString &text, const QString &detail);
     // File dialogs: the chosen path, or empty text when cancelled.
     virtual QString openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
@@ -55,6 +63,14 @@ public:
     bool printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly) override;
     bool printersetup(QWidget *parent, QPrinter *printer) override;
 };
+
+// Lines for a box that must fit the screen: the first few as they are, then "and N more"; with the
+// whole list, for the box's detail, when some were left out (else empty).
+struct ShortList {
+    QStringList shown;
+    QString detail;
+};
+ShortList shortlist(const QStringList &lines, int few = 8);
 
 // The file-type list that shows every file, those without an extension too.
 QString allfilesfilter();

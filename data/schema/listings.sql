@@ -1,4 +1,4 @@
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 
 -- Current listings: the seller (customer block), the listed property and the listing terms.
 -- Property figures such as square feet or taxes are kept as typed text; only the price and the
@@ -67,4 +67,5 @@ CREATE INDEX listings_flag ON "table" (Flag);
 
 -- The scheduled letters (message ids) whose contact stamp is written here: the letter batch adds
 -- them in the stamps' own transaction and removes them once the letters are off the schedule.
-CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY);
+-- jobtoken is the token of the letter's marking, so a note vouches for that marking only.
+CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY, jobtoken INTEGER NOT NULL DEFAULT 0);

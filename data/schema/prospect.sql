@@ -1,4 +1,4 @@
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 
 -- Prospects: the customer block, the home they have or want, 22 feature flags, prospect types and
 -- interest level. Room counts, areas and the price are numbers. Dates are ISO YYYY-MM-DD, optionally
@@ -117,4 +117,5 @@ CREATE INDEX prospect_flag ON "table" (Flag);
 
 -- The scheduled letters (message ids) whose contact stamp is written here: the letter batch adds
 -- them in the stamps' own transaction and removes them once the letters are off the schedule.
-CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY);
+-- jobtoken is the token of the letter's marking, so a note vouches for that marking only.
+CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY, jobtoken INTEGER NOT NULL DEFAULT 0);

@@ -1,4 +1,4 @@
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 
 -- Closed sales: the customer block, the sold property, the agent's part in the sale, the other
 -- agents and the money made (dollars; commissionrate in percent). netcommission is stored as the
@@ -72,4 +72,5 @@ CREATE INDEX sold_money ON "table" (datesold, sellingprice, commission, expenses
 
 -- The scheduled letters (message ids) whose contact stamp is written here: the letter batch adds
 -- them in the stamps' own transaction and removes them once the letters are off the schedule.
-CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY);
+-- jobtoken is the token of the letter's marking, so a note vouches for that marking only.
+CREATE TABLE letterstamps (messageid INTEGER PRIMARY KEY, jobtoken INTEGER NOT NULL DEFAULT 0);

@@ -321,15 +321,14 @@ void TestDatabase::transactionrollsbackunlesscommitted()
 void TestDatabase::olderfilesareupgraded_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("index");  // made by the upgrade
-    QTest::addColumn<QString>("column"); // added by the upgrade, with its default on the rows there were
+    QTest::addColumn<QString>("index");       // made by the upgrade
+    QTest::addColumn<QStringList>("columns"); // added by the upgrade, with its default on the rows there were
     QTest::newRow("messages") << "messagedata.mdb"
-                              << "message_unseen"
-                              << "jobstate";
+                              << "message_unseen" << QStringList{"jobstate", "jobtoken"};
     QTest::newRow("listings") << "listings.mdb"
-                              << "listings_flag" << QString();
+                              << "listings_flag" << QStringList();
     QTest::newRow("sold") << "sold.mdb"
-                          << "sold_flag" << QString();
+                          << "sold_flag" << QStringList();
 }
 
 // A data folder from before an index or a column existed gets it when the program opens the file,
@@ -338,14 +337,16 @@ void TestDatabase::olderfilesareupgraded()
 {
     QFETCH(QString, file);
     QFETCH(QString, index);
-    QFETCH(QString, column);
+    QFETCH(QStringList, columns);
     test::ProgramFolder folder(false);
     folder.sql(file, QStringLiteral("DROP INDEX %1").arg(index));
-    if (!column.isEmpty()) {
+    for (const QString &column : columns)
         folder.sql(file, QStringLiteral(R"(ALTER TABLE "table" DROP COLUMN %1)").arg(column));
+    if (!columns.isEmpty())
         folder.sql(file, R"(INSERT INTO "table" (messageid, messagetype, messagedate, messagetime) )"
                          R"(VALUES (1, 5, '2025-06-16', '08:00'))");
-    }
+    // Nor did a file of layout 1 hold notes of the letter batch's stamps.
+    folder.sql(file, "DROP TABLE IF EXISTS letterstamps");
     folder.sql(file, "PRAGMA user_version = 1");
     const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(index);
     QCOMPARE(folder.sqlvalue(file, count).toInt(), 0);
@@ -354,8 +355,10 @@ void TestDatabase::olderfilesareupgraded()
     QVERIFY2(db.open(folder.datapath(file), "table", &error), qPrintable(error));
     db.close();
     QCOMPARE(folder.sqlvalue(file, count).toInt(), 1);
-    if (!column.isEmpty())
+    for (const QString &column : columns)
         QCOMPARE(folder.sqlvalue(file, QStringLiteral(R"(SELECT %1 FROM "table")").arg(column)), QVariant(0));
+    if (file != QLatin1String("messagedata.mdb"))
+        QCOMPARE(folder.sqlvalue(file, "SELECT COUNT(jobtoken) FROM letterstamps"), QVariant(0));
     QCOMPARE(folder.sqlvalue(file, "PRAGMA user_version").toInt(), schemaversion(file));
     // Opening it again changes nothing.
     QVERIFY(db.open(folder.datapath(file), "table", &error));
@@ -392,22 +395,28 @@ void TestDatabase::nestedtransactions()
     QFETCH(QString, kept);
     test::ProgramFolder folder;
     const Database &db = state().listings_db;
+    // What others are told of each change: only of those stored, once they are stored.
+    QStringList told;
     {
         Transaction outer(db);
         QVERIFY(insertrecord(db, {{"id", 1}, {"last", "Outer"}}));
+        Transaction::aftercommit(db, [&] { told << "Outer"; });
         {
             Transaction inner(db);
             QVERIFY(insertrecord(db, {{"id", 2}, {"last", "Inner"}}));
+            Transaction::aftercommit(db, [&] { told.prepend("Inner"); });
             if (innercommits)
                 QVERIFY(inner.commit());
         }
         // Still inside the outer transaction: nothing is on the file yet.
         QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 0);
+        QVERIFY(told.isEmpty());
         if (outercommits)
             QVERIFY(outer.commit());
     }
     QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COALESCE(group_concat(last), '') FROM "table")").toString(),
              kept);
+    QCOMPARE(told.join(u','), kept);
     // A later transaction starts afresh, as the outermost one.
     Transaction after(db);
     QVERIFY(insertrecord(db, {{"id", 3}, {"last", "After"}}));

@@ -117,7 +117,7 @@ void tst_schema::database_data()
     QTest::newRow("messages") << "messagedata.mdb"
                               << "table"
                               << QStringList{"messageid",   "messagetype", "customerid", "messagetext", "messagedate",
-                                             "messagetime", "messageflag", "letterpath", "jobstate"};
+                                             "messagetime", "messageflag", "letterpath", "jobstate",    "jobtoken"};
 }
 
 void tst_schema::database()

@@ -12,18 +12,26 @@
 #include "support/recordfixture.h"
 #include "support/recordingprinter.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <sqlite3.h>
 
 using namespace keldo;
 using keldo::test::addrecord;
@@ -127,8 +135,9 @@ public:
     {
         m_killmoment = killat.section(u' ', 0, 0);
         m_killjob = killat.section(u' ', 1, 1).toInt();
+        // Each stamp's note is written inside the stamps' transaction, before it commits.
         if (m_killmoment == QLatin1String("stamp"))
-            QObject::connect(&contactstamps(), &ContactStamps::stamped, [this] { killif("stamp", ++m_stamps); });
+            sqlite3_update_hook(sqliteof(state().listings_db), &JournalBackend::written, this);
     }
     bool beginjob(PrintOrientation orientation, QString *error) override
     {
@@ -148,6 +157,16 @@ public:
     }
 
 private:
+    static sqlite3 *sqliteof(const Database &db)
+    {
+        return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
+    }
+    static void written(void *self, int operation, const char *, const char *table, sqlite3_int64)
+    {
+        auto *backend = static_cast<JournalBackend *>(self);
+        if (operation == SQLITE_INSERT && qstrcmp(table, "letterstamps") == 0)
+            backend->killif("stamp", ++backend->m_stamps);
+    }
     void killif(const char *moment, int job)
     {
         if (m_killmoment == QLatin1String(moment) && m_killjob == job)
@@ -179,11 +198,12 @@ int runchildbatch(const QString &folder, const QString &journal, const QString &
 // Another program's connection holding a write lock on a database file until it goes.
 class HeldLock {
 public:
-    explicit HeldLock(const QString &file)
+    // IMMEDIATE lets others read; EXCLUSIVE keeps them from reading too.
+    explicit HeldLock(const QString &file, const char *kind = "IMMEDIATE")
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
-        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN ") + QLatin1StringView(kind)))
             qFatal("lock %s: %s", qPrintable(file), qPrintable(db.lastError().text()));
     }
     ~HeldLock()
@@ -198,6 +218,114 @@ public:
 
 private:
     const QString m_name = QStringLiteral("otherprogram");
+};
+
+// A recording printer that runs a step of the test as a job begins or has ended (jobs count from 1).
+class HookBackend : public RecordingBackend {
+public:
+    std::function<void(int job)> atbegin, atend;
+    bool beginjob(PrintOrientation orientation, QString *error) override
+    {
+        if (atbegin)
+            atbegin(jobs + 1);
+        return RecordingBackend::beginjob(orientation, error);
+    }
+    bool endjob(QString *error) override
+    {
+        const bool done = RecordingBackend::endjob(error);
+        if (atend)
+            atend(jobs);
+        return done;
+    }
+};
+
+HookBackend *installhookprinter()
+{
+    auto backend = std::make_unique<HookBackend>();
+    HookBackend *hooks = backend.get();
+    setprinterbackend(std::move(backend));
+    return hooks;
+}
+
+// Customers 1 to count ("Person1 Lee"...) with a listing letter each (the same id) due today on the
+// template, in id order; jobstate and jobtoken as a pass cut short may have left them.
+void schedulemany(const ProgramFolder &folder, int count, const QString &letterpath, int jobstate = 0, qint64 token = 0)
+{
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(count);
+    folder.sql(QStringLiteral("listings.mdb"),
+               numbers
+                   + QStringLiteral(R"(INSERT INTO "table" (id, first, last, includeinprinting, datelisted) )"
+                                    R"(SELECT i, 'Person' || i, 'Lee', 1, '2025-01-01' FROM n)"));
+    folder.sql(QStringLiteral("messagedata.mdb"),
+               numbers
+                   + QStringLiteral(R"(INSERT INTO "table" (messageid, messagetype, customerid, messagetext, )"
+                                    R"(messagedate, messagetime, letterpath, jobstate, jobtoken) )"
+                                    R"(SELECT i, 5, i, 'Sent Letter', ?, '08:00', ?, ?, ? FROM n)"),
+               {today, letterpath, jobstate, token});
+}
+
+QVariant storedjob(const ProgramFolder &folder, qint64 messageid, const char *column = "jobstate")
+{
+    return folder.sqlvalue(
+        QStringLiteral("messagedata.mdb"),
+        QStringLiteral(R"(SELECT %1 FROM "table" WHERE messageid = ?)").arg(QLatin1StringView(column)), {messageid});
+}
+
+// The real boxes on the offscreen screen, each answered as it shows: by Escape, or by its close box.
+// Each is measured, with its list of details shown too when it has one, and may be saved as a picture.
+// The test's scripted dialogs are gone meanwhile: it reads what the boxes said from seen.
+class RealBoxes {
+public:
+    struct Seen {
+        QString text;
+        QSize size;
+        QSize withdetail; // empty for a box without details
+    };
+
+    explicit RealBoxes(bool byclosebox = false, const QString &picture = QString())
+        : m_byclosebox(byclosebox), m_picture(picture)
+    {
+        setdialogs(nullptr);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(10);
+    }
+    ~RealBoxes() { setdialogs(std::make_unique<keldo::test::ScriptedDialogs>()); }
+
+    QList<Seen> seen;
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Seen now{box->text(), box->frameGeometry().size(), QSize()};
+        save(box, QString());
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole && button->isVisible()) {
+                button->click(); // shows the details
+                QCoreApplication::processEvents();
+                now.withdetail = box->frameGeometry().size();
+                save(box, QStringLiteral("-details"));
+                break;
+            }
+        }
+        seen << now;
+        if (m_byclosebox)
+            box->close();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+    }
+    void save(QWidget *box, const QString &suffix) const
+    {
+        if (!m_picture.isEmpty())
+            box->grab().save(m_picture + QStringLiteral("-%1%2.png").arg(seen.size() + 1).arg(suffix));
+    }
+
+    QTimer m_timer;
+    bool m_byclosebox;
+    QString m_picture;
 };
 
 QMap<QString, int> journalcounts(const QString &journal)
@@ -233,6 +361,23 @@ private slots:
     void killedpassprintsonce();
     void markedlettersarefinished_data();
     void markedlettersarefinished();
+    void concurrentpassprintsonce();
+    void unreadablecustomerstaysscheduled();
+    void escapekeepsletters_data();
+    void escapekeepsletters();
+    void programendkeepsletters_data();
+    void programendkeepsletters();
+    void keptlogisreported();
+    void stampannouncedonlyoncestored();
+    void stalenotenevercovers_data();
+    void stalenotenevercovers();
+    void reprintwithunreadabletemplate();
+    void failedunmarkisreported_data();
+    void failedunmarkisreported();
+    void problemsbeforestopareshown();
+    void longlistsfitthescreen_data();
+    void longlistsfitthescreen();
+    void passleavesnolog();
 };
 
 // Every kind of outcome in one pass: letters in date and time order, the stamps, the messages left
@@ -638,22 +783,500 @@ void tst_followupletters::markedlettersarefinished()
     addletter(folder, 7, 5, today, QStringLiteral("08:00"), 1);
     folder.sql(QStringLiteral("messagedata.mdb"), QStringLiteral(R"(UPDATE "table" SET jobstate = ?)"), {jobstate});
     if (noted)
-        folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("INSERT INTO letterstamps VALUES (7)"));
+        folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("INSERT INTO letterstamps (messageid) VALUES (7)"));
     // A stamp noted for a letter long gone is forgotten, so a new letter given its id is stamped.
-    folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("INSERT INTO letterstamps VALUES (3)"));
+    folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("INSERT INTO letterstamps (messageid) VALUES (3)"));
     RecordingBackend *recording = keldo::test::installrecordingprinter();
 
     runfollowupletters();
 
     QCOMPARE(recording->jobs, asked ? 1 : 0);
     QCOMPARE(folder.dialogs().calls.size(), asked ? 2 : 1);
-    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("%1 Letters Printed").arg(asked ? 1 : 0));
+    // A letter finished without printing is named on a line of its own, not counted as printed now.
+    QCOMPARE(folder.dialogs().calls.last().text,
+             asked ? QStringLiteral("1 Letters Printed")
+                   : QStringLiteral("0 Letters Printed\n\n1 letters printed before KELDO stopped were finished "
+                                    "now:\n\n    Ann Lee: t.rtf"));
     QCOMPARE(
         storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString().count(QStringLiteral("Sent Letter")),
         stamps);
     QCOMPARE(messageids(), QStringList());
     QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"), QStringLiteral("SELECT COUNT(*) FROM letterstamps")),
              QVariant(0));
+}
+
+// Another printing, run meanwhile through the same store functions, marks one letter and finishes
+// another between this pass's reading of the schedule and its marks: this pass leaves both alone and
+// says so, and goes on with the rest. No letter is printed twice.
+void tst_followupletters::concurrentpassprintsonce()
+{
+    ProgramFolder folder;
+    scheduleletters(folder,
+                    {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cal"), QStringLiteral("Dan")});
+    HookBackend *printer = installhookprinter();
+    QStringList printedbyother;
+    printer->atbegin = [&](int job) {
+        if (job != 1)
+            return;
+        // The other pass takes Bob's letter as it goes out, and has printed and finished Cal's.
+        LetterJob taken;
+        QCOMPARE(recordletterjobs(std::nullopt, 2, &taken), JobMark::marked);
+        printedbyother << QStringLiteral("Bob");
+        QVERIFY(deletemessages({3}));
+        printedbyother << QStringLiteral("Cal");
+        // And this pass's letter, once marked, is not taken by the other.
+        QCOMPARE(recordletterjobs(std::nullopt, 1), JobMark::taken);
+    };
+    QStringList printedhere;
+    printer->atend = [&](int) { printedhere << printedname(); };
+
+    runfollowupletters();
+
+    QCOMPARE(printedhere, (QStringList{"Ann", "Dan"}));
+    for (const QString &name : std::as_const(printedhere))
+        QVERIFY2(!printedbyother.contains(name), qPrintable(name + QStringLiteral(" printed twice")));
+    QCOMPARE(folder.dialogs().texts(),
+             (QStringList{"Error: These letters were printed or taken off the schedule by another printing "
+                          "meanwhile, so KELDO left them alone:\n    Bob Lee: t.rtf\n    Cal Lee: t.rtf",
+                          "Message: 2 Letters Printed"}));
+    // The other pass's letter is as it left it, for it to finish.
+    QCOMPARE(messageids(), QStringList{"2"});
+    QCOMPARE(storedjob(folder, 2).toInt(), 1);
+    QCOMPARE(storedfield(folder, 1, 2, QStringLiteral("contacthistory")).toString(), QStringLiteral("  older entry  "));
+}
+
+// Another program locks the listings from the fifth letter on, so they cannot even be read: no letter
+// is taken off the schedule as if its customer were gone, printing stops, and what the agent is told
+// (the count, the names) is what happened. Once the lock goes, the rest print.
+void tst_followupletters::unreadablecustomerstaysscheduled()
+{
+    ProgramFolder folder;
+    const QStringList names{"Ann", "Bob", "Cal", "Dan", "Eve", "Fay"};
+    scheduleletters(folder, names);
+    // Each read waits a moment for the other program, not the two seconds a run waits.
+    QVERIFY(QSqlQuery(state().listings_db.handle()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+    HookBackend *printer = installhookprinter();
+    std::optional<HeldLock> held;
+    printer->atend = [&](int job) {
+        if (job == 4)
+            held.emplace(folder.datapath(QStringLiteral("listings.mdb")), "EXCLUSIVE");
+    };
+
+    runfollowupletters();
+
+    QCOMPARE(printer->jobs, 4);
+    QCOMPARE(folder.dialogs().calls.size(), 2);
+    const QString error = folder.dialogs().calls.first().text;
+    QVERIFY2(error.startsWith(QStringLiteral("KELDO could not read Listing 5 from listings.mdb (another program may "
+                                             "be using it), so printing stopped. The 2 letters not printed stay "
+                                             "scheduled.")),
+             qPrintable(error));
+    for (const QString &name : names.first(4))
+        QVERIFY2(error.contains(QStringLiteral("The letter to %1 Lee was printed, but the contact date").arg(name)),
+                 qPrintable(error));
+    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("4 Letters Printed"));
+    QCOMPARE(messageids(), (QStringList{"5", "6"}));
+
+    held.reset();
+    folder.dialogs().reset();
+    runfollowupletters();
+    QCOMPARE(printer->jobs, 6);
+    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 2 Letters Printed"});
+    QCOMPARE(messageids(), QStringList());
+}
+
+void tst_followupletters::escapekeepsletters_data()
+{
+    QTest::addColumn<bool>("byclosebox");
+    QTest::newRow("Escape") << false;
+    QTest::newRow("close box") << true;
+}
+
+// The two questions whose No takes letters off the schedule, in the real boxes, left by Escape or by
+// the close box: the letter a cut pass left stays marked, is not printed and is asked about again; the
+// letter that cannot be printed stays scheduled.
+void tst_followupletters::escapekeepsletters()
+{
+    QFETCH(bool, byclosebox);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    addperson(folder, 1, 1, QStringLiteral("Ann"));
+    addperson(folder, 1, 2, QStringLiteral("Bob"));
+    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
+    addletter(folder, 2, 5, today, QStringLiteral("09:00"), 2, QStringLiteral("gone.rtf"));
+    folder.sql(QStringLiteral("messagedata.mdb"),
+               QStringLiteral(R"(UPDATE "table" SET jobstate = 1, jobtoken = 77 WHERE messageid = 1)"));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    {
+        RealBoxes boxes(byclosebox);
+        runfollowupletters();
+        QCOMPARE(boxes.seen.size(), 3);
+        QVERIFY(boxes.seen.at(0).text.endsWith(QStringLiteral("Print them again? No takes them off the schedule.")));
+        QVERIFY(boxes.seen.at(1).text.endsWith(QStringLiteral("Keep them scheduled? No takes them off the schedule.")));
+        QCOMPARE(boxes.seen.at(2).text, QStringLiteral("0 Letters Printed"));
+    }
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(messageids(), (QStringList{"1", "2"}));
+    QCOMPARE(storedjob(folder, 1).toInt(), 1);
+    QCOMPARE(storedjob(folder, 1, "jobtoken").toLongLong(), 77);
+    QCOMPARE(storedjob(folder, 2).toInt(), 0);
+
+    auto scripted = std::make_unique<keldo::test::ScriptedDialogs>();
+    keldo::test::ScriptedDialogs *dialogs = scripted.get();
+    setdialogs(std::move(scripted));
+    dialogs->answers.enqueue(false);
+    runfollowupletters();
+    QCOMPARE(dialogs->calls.first().kind, QStringLiteral("yesno"));
+    QVERIFY(dialogs->calls.first().text.startsWith(QStringLiteral("KELDO stopped while these letters")));
+}
+
+void tst_followupletters::programendkeepsletters_data()
+{
+    QTest::addColumn<bool>("byquit");
+    QTest::newRow("the end routine") << false;
+    QTest::newRow("a quit asked of the application") << true; // the session's end, an end signal
+}
+
+// The program is asked to end as the second job begins: that letter is finished, the rest stay as they
+// were (scheduled, not asked about, not deleted), and no box is shown.
+void tst_followupletters::programendkeepsletters()
+{
+    QFETCH(bool, byquit);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    addperson(folder, 1, 1, QStringLiteral("Ann"));
+    addperson(folder, 1, 2, QStringLiteral("Bob"));
+    addperson(folder, 1, 3, QStringLiteral("Cal"));
+    addperson(folder, 1, 4, QStringLiteral("Dan"));
+    addperson(folder, 1, 5, QStringLiteral("Excluded"), false);
+    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1, QStringLiteral("gone.rtf"));
+    addletter(folder, 2, 5, today, QStringLiteral("09:00"), 2);
+    addletter(folder, 3, 5, today, QStringLiteral("10:00"), 3);
+    addletter(folder, 4, 5, today, QStringLiteral("11:00"), 4);
+    addletter(folder, 5, 5, today, QStringLiteral("12:00"), 5);
+    HookBackend *printer = installhookprinter();
+    if (byquit) {
+        Form1 &main = form<Form1>();
+        main.checkmessages = [] {};
+    }
+    printer->atbegin = [byquit](int job) {
+        if (job == 2 && byquit) {
+            QEvent quit(QEvent::Quit); // as the application's quit delivers it
+            QCoreApplication::sendEvent(qApp, &quit);
+        } else if (job == 2) {
+            endprogram(0);
+        }
+    };
+
+    runfollowupletters();
+
+    QVERIFY(state().programended);
+    QCOMPARE(printer->jobs, 2);
+    QCOMPARE(folder.dialogs().calls.size(), 0);
+    QCOMPARE(messageids(), (QStringList{"1", "4", "5"}));
+    for (const qint64 id : {1, 4, 5})
+        QCOMPARE(storedjob(folder, id).toInt(), 0);
+    for (const qint64 id : {2, 3})
+        QCOMPARE(storedfield(folder, 1, id, QStringLiteral("datelastcontact")).toString(), today);
+    QCOMPARE(storedfield(folder, 1, 4, QStringLiteral("contacthistory")).toString(), QStringLiteral("  older entry  "));
+
+    // The end left every event loop to return at once; a loop run to its end lets the next test's
+    // boxes wait for their answers again.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// The stamps of a pass are stored together; when that fails, an open record window is not told of
+// them, so its next save does not store a stamp that never was.
+void tst_followupletters::stampannouncedonlyoncestored()
+{
+    ProgramFolder folder;
+    scheduleletters(folder);
+    // A deferred check that fails only as the stamps' transaction commits.
+    folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("CREATE TABLE parent (y INTEGER PRIMARY KEY)"));
+    folder.sql(QStringLiteral("listings.mdb"),
+               QStringLiteral("CREATE TABLE child (x INTEGER REFERENCES parent (y) DEFERRABLE INITIALLY DEFERRED)"));
+    folder.sql(QStringLiteral("listings.mdb"),
+               QStringLiteral("CREATE TRIGGER failatcommit AFTER INSERT ON letterstamps BEGIN INSERT INTO child "
+                              "VALUES (99); END"));
+    QVERIFY(QSqlQuery(state().listings_db.handle()).exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+    keldo::test::installrecordingprinter();
+    listings &w = form<listings>();
+    w.grid().clickrow(1);
+    QCOMPARE(w.text(QStringLiteral("id")), QStringLiteral("1"));
+    QSignalSpy announced(&contactstamps(), &ContactStamps::stamped);
+
+    runfollowupletters();
+
+    QCOMPARE(announced.count(), 0);
+    QCOMPARE(folder.dialogs().calls.size(), 2);
+    QVERIFY2(folder.dialogs().calls.first().text.contains(
+                 QStringLiteral("The letter to Ann Lee was printed, but the contact date and history could not be "
+                                "written.")),
+             qPrintable(folder.dialogs().calls.first().text));
+    QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("1/1/2025"));
+    QVERIFY(w.savelisting());
+    QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("datelastcontact")).toString(), QStringLiteral("2025-01-01"));
+    QVERIFY(!storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString().contains(QStringLiteral("Sent")));
+}
+
+void tst_followupletters::stalenotenevercovers_data()
+{
+    QTest::addColumn<int>("jobstate");   // the letter's, as a pass cut short left it (0: scheduled)
+    QTest::addColumn<QString>("notein"); // the database of the note left over, for message 1
+    QTest::addColumn<qint64>("notetoken");
+    QTest::addColumn<bool>("stuck"); // the note cannot be forgotten
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("scheduled, same kind, note that cannot go") << 0 << "listings.mdb" << qint64(111) << true << false;
+    QTest::newRow("printed, same kind, older marking") << 2 << "listings.mdb" << qint64(111) << false << false;
+    QTest::newRow("going out, same kind, older marking") << 1 << "listings.mdb" << qint64(111) << false << true;
+    QTest::newRow("going out, other kind, same token") << 1 << "prospect.mdb" << qint64(222) << false << true;
+    QTest::newRow("printed, other kind, same token") << 2 << "sold.mdb" << qint64(222) << false << false;
+}
+
+// A note of a stamp left over from another letter (an older marking of the same message id, or a
+// letter of another kind of customer) never passes a letter as stamped, or as printed: it is
+// printed when it was not, and stamped once.
+void tst_followupletters::stalenotenevercovers()
+{
+    QFETCH(int, jobstate);
+    QFETCH(QString, notein);
+    QFETCH(qint64, notetoken);
+    QFETCH(bool, stuck);
+    QFETCH(bool, asked);
+    ProgramFolder folder;
+    scheduleletters(folder);
+    folder.sql(QStringLiteral("messagedata.mdb"), QStringLiteral(R"(UPDATE "table" SET jobstate = ?, jobtoken = ?)"),
+               {jobstate, jobstate ? 222 : 0});
+    folder.sql(notein, QStringLiteral("INSERT INTO letterstamps (messageid, jobtoken) VALUES (1, ?)"), {notetoken});
+    if (stuck)
+        folder.sql(notein, QStringLiteral("CREATE TRIGGER stuck BEFORE DELETE ON letterstamps BEGIN SELECT "
+                                          "RAISE(ABORT, 'locked'); END"));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    folder.dialogs().answers.enqueue(true); // print again
+
+    runfollowupletters();
+
+    QCOMPARE(folder.dialogs().calls.first().kind == QLatin1String("yesno"), asked);
+    QCOMPARE(recording->jobs, jobstate == 2 ? 0 : 1);
+    QCOMPARE(
+        storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString().count(QStringLiteral("Sent Letter")), 1);
+    QCOMPARE(messageids(), QStringList());
+    if (stuck) {
+        QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
+        QVERIFY2(folder.dialogs().calls.first().text.contains(QStringLiteral("could not clear its notes")),
+                 qPrintable(folder.dialogs().calls.first().text));
+    } else {
+        QCOMPARE(folder.sqlvalue(notein, QStringLiteral("SELECT COUNT(*) FROM letterstamps")), QVariant(0));
+    }
+}
+
+// Yes to printing a cut pass's letter again, but its template has become unreadable: the letter goes
+// back to scheduled, and prints unasked once the template is back.
+void tst_followupletters::reprintwithunreadabletemplate()
+{
+    ProgramFolder folder;
+    addperson(folder, 1, 1, QStringLiteral("Ann"));
+    addletter(folder, 1, 5, today, QStringLiteral("08:00"), 1);
+    folder.sql(QStringLiteral("messagedata.mdb"), QStringLiteral(R"(UPDATE "table" SET jobstate = 1, jobtoken = 5)"));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    folder.dialogs().answers.enqueue(true); // print again
+    folder.dialogs().answers.enqueue(true); // keep scheduled
+
+    runfollowupletters();
+
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(folder.dialogs().calls.size(), 3);
+    QVERIFY(folder.dialogs().calls.at(1).text.startsWith(QStringLiteral(
+        "1 Letters could not be printed and stay scheduled:\n\n    Ann Lee: t.rtf (The file is missing.)")));
+    QCOMPARE(storedjob(folder, 1).toInt(), 0);
+    QCOMPARE(storedjob(folder, 1, "jobtoken").toLongLong(), 0);
+
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    folder.dialogs().reset();
+    runfollowupletters();
+    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 1 Letters Printed"});
+    QCOMPARE(recording->jobs, 1);
+}
+
+void tst_followupletters::failedunmarkisreported_data()
+{
+    QTest::addColumn<bool>("again"); // a cut pass's letter, printed again; else a scheduled one
+    QTest::newRow("failed job") << false;
+    QTest::newRow("printed again") << true;
+}
+
+// A letter that should go back to scheduled and cannot is named, and stays marked, so the next pass
+// asks about it; it is not counted among the letters kept scheduled.
+void tst_followupletters::failedunmarkisreported()
+{
+    QFETCH(bool, again);
+    ProgramFolder folder;
+    scheduleletters(folder);
+    if (again)
+        folder.sql(QStringLiteral("messagedata.mdb"),
+                   QStringLiteral(R"(UPDATE "table" SET jobstate = 1, jobtoken = 5)"));
+    folder.sql(QStringLiteral("messagedata.mdb"),
+               QStringLiteral(R"(CREATE TRIGGER nounmark BEFORE UPDATE OF jobstate ON "table" WHEN NEW.jobstate = 0 )"
+                              R"(BEGIN SELECT RAISE(ABORT, 'locked'); END)"));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    if (!again)
+        recording->failnextjob = QStringLiteral("Out of paper");
+    folder.dialogs().answers.enqueue(true);
+
+    runfollowupletters();
+
+    const QList<keldo::test::ScriptedDialogs::Call> &calls = folder.dialogs().calls;
+    QCOMPARE(calls.size(), again ? 3 : 2);
+    const QString error = calls.at(calls.size() - 2).text;
+    QCOMPARE(calls.at(calls.size() - 2).title, QStringLiteral("Error"));
+    QVERIFY2(error.contains(again ? QStringLiteral("These letters could not be put back on the schedule, so they were "
+                                                   "not printed now; the next printing asks about them again.")
+                                  : QStringLiteral("The letter Ann Lee: t.rtf could not be printed (Out of paper), and "
+                                                   "KELDO could not put it back on the schedule")),
+             qPrintable(error));
+    QCOMPARE(calls.last().text, QStringLiteral("0 Letters Printed"));
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(storedjob(folder, 1).toInt(), 1);
+}
+
+// A pass that stops early (the agent's No cannot take the letters off) still shows what it found
+// before: here a letter a cut pass printed whose stamp cannot be written.
+void tst_followupletters::problemsbeforestopareshown()
+{
+    ProgramFolder folder;
+    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    folder.sql(
+        QStringLiteral("messagedata.mdb"),
+        QStringLiteral(R"(UPDATE "table" SET jobstate = CASE messageid WHEN 1 THEN 2 ELSE 1 END, jobtoken = 9)"));
+    folder.sql(
+        QStringLiteral("listings.mdb"),
+        QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    folder.sql(
+        QStringLiteral("messagedata.mdb"),
+        QStringLiteral(R"(CREATE TRIGGER nodelete BEFORE DELETE ON "table" BEGIN SELECT RAISE(ABORT, 'locked'); END)"));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    folder.dialogs().answers.enqueue(false); // take Bob's letter off
+
+    runfollowupletters();
+
+    QCOMPARE(recording->jobs, 0);
+    const QStringList said = folder.dialogs().texts();
+    QVERIFY2(said.size() == 3 && said.at(1).startsWith(QStringLiteral("Error: ")), qPrintable(said.join(u'|')));
+    QVERIFY2(said.at(1).contains(QStringLiteral("The letter to Ann Lee was printed, but the contact date and history "
+                                                "could not be written.")),
+             qPrintable(said.at(1)));
+    QVERIFY(
+        said.at(1).contains(QStringLiteral("The letters could not be taken off the schedule. Nothing was printed.")));
+    QCOMPARE(messageids(), (QStringList{"1", "2"}));
+}
+
+void tst_followupletters::longlistsfitthescreen_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("kept scheduled") << "kept";
+    QTest::newRow("asked about") << "asked";
+    QTest::newRow("printed, not stamped") << "notstamped";
+}
+
+// 200 letters in one list: each real box names the first few and how many more, and keeps the whole
+// list in a part the agent can scroll; no box, with that part shown or not, is larger than a 1024x768
+// screen. The boxes are saved as pictures under /tmp to be looked at.
+void tst_followupletters::longlistsfitthescreen()
+{
+    QFETCH(QString, list);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    const int count = 200;
+    if (list == QLatin1String("kept"))
+        schedulemany(folder, count, QStringLiteral("gone.rtf"));
+    else if (list == QLatin1String("asked"))
+        schedulemany(folder, count, QStringLiteral("t.rtf"), 1, 5);
+    else
+        schedulemany(folder, count, QStringLiteral("t.rtf"), 2, 5);
+    if (list == QLatin1String("notstamped"))
+        folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" "
+                                                                  "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    keldo::test::installrecordingprinter();
+    RealBoxes boxes(false, QStringLiteral("/tmp/keldo-longlist-") + list);
+
+    runfollowupletters();
+
+    QVERIFY(!boxes.seen.isEmpty());
+    const QRect screen(0, 0, 1024, 768);
+    bool listed = false;
+    for (const RealBoxes::Seen &box : std::as_const(boxes.seen)) {
+        qInfo("%s box %dx%d, with its list %dx%d", qPrintable(list), box.size.width(), box.size.height(),
+              box.withdetail.width(), box.withdetail.height());
+        // Room is left for the title bar and a panel.
+        QVERIFY2(box.size.width() <= screen.width() && box.size.height() <= screen.height() - 80,
+                 qPrintable(box.text.left(200)));
+        QVERIFY(box.withdetail.width() <= screen.width() && box.withdetail.height() <= screen.height() - 80);
+        if (box.text.contains(QStringLiteral("more (Show Details... lists them all)"))) {
+            listed = true;
+            QVERIFY(box.withdetail.isValid());
+            QVERIFY(box.text.count(u'\n') < 25);
+        }
+    }
+    QVERIFY(listed);
+}
+
+// A pass leaves the schedule whole in messagedata.mdb: its write-ahead log is empty, and a copy of the
+// file alone (as a backup of the .mdb files would be) shows the letters printed gone.
+void tst_followupletters::passleavesnolog()
+{
+    ProgramFolder folder;
+    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    keldo::test::installrecordingprinter();
+
+    runfollowupletters();
+
+    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 2 Letters Printed"});
+    const QFileInfo log(folder.datapath(QStringLiteral("messagedata.mdb-wal")));
+    QVERIFY(!log.exists() || log.size() == 0);
+    QTemporaryDir copy;
+    QVERIFY(QFile::copy(folder.datapath(QStringLiteral("messagedata.mdb")), copy.filePath(QStringLiteral("m.mdb"))));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup"));
+        db.setDatabaseName(copy.filePath(QStringLiteral("m.mdb")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral(R"(SELECT COUNT(*) FROM "table")")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup"));
+}
+
+// Another program reading the messages database keeps the pass's changes in its log: the agent is told
+// that a copy of messagedata.mdb alone would miss them.
+void tst_followupletters::keptlogisreported()
+{
+    ProgramFolder folder;
+    scheduleletters(folder);
+    keldo::test::installrecordingprinter();
+    QVERIFY(QSqlQuery(state().message_db.handle()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+    const QString reader = QStringLiteral("reader");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        db.setDatabaseName(folder.datapath(QStringLiteral("messagedata.mdb")));
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        QSqlQuery read(db);
+        QVERIFY(read.exec(QStringLiteral("BEGIN")));
+        QVERIFY(read.exec(QStringLiteral(R"(SELECT COUNT(*) FROM "table")")) && read.next());
+
+        runfollowupletters();
+
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(reader);
+    const QStringList said = folder.dialogs().texts();
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said.first().startsWith(QStringLiteral("Error: The letters printed are recorded, but only in the file "
+                                                    "messagedata.mdb-wal")),
+             qPrintable(said.first()));
+    QCOMPARE(said.last(), QStringLiteral("Message: 1 Letters Printed"));
+    QCOMPARE(messageids(), QStringList());
 }
 
 // Run with KELDO_CHILD_BATCH set, the executable is the child process of killedpassprintsonce.

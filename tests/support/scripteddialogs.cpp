@@ -30,6 +30,21 @@ DialogService::Answer ScriptedDialogs::askyesnocancel(QWidget *, const QString &
     return nextanswer(QVariant::fromValue(Answer::yes)).value<Answer>();
 }
 
+DialogService::Reply ScriptedDialogs::askyesnoordismiss(QWidget *, const QString &title, const QString &text,
+                                                        const QString &detail)
+{
+    calls.append({QStringLiteral("yesno"), title, text, detail});
+    const QVariant answer = nextanswer(true);
+    if (answer.typeId() == QMetaType::Bool)
+        return answer.toBool() ? Reply::yes : Reply::no;
+    return answer.value<Reply>();
+}
+
+void ScriptedDialogs::messagewithdetail(QWidget *, const QString &title, const QString &text, const QString &detail)
+{
+    calls.append({QStringLiteral("message"), title, text, detail});
+}
+
 QString ScriptedDialogs::openfile(QWidget *, const QString &title, const QString &folder, const QString &filter)
 {
     calls.append({QStringLiteral("open"), title, QString()});

@@ -18,10 +18,12 @@ public:
         QString kind;
         QString title;
         QString text;
+        QString detail{}; // the scrolled list of a box that has one
     };
 
     QList<Call> calls;
-    // bool for confirm/yesno/print, QString for file dialogs, QDate for dates, Answer for yes/no/cancel
+    // bool for confirm/yesno/print, QString for file dialogs, QDate for dates, Answer for yes/no/cancel,
+    // Reply (or bool) for yes/no/dismissed
     QQueue<QVariant> answers;
     bool printselection = false;
     // Where the last file dialog started, and its filter.
@@ -32,6 +34,10 @@ public:
     bool askyesno(QWidget *, const QString &title, const QString &text) override;
     // Unscripted: Yes.
     Answer askyesnocancel(QWidget *, const QString &title, const QString &text) override;
+    // Recorded as "yesno"; answers a bool (true Yes) or a Reply from the script, Yes unscripted.
+    Reply askyesnoordismiss(QWidget *, const QString &title, const QString &text, const QString &detail) override;
+    // Recorded as "message".
+    void messagewithdetail(QWidget *, const QString &title, const QString &text, const QString &detail) override;
     QString openfile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     QString savefile(QWidget *, const QString &title, const QString &folder, const QString &filter) override;
     bool printdialog(QWidget *, QPrinter *printer, bool offerselection, bool *selectiononly) override;
