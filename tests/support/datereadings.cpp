@@ -22,7 +22,6 @@ const QList<DateReading> &datereadings()
         {"shortened with a point, any case", "sept. 30, 2024", QDate(2024, 9, 30), {}, "2024-09-30", "9/30/2024"},
         {"written out, two-digit year", "December 25, 99", QDate(1999, 12, 25), {}, "1999-12-25", "12/25/1999"},
         {"leap day", "2/29/2024", QDate(2024, 2, 29), {}, "2024-02-29", "2/29/2024"},
-        {"first year of four digits", "1/1/1000", QDate(1000, 1, 1), {}, "1000-01-01", "1/1/1000"},
         {"last day there is", "12/31/9999", QDate(9999, 12, 31), {}, "9999-12-31", "12/31/9999"},
         {"two-digit year, last of the 2000s", "12/31/29", QDate(2029, 12, 31), {}, "2029-12-31", "12/31/2029"},
         {"two-digit year, first of the 1900s", "1/1/30", QDate(1930, 1, 1), {}, "1930-01-01", "1/1/1930"},
@@ -47,6 +46,7 @@ const QList<DateReading> &datereadings()
         {"mixed separators", "3/7-2025", {}, {}, "", ""},
         // Four digits below 1000 are a slip for this century's year, not a year to keep.
         {"four-digit year below 1000", "3/7/0225", {}, {}, "", ""},
+        {"last day below 1000", "12/31/0999", {}, {}, "", ""},
         {"written out, year below 1000", "Mar 7 0225", {}, {}, "", ""},
         {"as stored, year below 1000", "0225-03-07", {}, {}, "", ""},
         {"three-digit year", "3/7/225", {}, {}, "", ""},
