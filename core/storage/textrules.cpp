@@ -264,7 +264,8 @@ QString datetimetext(const QString &stored)
 
 QString datetext(const QDate &date)
 {
-    // Four digits for the year, as it is read back; a year below 1000 stored earlier shows as such.
+    // The year in four digits: one below 1000, stored before such years were refused, shows as
+    // "3/7/0225", which the date check then names, rather than as a year of three digits.
     return date.isValid()
                ? QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year(), 4, 10, QLatin1Char('0'))
                : QString();

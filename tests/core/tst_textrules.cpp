@@ -25,6 +25,7 @@ private Q_SLOTS:
     void date();
     void showndatesreadback_data();
     void showndatesreadback();
+    void slipstoredbeforeshowsasone();
     void time_data();
     void time();
     void lineends();
@@ -230,6 +231,16 @@ void TestTextRules::showndatesreadback()
         QCOMPARE(storeddatetime(*read), stored);
         QCOMPARE(takevalue(datetimebox, showvalue(datetimebox, stored)).toString(), stored);
     }
+}
+
+// A year below 1000 stored before such years were refused shows in four digits, and the date box's
+// check then refuses it, so the slip is named rather than kept.
+void TestTextRules::slipstoredbeforeshowsasone()
+{
+    const FieldBinding datebox = fieldrule::date("datelisted");
+    const QString shown = showvalue(datebox, QStringLiteral("0225-03-07"));
+    QCOMPARE(shown, QStringLiteral("3/7/0225"));
+    QVERIFY(!readsasdate(datebox, shown));
 }
 
 void TestTextRules::time_data()
