@@ -41,15 +41,11 @@ bool loadtemplate(RichTextBox &box, const QString &path, QString *error,
     // The box reads it as an outside file: a pipe, a device, a folder or a file too large is refused.
     RtfReading reading;
     reading.progress = progress;
-    if (!box.loadfile(path, error, &reading))
-        return false;
-    if (reading.toodeep) {
-        box.clear();
-        if (error)
-            *error = QStringLiteral("The letter's groups nest too deeply to be read.");
-        return false;
-    }
-    return true;
+    if (box.loadfile(path, error, &reading))
+        return true;
+    if (reading.toodeep && error)
+        *error = QStringLiteral("The letter's groups nest too deeply to be read.");
+    return false;
 }
 
 bool printmerged(RichTextBox &box, const QString &merged, const LetterMargins &m)

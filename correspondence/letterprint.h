@@ -24,9 +24,9 @@ bool marginsleaveroom(const LetterMargins &margins);
 inline const char *const nomarginroom = "The margins leave no room to print on the page. Nothing was printed.";
 
 // Loads a template into the box. A path that is not a regular file (a folder, a device, a pipe)
-// is refused before it is opened. False with the reason, leaving the box as it was; a template whose
-// groups nest deeper than the reader keeps would print without their text, and is refused once read,
-// leaving the box empty. progress, when given, is called now and then while a long template is read.
+// is refused before it is opened. False with the reason, leaving the box as it was; so is a template
+// whose groups nest deeper than the reader keeps, which would print without their text. progress,
+// when given, is called now and then while a long template is read.
 bool loadtemplate(RichTextBox &box, const QString &path, QString *error = nullptr,
                   const std::function<void(qsizetype read, qsizetype total)> &progress = {});
 

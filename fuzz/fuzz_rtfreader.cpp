@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the rich-text reader as a file and as pasted text, lays the result out,
 // checks that the writer's output reads back to the same source, and that the bytes taken as a
-// plain value (as the letter merge inserts one) read back as themselves.
+// plain value (as the letter merge inserts one) read back as themselves, and that the depth check
+// agrees with the read.
 
 #include "core/richtext/rtfreader.h"
 #include "core/richtext/rtfwriter.h"
@@ -29,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString source = keldo::rtffrombytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
 
     QTextDocument document;
-    if (!keldo::readrtf(source, document))
+    keldo::RtfReading reading;
+    if (!keldo::readrtf(source, document, &reading))
         return 0;
+    // Files are refused by the depth check before reading: it must see the groups the reader keeps.
+    if (keldo::rtfnestsdeeperthankept(source) != reading.toodeep)
+        std::abort();
     document.setTextWidth(600);
     document.documentLayout()->documentSize();
 

@@ -1,5 +1,6 @@
 #include "office/preferenceswindow.h"
 
+#include "core/storage/outsidefile.h"
 #include "core/storage/password.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
@@ -212,17 +213,27 @@ void preferences::load()
     thepassword->clear();
     passwordprotect->setChecked(p.p_passwordprotect);
 
-    // A missing pick-list file shows as an empty list; Save writes it anew.
+    // A missing pick-list file shows as an empty list; Save writes it anew. One that is there but
+    // cannot be read is named.
     const std::pair<QPlainTextEdit *, const char *> lists[] = {{construction, constructionfile},
                                                                {basement, basementfile},
                                                                {garage, garagefile},
                                                                {listingsource, listingsourcefile}};
+    m_unreadlists.clear();
     for (const auto &[box, file] : lists) {
+        const QString path = datafile(QLatin1String(file));
+        QString readerror;
         QString text;
-        for (const QString &item : readpicklist(datafile(QLatin1String(file))))
-            if (!trimblanks(item).isEmpty())
-                text += item + u'\n';
+        if (filekind(path) != FileKind::missing) {
+            for (const QString &item : readpicklist(path, &readerror))
+                if (!trimblanks(item).isEmpty())
+                    text += item + u'\n';
+        }
         box->setPlainText(text);
+        if (!readerror.isEmpty()) {
+            m_unreadlists << box;
+            errorbox(readerror, this);
+        }
     }
     for (int i = 0; i < featurecount; ++i)
         feature[i]->setText(trimblanks(state().features.value(i)));
@@ -239,6 +250,8 @@ bool preferences::save()
                                                                {garage, garagefile},
                                                                {listingsource, listingsourcefile}};
     for (const auto &[box, file] : lists) {
+        if (m_unreadlists.contains(box) && box->toPlainText().trimmed().isEmpty())
+            continue;
         if (!writepicklist(datafile(QLatin1String(file)), box->toPlainText(), &error)) {
             errorbox(error, this);
             return false;

@@ -57,6 +57,9 @@ protected:
 private:
     void load();
     bool m_loaded = false;
+    // Pick lists whose file is there but could not be read: shown empty, and written only when
+    // items were typed in, so that Save does not put an empty list in place of the file.
+    QList<QPlainTextEdit *> m_unreadlists;
 };
 
 // Shows the preferences window, created (and loaded from the files) when it is not open.

@@ -2,6 +2,7 @@
 
 #include "core/storage/clock.h"
 #include "core/storage/contactstamps.h"
+#include "core/storage/outsidefile.h"
 #include "core/storage/textrules.h"
 #include "core/ui/choosedate.h"
 #include "core/ui/dialogs.h"
@@ -779,14 +780,29 @@ bool RecordWindow::showdefaultview()
 
 void RecordWindow::createlists()
 {
+    QStringList reported;
     for (const PickList &pick : setup_.picklists) {
         auto *combo = qobject_cast<QComboBox *>(box(pick.box));
         if (!combo)
             continue;
-        // A missing file leaves the list empty; the box still takes typed text.
-        combo->addItems(pick.file.isEmpty() ? pick.items : readpicklist(datafile(pick.file)));
+        combo->addItems(pick.file.isEmpty() ? pick.items : picklistitems(datafile(pick.file), reported));
         combo->setEditText(QString());
     }
+}
+
+QStringList RecordWindow::picklistitems(const QString &path, QStringList &reported)
+{
+    // A missing file leaves the list empty without a word; one that is there but cannot be read (a
+    // folder, a pipe, too large) is named once. Either way the box still takes typed text.
+    if (filekind(path) == FileKind::missing)
+        return {};
+    QString error;
+    const QStringList items = readpicklist(path, &error);
+    if (!error.isEmpty() && !reported.contains(path)) {
+        reported << path;
+        errorbox(error, this);
+    }
+    return items;
 }
 
 void RecordWindow::gridclick()

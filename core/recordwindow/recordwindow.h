@@ -210,6 +210,7 @@ public:
     bool showview(const View &view, const QString &nonetext);
     // The first load's view and caption again, and the grid rebuilt from it.
     bool showdefaultview();
+    // Fills the drop-down boxes from their pick lists; a list file that cannot be read is reported.
     void createlists();
 
     // Opens the selected grid row in record mode (the grid's click, for callers outside).
@@ -359,6 +360,9 @@ private:
     void takecontactstamp(int kind, qint64 id, const QDate &date, const QString &entry);
     void forgetnewrecord();
     QString pickdate();
+    // A pick list's items; a file that is there but cannot be read is reported unless it is in
+    // reported already, and is then added to it.
+    QStringList picklistitems(const QString &path, QStringList &reported);
 
     RecordSetup setup_;
     FlexGrid *grid1_ = nullptr;

@@ -66,6 +66,12 @@ bool RichTextBox::loadfile(const QString &path, QString *error, RtfReading *read
     const QString source = rtffrombytes(*bytes);
     if (!isrtf(source))
         return fail(QStringLiteral("The file is not a rich-text (RTF) file."));
+    // Read, it would show without the deep part, and a save would then write that over the file.
+    if (rtfnestsdeeperthankept(source)) {
+        if (reading)
+            reading->toodeep = true;
+        return fail(QStringLiteral("The file's groups nest too deeply to be read."));
+    }
     readrtf(source, *document(), reading);
     moveCursor(QTextCursor::Start);
     return true;

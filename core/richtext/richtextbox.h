@@ -23,8 +23,8 @@ public:
     explicit RichTextBox(QWidget *parent = nullptr);
 
     // Loads a rich-text file in place of the content. False, with the reason in *error and the
-    // content as it was, when the file cannot be read or is not rich text.
-    // reading, when given, follows the read (progress) and tells what it left out.
+    // content as it was, when the file cannot be read, is not rich text or nests deeper than the
+    // reader keeps (then reading->toodeep is set). reading, when given, follows the read (progress).
     bool loadfile(const QString &path, QString *error = nullptr, RtfReading *reading = nullptr);
     // Saves the content as rich text, replacing the file. False with the reason when it cannot.
     bool savefile(const QString &path, QString *error = nullptr) const;

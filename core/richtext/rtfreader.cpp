@@ -400,6 +400,50 @@ QString sanitized(const QString &text)
     return out;
 }
 
+// A control word after its backslash: up to maxcontrolword letters kept, an optional number (kept
+// within two thousand million) and the blank that may end it. The reader and the depth check walk
+// the source alike through this.
+struct ControlWord {
+    char letters[maxcontrolword] = {};
+    int length = 0;
+    bool hasparam = false;
+    int param = 0;
+    std::string_view name() const { return std::string_view(letters, length); }
+};
+
+// pos stands on the first letter; it is left after the word.
+ControlWord lexcontrolword(QStringView source, qsizetype &pos)
+{
+    const qsizetype n = source.size();
+    ControlWord word;
+    while (pos < n && isletter(source[pos])) {
+        if (word.length < maxcontrolword)
+            word.letters[word.length++] = static_cast<char>(source[pos].unicode());
+        ++pos;
+    }
+    bool negative = false;
+    qint64 value = 0;
+    if (pos + 1 < n && source[pos] == u'-' && isdigit(source[pos + 1])) {
+        negative = true;
+        ++pos;
+    }
+    while (pos < n && isdigit(source[pos])) {
+        word.hasparam = true;
+        value = std::min<qint64>(value * 10 + (source[pos].unicode() - '0'), 2000000000);
+        ++pos;
+    }
+    if (pos < n && source[pos] == u' ')
+        ++pos;
+    word.param = static_cast<int>(negative ? -value : value);
+    return word;
+}
+
+// How many characters of binary data a \bin word takes, from pos on.
+qsizetype binarylength(QStringView source, qsizetype pos, qint64 count)
+{
+    return std::clamp<qint64>(count, 0, source.size() - pos);
+}
+
 class Reader {
 public:
     Reader(QStringView source, QTextCursor &cursor, bool wholedocument, RtfReading *reading)
@@ -428,6 +472,7 @@ private:
     void applyblockformat(const ParaState &para);
     void committfont();
     void commitcolor();
+    void formatsmeananew();
     void finishpicture(const PictureState &picture);
     void skipbinary(qint64 count);
     QTextCharFormat charformat(const CharState &ch) const;
@@ -472,8 +517,9 @@ private:
     // long letter mostly repeat the one before.
     QTextBlockFormat m_blockformat;
     QTextCharFormat m_blockcharformat;
-    // Formats made for the last few character states (a handful recur through a whole letter);
-    // dropped when the font or colour table grows.
+    // Formats made for the last few character states (a handful recur through a whole letter). A
+    // format also depends on the fonts, the colours and the default font: a change to any of them
+    // drops them all (formatsmeananew).
     mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formats;
     bool m_done = false;
 };
@@ -567,36 +613,14 @@ bool Reader::closegroup()
 
 void Reader::controlword()
 {
-    const qsizetype n = m_source.size();
-    if (m_pos >= n)
+    if (m_pos >= m_source.size())
         return;
     if (!isletter(m_source[m_pos])) {
         controlsymbol();
         return;
     }
-    char name[maxcontrolword + 1];
-    int length = 0;
-    while (m_pos < n && isletter(m_source[m_pos])) {
-        if (length < maxcontrolword)
-            name[length++] = static_cast<char>(m_source[m_pos].unicode());
-        ++m_pos;
-    }
-    bool hasparam = false;
-    bool negative = false;
-    qint64 value = 0;
-    if (m_pos + 1 < n && m_source[m_pos] == u'-' && isdigit(m_source[m_pos + 1])) {
-        negative = true;
-        ++m_pos;
-    }
-    while (m_pos < n && isdigit(m_source[m_pos])) {
-        hasparam = true;
-        value = std::min<qint64>(value * 10 + (m_source[m_pos].unicode() - '0'), 2000000000);
-        ++m_pos;
-    }
-    if (m_pos < n && m_source[m_pos] == u' ')
-        ++m_pos;
-    const int param = static_cast<int>(negative ? -value : value);
-    dispatch(std::string_view(name, length), hasparam, param);
+    const ControlWord word = lexcontrolword(m_source, m_pos);
+    dispatch(word.name(), word.hasparam, word.param);
 }
 
 void Reader::controlsymbol()
@@ -904,8 +928,10 @@ void Reader::dispatch(std::string_view name, bool hasparam, int param)
         para.pagebreakbefore = on;
         break;
     case Op::DefaultFont:
-        flushbatched();
-        m_deffont = param;
+        if (param != m_deffont) {
+            formatsmeananew();
+            m_deffont = param;
+        }
         break;
     case Op::DefaultTab:
         if (m_whole && hasparam && param > 0) {
@@ -969,8 +995,7 @@ void Reader::character(QChar c, bool literal)
 
 void Reader::skipbinary(qint64 count)
 {
-    const qint64 available = m_source.size() - m_pos;
-    count = std::clamp<qint64>(count, 0, available);
+    count = binarylength(m_source, m_pos, count);
     if (m_overflow == 0 && m_state.dest == Dest::Picture && !m_pictures.empty()) {
         PictureState &picture = m_pictures.back();
         if (picture.kind != PictureState::Other && !picture.toolarge) {
@@ -1104,15 +1129,14 @@ void Reader::committfont()
     m_fontname.clear();
     if (name.isEmpty() || m_fontnumber < 0)
         return;
-    flushbatched();
+    formatsmeananew();
     if (m_fonts.size() < maxfonts || m_fonts.contains(m_fontnumber))
         m_fonts.insert(m_fontnumber, name);
-    m_formats.clear();
 }
 
 void Reader::commitcolor()
 {
-    flushbatched();
+    formatsmeananew();
     if (m_colors.size() < maxcolors) {
         if (m_red < 0 && m_green < 0 && m_blue < 0)
             m_colors.append(QColor()); // "auto": the text's default colour
@@ -1120,6 +1144,13 @@ void Reader::commitcolor()
             m_colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
     }
     m_red = m_green = m_blue = -1;
+}
+
+// The default font, a font or a colour changes what the same character state shows as: text read so
+// far goes in as it was read, and the formats made for earlier states are made again.
+void Reader::formatsmeananew()
+{
+    flush();
     m_formats.clear();
 }
 
@@ -1236,6 +1267,36 @@ bool isrtf(QStringView source)
     while (i < source.size() && (source[i].isSpace() || source[i] == QChar::ByteOrderMark))
         ++i;
     return source.sliced(i).startsWith(u"{\\rtf");
+}
+
+bool rtfnestsdeeperthankept(QStringView source)
+{
+    // The reader's walk through groups, control words and binary data, without reading anything.
+    const qsizetype n = source.size();
+    qsizetype pos = 0;
+    while (pos < n && source[pos] != u'{')
+        ++pos;
+    std::size_t open = 0;
+    while (pos < n) {
+        const QChar c = source[pos++];
+        if (c == u'{') {
+            if (open >= maxdepth)
+                return true;
+            ++open;
+        } else if (c == u'}') {
+            if (open == 0 || --open == 0)
+                return false; // the reader stops where the outermost group closes
+        } else if (c == u'\\' && pos < n) {
+            if (!isletter(source[pos])) {
+                ++pos; // a control symbol; a hex escape's digits are no braces
+                continue;
+            }
+            const ControlWord word = lexcontrolword(source, pos);
+            if (word.name() == "bin")
+                pos += binarylength(source, pos, word.hasparam ? word.param : 0);
+        }
+    }
+    return false;
 }
 
 QString rtffrombytes(const QByteArray &bytes)

@@ -22,6 +22,10 @@ bool isrtf(QStringView source);
 // A rich-text file's bytes as reader input: raw bytes beyond ASCII are Windows-1252.
 QString rtffrombytes(const QByteArray &bytes);
 
+// True when the source nests groups deeper than the reader keeps, so that a read would leave their
+// content out. A caller that must not lose text refuses such a source rather than read it.
+bool rtfnestsdeeperthankept(QStringView source);
+
 // What a caller may follow of one read.
 struct RtfReading {
     // Called every so many characters of a long source: characters read so far, and in all.

@@ -129,8 +129,11 @@ QString numbertext(double value, int significant)
 {
     if (!std::isfinite(value))
         return numbertext(value);
-    // The rounded text reads back to a number whose shortest text has no more digits.
-    return numbertext(QString::number(value, 'g', significant).toDouble());
+    // The rounded text reads back to a number whose shortest text has no more digits. Near the
+    // largest double, rounding up passes it: such a number shows with all its digits instead.
+    bool ok = false;
+    const double rounded = QString::number(value, 'g', significant).toDouble(&ok);
+    return numbertext(ok && std::isfinite(rounded) ? rounded : value);
 }
 
 namespace {
@@ -184,7 +187,8 @@ std::optional<DateAndTime> readdatetime(const QString &text, bool timealone)
         const int month = form == &named ? monthofname(m.captured(u"name")) : m.captured(u"month").toInt();
         const int year = form == &iso ? m.captured(u"year").toInt() : fullyear(m.captured(u"year"));
         const int day = m.captured(u"day").toInt();
-        if (year < 100 || !QDate::isValid(year, month, day))
+        // Four digits below 1000 ("0225") are a slip for a year of this age, not a year long past.
+        if (year < 1000 || !QDate::isValid(year, month, day))
             return std::nullopt;
         DateAndTime value{QDate(year, month, day), QTime()};
         if (const QString rest = m.captured(u"rest"); !rest.isEmpty()) {
@@ -260,7 +264,11 @@ QString datetimetext(const QString &stored)
 
 QString datetext(const QDate &date)
 {
-    return date.isValid() ? QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year()) : QString();
+    // The year in four digits: one below 1000, stored before such years were refused, shows as
+    // "3/7/0225", which the date check then names, rather than as a year of three digits.
+    return date.isValid()
+               ? QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year(), 4, 10, QLatin1Char('0'))
+               : QString();
 }
 
 QString isodate(const QDate &date)
@@ -337,7 +345,9 @@ QString moneytext(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0.00");
-    double cents = std::round(value * 100.0) / 100.0;
+    // From 2^52 on a double holds no fraction to round, and counting in cents could overflow.
+    constexpr double nofraction = 4503599627370496.0;
+    double cents = std::abs(value) < nofraction ? std::round(value * 100.0) / 100.0 : value;
     if (cents == 0)
         cents = 0; // no "-0.00"
     return QString::number(cents, 'f', 2);

@@ -29,13 +29,15 @@ qint64 readwholenumber(const QString &text);
 // A number as stored: the shortest plain decimal text that reads back to the same number (no grouping,
 // no exponent, no trailing zeros: 1000000.07, 0.1, -3, 1000000000000000).
 QString numbertext(double value);
-// The same, rounded first to at most this many significant digits.
+// The same, rounded first to at most this many significant digits; unrounded where rounding would
+// pass the largest number a double holds.
 QString numbertext(double value, int significant);
 
 // A date and time of day as typed, month first: "3/7/2025", "03-07-25", "3.7.2025", "2025-03-07",
 // "March 7, 2025", "Mar 7 2025", each optionally followed by a time of day ("10:30 AM", "22:15").
 // A time of day by itself ("10:30 AM") is read only when timealone is set. An impossible date or time
-// is not a date. Every date typed anywhere is read here.
+// is not a date, and so is a year of four digits below 1000 ("0225", a slip). Every date typed anywhere
+// is read here.
 struct DateAndTime {
     QDate date; // invalid for a time alone
     QTime time; // invalid when no time was given

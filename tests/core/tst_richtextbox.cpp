@@ -1,4 +1,5 @@
 #include "core/richtext/richtextbox.h"
+#include "core/richtext/rtfreader.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -89,6 +90,9 @@ void tst_richtextbox::refusesfiles_data()
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("plain text") << QByteArray("Dear John");
     QTest::newRow("html") << QByteArray("<html><body>Dear</body></html>");
+    // Read, it would show without its text, and a save would write that over the file.
+    QTest::newRow("groups nested too deeply")
+        << QByteArray("{\\rtf1 Dear " + QByteArray(201, '{') + "John" + QByteArray(201, '}') + "}");
 }
 
 void tst_richtextbox::refusesfiles()
@@ -104,8 +108,10 @@ void tst_richtextbox::refusesfiles()
     RichTextBox box;
     box.settextrtf(QStringLiteral(R"({\rtf1 \b kept})"));
     QString error;
-    QVERIFY(!box.loadfile(path, &error));
+    RtfReading reading;
+    QVERIFY(!box.loadfile(path, &error, &reading));
     QVERIFY(!error.isEmpty());
+    QCOMPARE(reading.toodeep, error.contains(QStringLiteral("nest too deeply")));
     QCOMPARE(box.text(), QStringLiteral("kept"));
     select(box, 0, 4);
     QCOMPARE(box.selbold(), std::optional<bool>(true));

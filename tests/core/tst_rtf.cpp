@@ -309,6 +309,27 @@ void tst_rtf::readscharacterformats_data()
                                                << "Verdana 12";
     QTest::newRow("escaped font name") << R"({\rtf1{\fonttbl{\f0 Caf\'e9\'3b Sans;}}\f0 x})"
                                        << "x" << QString::fromUtf8("Caf\u00e9; Sans 12");
+    // Formats are reused while the character state stays the same; what the state does not hold
+    // (the default font, the tables) changes what it shows as.
+    QTest::newRow("default font changed in the text") << R"({\rtf1\deff0)" + fonts + R"( a\par\deff2 b})"
+                                                      << "b"
+                                                      << "Courier New 12";
+    QTest::newRow("text before the default font changed") << R"({\rtf1\deff0)" + fonts + R"( a\par\deff2 b})"
+                                                          << "a"
+                                                          << "Arial 12";
+    QTest::newRow("default font changed within a paragraph") << R"({\rtf1\deff0)" + fonts + R"( ab\deff1 cd})"
+                                                             << "ab"
+                                                             << "Arial 12";
+    QTest::newRow("after a change within a paragraph") << R"({\rtf1\deff0)" + fonts + R"( ab\deff1 cd})"
+                                                       << "cd"
+                                                       << "Times New Roman 12";
+    QTest::newRow("plain after a default font change") << R"({\rtf1\deff0)" + fonts + R"(\b a\plain b\deff2\plain c})"
+                                                       << "c"
+                                                       << "Courier New 12";
+    QTest::newRow("font renamed by a later table")
+        << R"({\rtf1{\fonttbl{\f0 Arial;}}\f0 a\par{\fonttbl{\f0 Verdana;}}\f0 b})"
+        << "b"
+        << "Verdana 12";
     QTest::newRow("unknown font number") << R"({\rtf1{\fonttbl{\f0 Verdana;}}\f7 x})"
                                          << "x"
                                          << "Arial 12";

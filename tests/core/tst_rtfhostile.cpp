@@ -67,6 +67,7 @@ private slots:
     void survivesmutation();
     void readingisfollowed_data();
     void readingisfollowed();
+    void depthcheckagreeswithreading();
 };
 
 void tst_rtfhostile::ends_data()
@@ -118,8 +119,10 @@ void tst_rtfhostile::ends()
     QFETCH(QString, source);
     QFETCH(QString, text);
     QTextDocument document;
-    QVERIFY(readrtf(source, document));
+    RtfReading reading;
+    QVERIFY(readrtf(source, document, &reading));
     QCOMPARE(textof(document), text);
+    QCOMPARE(rtfnestsdeeperthankept(source), reading.toodeep);
 }
 
 void tst_rtfhostile::staysstable_data()
@@ -192,6 +195,15 @@ void tst_rtfhostile::readingisfollowed_data()
         << R"({\rtf1 a)" + QString(150, u'{') + "x" + QString(150, u'}') + "b}" << false << false;
     QTest::newRow("long letter") << R"({\rtf1 )" + QStringLiteral("Dear {\\b reader}\\par ").repeated(20000) + "}"
                                  << false << true;
+    QTest::newRow("one group past the limit")
+        << R"({\rtf1 )" + QString(200, u'{') + "x" + QString(200, u'}') + "}" << true << false;
+    QTest::newRow("at the limit") << R"({\rtf1 )" + QString(199, u'{') + "x" + QString(199, u'}') + "}" << false
+                                  << false;
+    QTest::newRow("escaped braces are text")
+        << R"({\rtf1 )" + QStringLiteral("\\{").repeated(300) + "}" << false << false;
+    QTest::newRow("braces in binary data")
+        << R"({\rtf1 a{\pict\bin300 )" + QString(300, u'{') + "}b}" << false << false;
+    QTest::newRow("after the document's end") << R"({\rtf1 a})" + QString(300, u'{') << false << false;
 }
 
 // A caller learns that text nested too deeply was left out, and hears of a long read as it goes.
@@ -209,9 +221,32 @@ void tst_rtfhostile::readingisfollowed()
     QTextDocument document;
     QVERIFY(readrtf(source, document, &reading));
     QCOMPARE(reading.toodeep, toodeep);
+    QCOMPARE(rtfnestsdeeperthankept(source), toodeep);
     QCOMPARE(!heard.isEmpty(), followed);
     QVERIFY(std::is_sorted(heard.begin(), heard.end()));
     QVERIFY(heard.isEmpty() || heard.last() < source.size());
+}
+
+// Callers refuse a source by the depth check before reading it, so the check must see exactly the
+// groups the reader keeps: random sources around the limit, built from what moves the depth.
+void tst_rtfhostile::depthcheckagreeswithreading()
+{
+    const QStringList pieces{"{",     "{",    "}",        "\\{",    "\\}", "\\\\", "\\'7b", "\\bin2 ",
+                             "\\bin", "\\b ", "\\bin-1 ", "\\bin0", "x",   "\\",   "\\par "};
+    QRandomGenerator random(1278);
+    int deep = 0;
+    for (int round = 0; round < 600; ++round) {
+        QString source = QStringLiteral("{\\rtf1 ") + QString(185 + random.bounded(15), u'{');
+        for (int i = 0; i < 60; ++i)
+            source += pieces[random.bounded(int(pieces.size()))];
+        QTextDocument document;
+        RtfReading reading;
+        QVERIFY(readrtf(source, document, &reading));
+        QVERIFY2(rtfnestsdeeperthankept(source) == reading.toodeep, qPrintable(source.mid(190)));
+        deep += reading.toodeep;
+    }
+    // Both answers came up often enough to mean something.
+    QVERIFY(deep > 50 && deep < 550);
 }
 
 QTEST_MAIN(tst_rtfhostile)

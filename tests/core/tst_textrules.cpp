@@ -1,7 +1,10 @@
+#include "core/recordwindow/fieldrules.h"
 #include "core/storage/textrules.h"
 #include "support/datereadings.h"
 
 #include <QTest>
+
+#include <limits>
 
 using namespace keldo;
 
@@ -16,8 +19,13 @@ private Q_SLOTS:
     void wholenumber();
     void numbertext_data();
     void numbertext();
+    void extremenumbers_data();
+    void extremenumbers();
     void date_data();
     void date();
+    void showndatesreadback_data();
+    void showndatesreadback();
+    void slipstoredbeforeshowsasone();
     void time_data();
     void time();
     void lineends();
@@ -128,6 +136,39 @@ void TestTextRules::numbertext()
     QCOMPARE(readnumber(expected), value); // the same number back
 }
 
+void TestTextRules::extremenumbers_data()
+{
+    QTest::addColumn<double>("value");
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("largest") << largest;
+    QTest::newRow("largest negative") << -largest;
+    // Fifteen digits round this up past the largest double.
+    QTest::newRow("rounds past the largest") << 1.797693134862315e308;
+    QTest::newRow("rounds past the largest, negative") << -1.797693134862315e308;
+    QTest::newRow("counted in cents, past the largest") << 1e307;
+    QTest::newRow("whole, beyond 2^53") << 9007199254740994.0;
+    QTest::newRow("smallest above zero") << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("smallest below zero") << -std::numeric_limits<double>::denorm_min();
+}
+
+// A number is shown as stored at the ends of its range too: reading the box back gives the same
+// number, so the save after showing it changes nothing.
+void TestTextRules::extremenumbers()
+{
+    QFETCH(double, value);
+    const auto readback = [](const QString &shown) { return readfinitenumber(shown).value_or(qQNaN()); };
+    QVERIFY2(readback(keldo::numbertext(value)) == value, qPrintable(keldo::numbertext(value)));
+    // Rounded to fifteen digits where the rule rounds: near the same number, never 0 for it.
+    const double rounded = readback(keldo::numbertext(value, 15));
+    QVERIFY2(std::abs(rounded - value) <= std::abs(value) * 1e-14, qPrintable(keldo::numbertext(value, 15)));
+    const FieldBinding shortnumber{QStringLiteral("price"), TakeRule::Number, 0, ShowRule::ShortNumber, false};
+    QCOMPARE(takevalue(shortnumber, showvalue(shortnumber, value)).toDouble(), rounded);
+    // Money keeps every whole amount; only what lies below a cent is rounded away.
+    const FieldBinding money{QStringLiteral("netcommission"), TakeRule::Number, 0, ShowRule::Money, false};
+    const double cents = takevalue(money, showvalue(money, value)).toDouble();
+    QVERIFY2(std::abs(value) < 0.005 ? cents == 0 : cents == value, qPrintable(moneytext(value)));
+}
+
 void TestTextRules::date_data()
 {
     test::adddatereadingrows();
@@ -160,6 +201,46 @@ void TestTextRules::date()
         QCOMPARE(parsedate(datetext(date)).value(), date);
         QCOMPARE(fromisodate(stored), date);
     }
+}
+
+void TestTextRules::showndatesreadback_data()
+{
+    QTest::addColumn<QDate>("date");
+    const QList<QDate> dates{QDate(1000, 1, 1),   QDate(1899, 12, 30), QDate(1899, 12, 31), QDate(1929, 12, 31),
+                             QDate(1930, 1, 1),   QDate(1999, 12, 31), QDate(2000, 2, 29),  QDate(2024, 2, 29),
+                             QDate(2029, 12, 31), QDate(2030, 1, 1),   QDate(9999, 12, 31)};
+    for (const QDate &date : dates)
+        QTest::newRow(qPrintable(isodate(date))) << date;
+}
+
+// Every form in which the program shows a date or a date and time reads back to the same value,
+// through the same reader the boxes, the searches and the import use.
+void TestTextRules::showndatesreadback()
+{
+    QFETCH(QDate, date);
+    QCOMPARE(parsedate(datetext(date)).value_or(QDate()), date);
+    QCOMPARE(parsedate(isodate(date)).value_or(QDate()), date);
+    const FieldBinding datebox = fieldrule::date("datelisted");
+    QCOMPARE(takevalue(datebox, showvalue(datebox, isodate(date))).toString(), isodate(date));
+    const FieldBinding datetimebox = fieldrule::datetime("dateacquired");
+    for (const QTime &time : {QTime(), QTime(0, 0), QTime(0, 1), QTime(12, 0), QTime(13, 5, 7), QTime(23, 59, 59)}) {
+        const QString stored = storeddatetime({date, time});
+        const QString shown = datetimetext(stored);
+        const std::optional<DateAndTime> read = readdatetime(shown, true);
+        QVERIFY2(read, qPrintable(shown));
+        QCOMPARE(storeddatetime(*read), stored);
+        QCOMPARE(takevalue(datetimebox, showvalue(datetimebox, stored)).toString(), stored);
+    }
+}
+
+// A year below 1000 stored before such years were refused shows in four digits, and the date box's
+// check then refuses it, so the slip is named rather than kept.
+void TestTextRules::slipstoredbeforeshowsasone()
+{
+    const FieldBinding datebox = fieldrule::date("datelisted");
+    const QString shown = showvalue(datebox, QStringLiteral("0225-03-07"));
+    QCOMPARE(shown, QStringLiteral("3/7/0225"));
+    QVERIFY(!readsasdate(datebox, shown));
 }
 
 void TestTextRules::time_data()

@@ -121,6 +121,18 @@ void select(RichTextBox &box, int start, int length)
     box.setsellength(length);
 }
 
+// A letter whose text lies inside groups nested deeper than the reader keeps.
+QByteArray deeprtf()
+{
+    return "{\\rtf1\\ansi " + QByteArray(300, '{') + "Dear Friend" + QByteArray(300, '}') + "}";
+}
+
+QByteArray filebytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString caption(const frmDocument *document)
 {
     return document ? document->windowTitle() : QString();
@@ -153,6 +165,7 @@ private slots:
     void failedopenleavesthedocument_data();
     void failedopenleavesthedocument();
     void failedwriteleavesthedocument();
+    void deepfileisneitheropenednorwrittenover();
 
     void savequestion_data();
     void savequestion();
@@ -569,6 +582,7 @@ void tst_wordprocessor::failedopenleavesthedocument_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "gone.rtf" << QByteArray() << "The file is missing.";
     QTest::newRow("not rich text") << "notes.txt" << QByteArray("just words") << "not a rich-text";
+    QTest::newRow("groups nested too deeply") << "deep.rtf" << deeprtf() << "groups nest too deeply to be read";
     // Neither waited on nor read for ever.
     QTest::newRow("a pipe") << "pipe" << QByteArray() << "not a file";
     QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << QByteArray() << "not a file";
@@ -630,6 +644,59 @@ void tst_wordprocessor::failedwriteleavesthedocument()
     QCOMPARE(m_dialogs->kinds(), QStringList{"message Error"});
     QCOMPARE(caption(document), saved);
     QVERIFY(document->changed());
+}
+
+// Open refuses a file it would show without its deep part, so the Save that follows cannot write that
+// over the file.
+void tst_wordprocessor::deepfileisneitheropenednorwrittenover()
+{
+    const QString deep = QDir(lettersfolder()).filePath(QStringLiteral("deep.rtf"));
+    {
+        QFile file(deep);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(deeprtf());
+    }
+    frmMain &frame = openframe();
+    frmDocument *document = frame.activedocument();
+    writeformatted(*document->rtfText);
+    const QString mine = QDir(lettersfolder()).filePath(QStringLiteral("mine.rtf"));
+    m_dialogs->answers << mine;
+    frame.mnuFileSaveAs->trigger();
+    QCOMPARE(caption(document), mine);
+    const QString before = document->rtfText->textrtf();
+
+    m_dialogs->reset();
+    m_dialogs->answers << deep;
+    frame.mnuFileOpen->trigger();
+    QCOMPARE(m_dialogs->kinds(), QStringList({"open Open", "message Error"}));
+    QCOMPARE(m_dialogs->calls.last().text,
+             QStringLiteral("The file %1 cannot be opened: The file's groups nest too deeply to be read.").arg(deep));
+    QCOMPARE(caption(document), mine);
+    QCOMPARE(document->rtfText->textrtf(), before);
+    QVERIFY(!document->changed());
+
+    // Save goes to the document's own file; the deep one keeps every byte.
+    m_dialogs->reset();
+    document->rtfText->setselstart(0);
+    document->rtfText->setseltext(QStringLiteral("My "));
+    frame.mnuFileSave->trigger();
+    QVERIFY(m_dialogs->calls.isEmpty());
+    QCOMPARE(filebytes(deep), deeprtf());
+    RichTextBox check;
+    QVERIFY(check.loadfile(mine));
+    QCOMPARE(check.text(), QStringLiteral("My Dear Friend\r\nRegards"));
+
+    // Into a new document the same: it stays "Document <n>", and Save asks for a name.
+    frmDocument *fresh = frame.newdocument();
+    m_dialogs->reset();
+    m_dialogs->answers << deep;
+    frame.mnuFileOpen->trigger();
+    QCOMPARE(caption(fresh), QStringLiteral("Document %1").arg(frame.documentcounter()));
+    QVERIFY(fresh->rtfText->text().isEmpty());
+    m_dialogs->reset();
+    frame.mnuFileSave->trigger();
+    QCOMPARE(m_dialogs->kinds(), QStringList{"save Save"});
+    QCOMPARE(filebytes(deep), deeprtf());
 }
 
 void tst_wordprocessor::savequestion_data()

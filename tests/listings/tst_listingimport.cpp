@@ -178,6 +178,8 @@ void tst_listingimport::refusals_data()
     QTest::newRow("bad date listed") << QByteArray("first,datelisted\nAnn,1/2/2025\nBob,soon\nCy,")
                                      << "Row 3: Invalid Date Listed";
     QTest::newRow("no such day") << QByteArray("first,birthday\nAnn,2/30/2025") << "Row 2: Invalid Buyer Birthday";
+    QTest::newRow("year below 1000, a slip")
+        << QByteArray("first,datelisted\nAnn,3/7/0225") << "Row 2: Invalid Date Listed";
     QTest::newRow("bad expiry") << QByteArray("dateexpires\n13/1/2025") << "Row 2: Invalid Date Listing Expires";
     QTest::newRow("price that is no number")
         << QByteArray("listingprice\nn/a") << "Row 2: listingprice is not a number";

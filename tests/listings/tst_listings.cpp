@@ -5,6 +5,7 @@
 #include "listings/listings.h"
 #include "office/form1.h"
 #include "support/focusselection.h"
+#include "support/nonfiles.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordwindowkit.h"
@@ -109,6 +110,8 @@ private slots:
     void mainwindowopensit();
     void searchforlistingunloads();
     void picklists();
+    void unreadablepicklistisnamed_data();
+    void unreadablepicklistisnamed();
     void newrecordflag();
     void selectsonfocus();
     void selectingboxes();
@@ -888,6 +891,46 @@ void tst_listings::picklists()
     // A missing file leaves its list empty; the box still takes typed text.
     QVERIFY(items("garage").isEmpty());
     QCOMPARE(w.text(QStringLiteral("basement")), QString());
+}
+
+void tst_listings::unreadablepicklistisnamed_data()
+{
+    QTest::addColumn<QString>("kind"); // a kind of non-file, or "too large"
+    for (const QString &kind : test::nonfilekinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+    QTest::newRow("too large") << "too large";
+}
+
+// A pick list that is there but cannot be read is named once as the window loads; its box stays
+// empty and takes typed text, and the other lists and the grid fill as always.
+void tst_listings::unreadablepicklistisnamed()
+{
+    QFETCH(QString, kind);
+    ProgramFolder folder;
+    threelistings(folder);
+    const QString garage = folder.datapath(QStringLiteral("garage.txt"));
+    QVERIFY(QFile::remove(garage));
+    if (kind == QLatin1String("too large")) {
+        QFile file(garage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray((1 << 20) + 1, 'a')) > 0);
+    } else {
+        QVERIFY(test::makenonfile(garage, kind));
+    }
+    folder.dialogs().reset();
+    listings &w = form<listings>();
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    const auto &error = folder.dialogs().calls.first();
+    QCOMPARE(error.title, QStringLiteral("Error"));
+    QVERIFY2(error.text.startsWith(QStringLiteral("Cannot read %1: ").arg(garage)), qPrintable(error.text));
+    auto *box = qobject_cast<QComboBox *>(w.box(QStringLiteral("garage")));
+    QCOMPARE(box->count(), 0);
+    QVERIFY(qobject_cast<QComboBox *>(w.box(QStringLiteral("construction")))->count() > 0);
+    QCOMPARE(test::gridnumbers(w), (QList<int>{7, 3, 5}));
+    w.show();
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    box->setEditText(QStringLiteral("Carport"));
+    QCOMPARE(w.text(QStringLiteral("garage")), QStringLiteral("Carport"));
 }
 
 void tst_listings::newrecordflag()

@@ -154,6 +154,17 @@ void tst_instructions::reportsamissingfile()
     openinstructions(pipe);
     QCOMPARE(m_dialogs->calls.size(), 3);
     QVERIFY(m_dialogs->calls[2].text.contains(pipe));
+
+    // A manual whose text lies deeper than the reader keeps is named, not shown as an empty page.
+    QFile deep(m_dir.filePath(QStringLiteral("deep.rtf")));
+    QVERIFY(deep.open(QIODevice::WriteOnly));
+    deep.write("{\\rtf1 " + QByteArray(300, '{') + "Main Window" + QByteArray(300, '}') + "}");
+    deep.close();
+    openinstructions(deep.fileName());
+    QCOMPARE(m_dialogs->calls.size(), 4);
+    QCOMPARE(m_dialogs->calls[3].text,
+             QStringLiteral("The document %1 cannot be shown: The file's groups nest too deeply to be read.")
+                 .arg(deep.fileName()));
 }
 
 void tst_instructions::prints_data()

@@ -134,6 +134,33 @@ private slots:
         QVERIFY(loadedform<preferences>()); // kept open: nothing typed is lost
     }
 
+    // A pick list that is there but cannot be read is named, shown empty, and left as it is by a
+    // Save that did not touch it; typed in, it is written.
+    void unreadablelistisnamedandkept()
+    {
+        test::ProgramFolder folder;
+        const QByteArray large((1 << 20) + 1, 'a');
+        writebytes(folder.datapath("garage.txt"), large);
+        preferences &window = form<preferences>();
+        QVERIFY(window.loaded());
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+        QVERIFY2(folder.dialogs().calls[0].text.startsWith("Cannot read " + folder.datapath("garage.txt")),
+                 qPrintable(folder.dialogs().calls[0].text));
+        QCOMPARE(window.garage->toPlainText(), QString());
+        QVERIFY(!window.construction->toPlainText().isEmpty());
+
+        folder.dialogs().reset();
+        window.basement->setPlainText("Full");
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+        QVERIFY(folder.dialogs().calls.isEmpty());
+        QVERIFY(filebytes(folder.datapath("garage.txt")) == large);
+        QCOMPARE(filebytes(folder.datapath("basement.txt")), QByteArray("Full\r\n"));
+
+        window.garage->setPlainText("Carport");
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+        QCOMPARE(filebytes(folder.datapath("garage.txt")), QByteArray("Carport\r\n"));
+    }
+
     void password()
     {
         test::ProgramFolder folder;
