@@ -463,6 +463,10 @@ void TestStartup::nolockfilestopsstartup()
                                                     | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     else
         QVERIFY(QDir().mkdir(folder.datapath("keldo.lock")));
+    QTimer mainloop; // a start that went on would otherwise run until it is closed
+    mainloop.setSingleShot(true);
+    connect(&mainloop, &QTimer::timeout, [] { endprogram(99); });
+    mainloop.start(0);
     const int status = startprogram(folder.path());
     QFile::setPermissions(data, before);
     QCOMPARE(status, 1);
