@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -87,18 +89,20 @@ int databasesopen()
 
 // Run with KELDO_CHILD_START set to a program folder, this executable is a KELDO of its own: it runs
 // startprogram as the program's main does, with its boxes written to its output rather than shown.
-// Once its main loop runs it writes "running" and ends as EXIT ends it; last it writes how many
-// databases it opened.
-int runchildprogram(const QString &folder)
+// Once its main loop runs it writes "running" and ends as EXIT ends it (with KELDO_CHILD_STAY set, it
+// goes on until it is ended); last it writes how many databases it opened.
+int runchildprogram(const QString &folder, bool stay)
 {
     auto scripted = std::make_unique<test::ScriptedDialogs>();
     const test::ScriptedDialogs &shown = *scripted;
     setdialogs(std::move(scripted));
     setcomponentfolder(QStringLiteral(KELDO_BUILT_PROGRAM_DIR));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [stay] {
         std::puts("running");
-        endprogram(0);
+        std::fflush(stdout);
+        if (!stay)
+            endprogram(0);
     });
     const int status = startprogram(folder);
     for (const QString &text : shown.texts())
@@ -112,15 +116,22 @@ struct ChildRun {
     QStringList output;
 };
 
-ChildRun startchild(const QString &folder)
+void startchild(QProcess &child, const QString &folder, bool stay = false)
 {
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KELDO_CHILD_START"), folder);
+    if (stay)
+        environment.insert(QStringLiteral("KELDO_CHILD_STAY"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(QCoreApplication::applicationFilePath(), {});
+}
+
+ChildRun runchild(const QString &folder)
+{
+    QProcess child;
+    startchild(child, folder);
     ChildRun run;
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
         return run;
@@ -148,6 +159,7 @@ private Q_SLOTS:
     void endsignalendsstartup_data();
     void endsignalendsstartup();
     void onerunperdatafolder();
+    void startsatonce();
     void nolockfilestopsstartup_data();
     void nolockfilestopsstartup();
 
@@ -414,7 +426,7 @@ void TestStartup::onerunperdatafolder()
         QVERIFY2(!first.waitForFinished(10), "the program ended by itself");
     QCOMPARE(lockowner(folder), pid);
 
-    const ChildRun second = startchild(folder.path());
+    const ChildRun second = runchild(folder.path());
     QCOMPARE(second.status, 1);
     QCOMPARE(second.output, QStringList({"Error: KELDO is already running with the data folder " + folder.path()
                                              + "/data. Close it first.",
@@ -424,7 +436,7 @@ void TestStartup::onerunperdatafolder()
 
     test::ProgramFolder copy(false);
     QVERIFY(QFile::copy(folder.datapath("keldo.lock"), copy.datapath("keldo.lock")));
-    const ChildRun ofcopy = startchild(copy.path());
+    const ChildRun ofcopy = runchild(copy.path());
     QCOMPARE(ofcopy.output, QStringList({"running", "7 databases open"}));
     QCOMPARE(ofcopy.status, 0);
     QVERIFY(!QFile::exists(copy.datapath("keldo.lock")));
@@ -433,9 +445,50 @@ void TestStartup::onerunperdatafolder()
     QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     QVERIFY(first.waitForFinished(-1));
     QCOMPARE(lockowner(folder), pid);
-    const ChildRun after = startchild(folder.path());
+    const ChildRun after = runchild(folder.path());
     QCOMPARE(after.output, QStringList({"running", "7 databases open"}));
     QCOMPARE(after.status, 0);
+    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
+}
+
+// Programs started at the same moment on one folder, with a lock file in it that nobody holds (a copy
+// of a running program's): one of them runs, every other one is refused.
+void TestStartup::startsatonce()
+{
+    test::ProgramFolder folder(false);
+    QTemporaryDir elsewhere;
+    QLockFile running(elsewhere.filePath("keldo.lock"));
+    QVERIFY(running.tryLock(0));
+    QVERIFY(QFile::copy(elsewhere.filePath("keldo.lock"), folder.datapath("keldo.lock")));
+
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 4; ++i) {
+        programs.push_back(std::make_unique<QProcess>());
+        startchild(*programs.back(), folder.path(), true);
+    }
+    QProcess *runner = nullptr;
+    int refused = 0;
+    for (const auto &program : programs) {
+        while (program->state() != QProcess::NotRunning && !program->canReadLine())
+            program->waitForReadyRead(10);
+        const QByteArray said = program->readLine();
+        if (said == "running\n") {
+            QVERIFY2(!runner, "two programs run on one data folder");
+            runner = program.get();
+            continue;
+        }
+        QVERIFY(program->waitForFinished(-1));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 1);
+        QVERIFY2(said.startsWith("Error: KELDO is already running"), said.constData());
+        ++refused;
+    }
+    QVERIFY(runner);
+    QCOMPARE(refused, 3);
+    QCOMPARE(lockowner(folder), runner->processId());
+    QCOMPARE(::kill(static_cast<pid_t>(runner->processId()), SIGTERM), 0);
+    QVERIFY(runner->waitForFinished(-1));
+    QCOMPARE(runner->exitCode(), 0);
     QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
 }
 
@@ -475,12 +528,14 @@ void TestStartup::nolockfilestopsstartup()
     QVERIFY(!mainwindowshown());
 }
 
-// Run with KELDO_CHILD_START set, the executable is the second program of onerunperdatafolder.
+// Run with KELDO_CHILD_START set, the executable is one of the programs of onerunperdatafolder and
+// startsatonce.
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     if (qEnvironmentVariableIsSet("KELDO_CHILD_START"))
-        return runchildprogram(qEnvironmentVariable("KELDO_CHILD_START"));
+        return runchildprogram(qEnvironmentVariable("KELDO_CHILD_START"),
+                               qEnvironmentVariableIsSet("KELDO_CHILD_STAY"));
     QTEST_DISABLE_KEYPAD_NAVIGATION
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH
