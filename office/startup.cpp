@@ -79,7 +79,8 @@ Hold holddatafolder(const QString &folder, std::unique_ptr<QLockFile> &hold)
         }
         if (lock->error() != QLockFile::LockFailedError)
             return Hold::failed;
-        // Where the system's locks do not work, the process id is all there is to go by.
+        // Held by a running program; or, where the system's locks do not work, QLockFile's word (by the
+        // process id) stands.
         if (lockowner(path) != Owner::none)
             return Hold::elsewhere;
         QFile::remove(path);
