@@ -33,7 +33,10 @@ void quitonendsignals()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
         [[maybe_unused]] const ssize_t read = ::read(signalpipe[1], bytes, sizeof bytes);
-        QCoreApplication::quit();
+        // The quit event itself rather than QCoreApplication::quit(), which does nothing before the main
+        // loop runs: a box of the start-up, running a loop of its own, may be where the signal is read.
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     });
     struct sigaction action = {};
     action.sa_handler = onsignal;

@@ -8,8 +8,9 @@ namespace keldo {
 // Once per process; later calls do nothing.
 void quitonendsignals();
 
-// From now on the end signals ask the application to quit from its event loop, as the desktop's own
-// quit does, so the main window keeps the typed work before the end. Called as the main window is shown.
+// From now on the end signals send the application the quit event the desktop's own quit sends, so
+// the main window keeps the typed work before the end; also when the signal is read before the main
+// loop runs. Called once the main window exists, as it is shown.
 void keepworkonendsignals();
 
 } // namespace keldo

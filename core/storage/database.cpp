@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace keldo {
 
@@ -164,10 +165,35 @@ bool markedwritable(const QFileInfo &info)
     return info.permissions().testFlag(QFileDevice::WriteOwner);
 }
 
-bool canwrite(const QFileInfo &info)
+QString notadatabase(FileKind kind)
 {
-    QFile file(info.filePath());
-    return markedwritable(info) && file.open(QIODevice::ReadWrite);
+    switch (kind) {
+    case FileKind::missing:
+        return QStringLiteral("the file does not exist.");
+    case FileKind::folder:
+        return QStringLiteral("it is a folder, not a database file.");
+    case FileKind::other: // a pipe or a device would hang or feed the driver endless bytes
+    case FileKind::regular:
+        break;
+    }
+    return QStringLiteral("it is not a database file.");
+}
+
+// Whether the engine's open of the path met the very file checked before: the path still names the
+// checked file and (asked of the engine's connection, when it opened) the file the engine has open, so
+// something put in its place in between is found. Then lets the checked file go, before any statement
+// runs: closing a descriptor of a file drops the locks the engine holds on it.
+bool openedchecked(sqlite3 *connection, QFile &checked, const QString &path)
+{
+    struct stat held = {};
+    const bool statted = ::fstat(checked.handle(), &held) == 0;
+    checked.close();
+    int moved = 0;
+    if (connection && sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    struct stat named = {};
+    return statted && !moved && ::stat(QFile::encodeName(path).constData(), &named) == 0 && named.st_dev == held.st_dev
+           && named.st_ino == held.st_ino;
 }
 
 } // namespace
@@ -202,20 +228,20 @@ bool Database::open(const QString &path, const QString &table, QString *error)
             *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
-    switch (filekind(path)) {
-    case FileKind::missing:
-        return fail(QStringLiteral("the file does not exist."));
-    case FileKind::folder:
-        return fail(QStringLiteral("it is a folder, not a database file."));
-    case FileKind::other: // a pipe or a device would hang or feed the driver endless bytes
-        return fail(QStringLiteral("it is not a database file."));
-    case FileKind::regular:
-        break;
-    }
-    const QFileInfo info(path);
-    // Found now rather than at the first save, which would fail with the driver's words only.
-    if (!canwrite(info))
+    if (const FileKind kind = filekind(path); kind != FileKind::regular)
+        return fail(notadatabase(kind));
+    // Opened for writing on a descriptor checked to be a file's, and held until the driver has opened
+    // the path in turn. A read-only file is found now rather than at the first save, which would fail
+    // with the driver's words only.
+    QFile checked;
+    QString why;
+    if (!markedwritable(QFileInfo(path)) || !openoutsidefile(checked, path, QIODevice::ReadWrite, &why)) {
+        for (const FileKind kind : {FileKind::missing, FileKind::folder, FileKind::other}) {
+            if (why == notafile(kind))
+                return fail(notadatabase(kind));
+        }
         return fail(QStringLiteral("the file is read-only, so nothing could be saved in it."));
+    }
 
     const QString name = nextconnectionname();
     {
@@ -225,7 +251,11 @@ bool Database::open(const QString &path, const QString &table, QString *error)
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("?mode=rw"));
         QString reason;
-        if (!db.open()) {
+        swappoint(path);
+        const bool engineopen = db.open();
+        if (!openedchecked(engineopen ? connectionof(db) : nullptr, checked, path)) {
+            reason = notadatabase(FileKind::other);
+        } else if (!engineopen) {
             reason = db.lastError().text();
         } else {
             installmatcher(db);

@@ -42,7 +42,24 @@ QString sizetext(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
+std::function<void(const QString &)> &swaphook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 } // namespace
+
+void swappoint(const QString &path)
+{
+    if (swaphook())
+        swaphook()(path);
+}
+
+void setswaphook(std::function<void(const QString &path)> hook)
+{
+    swaphook() = std::move(hook);
+}
 
 FileKind filekind(const QString &path)
 {
@@ -79,17 +96,20 @@ bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode,
     if (kind != FileKind::regular)
         return fail(reason, notafile(kind));
     const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
+    swappoint(path);
     int fd = -1;
     do {
         // Non-blocking: a pipe swapped in after the look above opens at once instead of waiting.
         fd = ::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == ENOENT || errno == EISDIR))
+        return fail(reason, notafile(errno == ENOENT ? FileKind::missing : FileKind::folder));
     if (fd < 0)
-        return fail(reason, errno == ENOENT ? notafile(FileKind::missing) : errnotext(errno));
+        return fail(reason, errnotext(errno));
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || kindof(info) != FileKind::regular) {
         ::close(fd);
-        return fail(reason, notafile(FileKind::other));
+        return fail(reason, notafile(kindof(info)));
     }
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

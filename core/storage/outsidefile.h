@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Files that come from outside the program (import files, letter templates and documents, planner year
@@ -30,5 +31,11 @@ bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode,
 
 // The whole of a regular file of at most `limit` bytes; nothing, with the reason, otherwise.
 std::optional<QByteArray> readoutsidefile(const QString &path, qint64 limit, QString *reason);
+
+// Where another program could put something else in a path's place: after a look at the file and
+// before its open. Openers of outside files call it there; it does nothing unless a test set a hook
+// (null removes it) that makes such a swap happen.
+void swappoint(const QString &path);
+void setswaphook(std::function<void(const QString &path)> hook);
 
 } // namespace keldo

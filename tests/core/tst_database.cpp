@@ -1,13 +1,16 @@
 #include "core/storage/database.h"
+#include "core/storage/outsidefile.h"
 #include "core/storage/patternmatch.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/schema.h"
 #include "core/storage/sharedstate.h"
+#include "nonfiles.h"
 #include "programfolder.h"
 #include "recordfixture.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -19,6 +22,8 @@ class TestDatabase : public QObject {
 private Q_SLOTS:
     void openfailures_data();
     void openfailures();
+    void swappedfileisrefused_data();
+    void swappedfileisrefused();
     void viewbindsparametersagain();
     void cursorclampsatbothends();
     void changesbykey();
@@ -73,6 +78,42 @@ void TestDatabase::openfailures()
     QVERIFY(!db.isopen());
     QVERIFY2(error.contains("trial.mdb"), qPrintable(error));
     QCOMPARE(QFile::exists(path), !content.isEmpty());
+}
+
+// A database file swapped for a pipe or a device by another program, after the look at the path and
+// before the open, is refused: whether the swap comes before the check of the file or between that
+// check and the database engine's own open of the path.
+void TestDatabase::swappedfileisrefused_data()
+{
+    QTest::addColumn<int>("at"); // the how-manieth point where a swap can happen
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("link to /dev/zero")}) {
+        QTest::addRow("%s before the check", qPrintable(kind)) << 1 << kind;
+        QTest::addRow("%s before the engine's open", qPrintable(kind)) << 2 << kind;
+    }
+}
+
+void TestDatabase::swappedfileisrefused()
+{
+    QFETCH(int, at);
+    QFETCH(QString, kind);
+    test::ProgramFolder folder(false);
+    const QString path = folder.datapath("listings.mdb");
+    int reached = 0;
+    bool swapped = false;
+    setswaphook([&](const QString &where) {
+        if (++reached == at)
+            swapped = where == path && QFile::rename(path, path + ".moved") && test::makenonfile(path, kind);
+    });
+    Database db;
+    QString error;
+    const bool opened = db.open(path, "table", &error);
+    setswaphook(nullptr);
+    QVERIFY(swapped);
+    QVERIFY(!opened);
+    QVERIFY(!db.isopen());
+    QCOMPARE(error, "Cannot open " + QDir::toNativeSeparators(path) + ": it is not a database file.");
+    QVERIFY(!QFile::exists(path + "-journal"));
 }
 
 void TestDatabase::viewbindsparametersagain()

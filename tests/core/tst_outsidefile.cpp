@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace keldo;
 
@@ -35,6 +39,22 @@ bool make(const QString &path, const QString &what)
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     }
     return test::makenonfile(path, what);
+}
+
+// Runs the open on a thread of its own, and whether it ended without waiting. An open that waits on a
+// pipe is let go by a writer after far longer than an open takes, so that the test fails rather than
+// hangs.
+bool endswithoutwaiting(const std::function<void()> &open, const QString &path)
+{
+    std::unique_ptr<QThread> thread(QThread::create(open));
+    thread->start();
+    if (thread->wait(QDeadlineTimer(10000)))
+        return true;
+    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    thread->wait();
+    if (writer >= 0)
+        ::close(writer);
+    return false;
 }
 
 } // namespace
@@ -111,6 +131,41 @@ private slots:
         QFile back(path);
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), QByteArray("kept!"));
+    }
+
+    // A file that another program swaps for something else between the look at it and its open is
+    // refused all the same, on what was opened; and a pipe put in its place is not waited on.
+    void swappedbeforetheopen_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("writing");
+        for (const bool writing : {false, true}) {
+            for (const QString &kind : test::nonfilekinds())
+                QTest::addRow("%s, %s", qPrintable(kind), writing ? "for writing" : "for reading") << kind << writing;
+        }
+    }
+
+    void swappedbeforetheopen()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, writing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("outside"));
+        QVERIFY(make(path, QStringLiteral("file:was a file")));
+        bool swapped = false;
+        setswaphook([&](const QString &at) { swapped = at == path && QFile::remove(at) && make(at, what); });
+        QFile file;
+        QString why;
+        bool opened = true;
+        const bool atonce = endswithoutwaiting(
+            [&] { opened = openoutsidefile(file, path, writing ? QIODevice::ReadWrite : QIODevice::ReadOnly, &why); },
+            path);
+        setswaphook(nullptr);
+        QVERIFY(swapped);
+        QVERIFY2(atonce, "the open waited on the pipe");
+        QVERIFY(!opened);
+        QVERIFY(!file.isOpen());
+        QCOMPARE(why, what == QLatin1String("folder") ? folder : nofile);
     }
 
     // The limit is said in the unit the agent knows.

@@ -4,6 +4,7 @@
 #include "core/ui/windowservices.h"
 #include "office/endsignals.h"
 #include "office/form1.h"
+#include "office/startup.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
 
@@ -42,6 +43,26 @@ planner &typedpage(Form1 &main, const QString &text)
     page->timeperiod[8]->setText(text);
     return *page;
 }
+
+// As the main window is first shown (before the main loop runs), an end signal arrives and is read by
+// the loop of a box start-up shows; then a timer is set that runs only once the main loop does.
+class SignalAtFirstShow : public QObject {
+public:
+    QTimer mainloopran;
+    bool raised = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!raised && event->type() == QEvent::Show && watched->objectName() == QLatin1String("Form1")) {
+            raised = true;
+            std::raise(SIGTERM);
+            QCoreApplication::processEvents();
+            mainloopran.start(0);
+        }
+        return false;
+    }
+};
 
 void endby(const QString &way, Form1 &main)
 {
@@ -142,6 +163,22 @@ private slots:
         QVERIFY(state().programended);
         QCOMPARE(stored(folder, 800, 19), QByteArray("typed before logout"));
         QCOMPARE(forwards, 0);
+    }
+
+    // A signal read before the main loop runs is not lost: the run ends as the signal ends it from the
+    // loop, with the status of EXIT.
+    void signalbeforetheloopendstherun()
+    {
+        test::ProgramFolder folder(false);
+        SignalAtFirstShow signal;
+        signal.mainloopran.setSingleShot(true);
+        connect(&signal.mainloopran, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        qApp->installEventFilter(&signal);
+        const int status = startprogram(folder.path());
+        qApp->removeEventFilter(&signal);
+        QVERIFY(signal.raised);
+        QCOMPARE(status, 0);
+        QVERIFY(state().programended);
     }
 
     // However else the loop ends, the page is written as it quits.

@@ -1,19 +1,26 @@
 #include "core/printing/printer.h"
 #include "core/storage/sharedstate.h"
 #include "nonfiles.h"
+#include "office/controlhost.h"
 #include "office/security.h"
+#include "office/startup.h"
 #include "programfolder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -34,13 +41,103 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
-// The built program beside the folder's data, so that it starts from there.
-bool placeprogram(const QString &folder)
+// The built program (and, for a start that gets as far as the main window, its timer library and
+// registry) beside the folder's data, so that it starts from there.
+bool placeprogram(const QString &folder, bool withtimers = false)
 {
-    const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/keldo");
-    const QString copy = folder + QStringLiteral("/keldo");
-    return ::link(QFile::encodeName(built).constData(), QFile::encodeName(copy).constData()) == 0
-           || QFile::copy(built, copy);
+    QStringList files{QStringLiteral("keldo")};
+    if (withtimers)
+        files << QStringLiteral("Quorinpack.ocx") << QStringLiteral("components.reg");
+    for (const QString &file : files) {
+        const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/") + file;
+        const QString copy = folder + u'/' + file;
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(copy).constData()) != 0
+            && !QFile::copy(built, copy))
+            return false;
+    }
+    return true;
+}
+
+// The process id in the data folder's lock file; 0 when there is none.
+qint64 lockowner(const test::ProgramFolder &folder)
+{
+    QFile lock(folder.datapath("keldo.lock"));
+    return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+}
+
+// Whether the process has the file open.
+bool hasopen(qint64 pid, const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == file)
+            return true;
+    }
+    return false;
+}
+
+int databasesopen()
+{
+    int open = 0;
+    for (const Database SharedState::*db :
+         {&SharedState::pref_db, &SharedState::listings_db, &SharedState::address_db, &SharedState::prospect_db,
+          &SharedState::sold_db, &SharedState::zipcode_db, &SharedState::message_db})
+        open += (state().*db).isopen() ? 1 : 0;
+    return open;
+}
+
+// Run with KELDO_CHILD_START set to a program folder, this executable is a KELDO of its own: it runs
+// startprogram as the program's main does, with its boxes written to its output rather than shown.
+// Once its main loop runs it writes "running" and ends as EXIT ends it (with KELDO_CHILD_STAY set, it
+// goes on until it is ended); last it writes how many databases it opened.
+int runchildprogram(const QString &folder, bool stay)
+{
+    auto scripted = std::make_unique<test::ScriptedDialogs>();
+    const test::ScriptedDialogs &shown = *scripted;
+    setdialogs(std::move(scripted));
+    setcomponentfolder(QStringLiteral(KELDO_BUILT_PROGRAM_DIR));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QTimer::singleShot(0, [stay] {
+        std::puts("running");
+        std::fflush(stdout);
+        if (!stay)
+            endprogram(0);
+    });
+    const int status = startprogram(folder);
+    for (const QString &text : shown.texts())
+        std::puts(qPrintable(text));
+    std::printf("%d databases open\n", databasesopen());
+    return status;
+}
+
+struct ChildRun {
+    int status = -1; // -1: crashed
+    QStringList output;
+};
+
+void startchild(QProcess &child, const QString &folder, bool stay = false)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELDO_CHILD_START"), folder);
+    if (stay)
+        environment.insert(QStringLiteral("KELDO_CHILD_STAY"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
+ChildRun runchild(const QString &folder)
+{
+    QProcess child;
+    startchild(child, folder);
+    ChildRun run;
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = child.exitCode();
+    run.output = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return run;
 }
 
 } // namespace
@@ -61,6 +158,10 @@ private Q_SLOTS:
     void chosenprinterisrestored();
     void endsignalendsstartup_data();
     void endsignalendsstartup();
+    void onerunperdatafolder();
+    void startsatonce();
+    void nolockfilestopsstartup_data();
+    void nolockfilestopsstartup();
 
 private:
     static bool mainwindowshown()
@@ -304,5 +405,140 @@ void TestStartup::endsignalendsstartup()
     QCOMPARE(program.exitCode(), 128 + signal);
 }
 
-QTEST_MAIN(TestStartup)
+// One KELDO per data folder: a second start on it is refused before it opens anything, and the one
+// running goes on. A lock file copied along with the folder, or left by a killed program, holds no
+// start back; the hold ends with the program.
+void TestStartup::onerunperdatafolder()
+{
+    test::ProgramFolder folder(false);
+    QVERIFY(placeprogram(folder.path(), true));
+    QProcess first;
+    first.setProgram(folder.path() + "/keldo");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", folder.path()); // not the tester's settings
+    first.setProcessEnvironment(environment);
+    first.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    first.start();
+    QVERIFY(first.waitForStarted(-1));
+    const qint64 pid = first.processId();
+    // The last database start-up opens: the lock must be held by then.
+    while (!hasopen(pid, folder.datapath("messagedata.mdb")))
+        QVERIFY2(!first.waitForFinished(10), "the program ended by itself");
+    QCOMPARE(lockowner(folder), pid);
+
+    const ChildRun second = runchild(folder.path());
+    QCOMPARE(second.status, 1);
+    QCOMPARE(second.output, QStringList({"Error: KELDO is already running with the data folder " + folder.path()
+                                             + "/data. Close it first.",
+                                         "0 databases open"}));
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(lockowner(folder), pid);
+
+    test::ProgramFolder copy(false);
+    QVERIFY(QFile::copy(folder.datapath("keldo.lock"), copy.datapath("keldo.lock")));
+    const ChildRun ofcopy = runchild(copy.path());
+    QCOMPARE(ofcopy.output, QStringList({"running", "7 databases open"}));
+    QCOMPARE(ofcopy.status, 0);
+    QVERIFY(!QFile::exists(copy.datapath("keldo.lock")));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    QVERIFY(first.waitForFinished(-1));
+    QCOMPARE(lockowner(folder), pid);
+    const ChildRun after = runchild(folder.path());
+    QCOMPARE(after.output, QStringList({"running", "7 databases open"}));
+    QCOMPARE(after.status, 0);
+    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
+}
+
+// Programs started at the same moment on one folder, with a lock file in it that nobody holds (a copy
+// of a running program's): one of them runs, every other one is refused.
+void TestStartup::startsatonce()
+{
+    test::ProgramFolder folder(false);
+    QTemporaryDir elsewhere;
+    QLockFile running(elsewhere.filePath("keldo.lock"));
+    QVERIFY(running.tryLock(0));
+    QVERIFY(QFile::copy(elsewhere.filePath("keldo.lock"), folder.datapath("keldo.lock")));
+
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 4; ++i) {
+        programs.push_back(std::make_unique<QProcess>());
+        startchild(*programs.back(), folder.path(), true);
+    }
+    QProcess *runner = nullptr;
+    int refused = 0;
+    for (const auto &program : programs) {
+        while (program->state() != QProcess::NotRunning && !program->canReadLine())
+            program->waitForReadyRead(10);
+        const QByteArray said = program->readLine();
+        if (said == "running\n") {
+            QVERIFY2(!runner, "two programs run on one data folder");
+            runner = program.get();
+            continue;
+        }
+        QVERIFY(program->waitForFinished(-1));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 1);
+        QVERIFY2(said.startsWith("Error: KELDO is already running"), said.constData());
+        ++refused;
+    }
+    QVERIFY(runner);
+    QCOMPARE(refused, 3);
+    QCOMPARE(lockowner(folder), runner->processId());
+    QCOMPARE(::kill(static_cast<pid_t>(runner->processId()), SIGTERM), 0);
+    QVERIFY(runner->waitForFinished(-1));
+    QCOMPARE(runner->exitCode(), 0);
+    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
+}
+
+// Where the lock file cannot be made, start-up stops with the reason before it opens a database.
+void TestStartup::nolockfilestopsstartup_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("says"); // after the data folder's name
+    QTest::newRow("read-only data folder") << "readonly"
+                                           << ": the data folder is read-only, so nothing could be saved in it.";
+    QTest::newRow("folder in place of the lock file") << "folder"
+                                                      << ": the lock file keldo.lock cannot be made in it.";
+}
+
+void TestStartup::nolockfilestopsstartup()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, says);
+    test::ProgramFolder folder(false);
+    const QString data = folder.path() + "/data";
+    const QFileDevice::Permissions before = QFile::permissions(data);
+    if (fault == "readonly")
+        QVERIFY(QFile::setPermissions(data, before
+                                                & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                    | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    else
+        QVERIFY(QDir().mkdir(folder.datapath("keldo.lock")));
+    QTimer mainloop; // a start that went on would otherwise run until it is closed
+    mainloop.setSingleShot(true);
+    connect(&mainloop, &QTimer::timeout, [] { endprogram(99); });
+    mainloop.start(0);
+    const int status = startprogram(folder.path());
+    QFile::setPermissions(data, before);
+    QCOMPARE(status, 1);
+    QCOMPARE(folder.dialogs().texts(), QStringList("Error: Cannot open " + data + says));
+    QCOMPARE(databasesopen(), 0);
+    QVERIFY(!mainwindowshown());
+}
+
+// Run with KELDO_CHILD_START set, the executable is one of the programs of onerunperdatafolder and
+// startsatonce.
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet("KELDO_CHILD_START"))
+        return runchildprogram(qEnvironmentVariable("KELDO_CHILD_START"),
+                               qEnvironmentVariableIsSet("KELDO_CHILD_STAY"));
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"
