@@ -32,10 +32,6 @@ QString firstname(int i)
 {
     return QStringLiteral("Ann%1").arg(i);
 }
-QString email(int i)
-{
-    return QStringLiteral("ann%1@example.com").arg(i);
-}
 QString listingaddress(int i)
 {
     return QStringLiteral("%1 Elm Rd").arg(i);
@@ -49,19 +45,17 @@ QDate datelisted(int i)
     return QDate(2024, 1 + i % 12, 1 + i % 28);
 }
 
+// A spreadsheet's list of listings, about 48 bytes a row, so that a million rows stay within what
+// the import reads (64 MB): a quoted value, a price with its dollar sign, a month-first date.
 QByteArray csvfile(int rows)
 {
-    QByteArray text = "first,last,address,city,state,zip,homephone,email,listingaddress,listingcity,listingstate,"
-                      "listingzip,squarefeet,bedrooms,listingprice,commission,datelisted,dateexpires,notes,"
-                      "includeinprinting\r\n";
-    text.reserve(rows * 200);
+    QByteArray text = "first,last,listingaddress,listingprice,datelisted\r\n";
+    text.reserve(qsizetype(rows) * 50 + 64);
     for (int i = 0; i < rows; ++i) {
         const QDate listed = datelisted(i);
-        text += firstname(i).toUtf8() + ",\"Smith, Jr.\",12 Oak St,Springfield,IL,62701,217-555-0100,"
-                + email(i).toUtf8() + ",\"" + listingaddress(i).toUtf8() + "\",Springfield,IL,62702,2400,3,\"$"
-                + QByteArray::number(listingprice(i), 'f', 0) + "\",6.5,"
-                + QStringLiteral("%1/%2/%3").arg(listed.month()).arg(listed.day()).arg(listed.year()).toUtf8()
-                + ",2025-06-30,\"Called twice\r\nwants a yard\",yes\r\n";
+        text += firstname(i).toUtf8() + ",Lee,\"" + listingaddress(i).toUtf8() + "\",$"
+                + QByteArray::number(listingprice(i), 'f', 0) + ","
+                + QStringLiteral("%1/%2/%3\r\n").arg(listed.month()).arg(listed.day()).arg(listed.year()).toUtf8();
     }
     return text;
 }
@@ -108,7 +102,7 @@ public:
 
 private:
     struct Column {
-        enum Kind { first, email, listingaddress, listingprice, datelisted, null, real, integer, text } kind;
+        enum Kind { first, listingaddress, listingprice, datelisted, null, real, integer, text } kind;
         QByteArray bytes;
         double number = 0;
 
@@ -117,8 +111,6 @@ private:
             switch (kind) {
             case first:
                 return bind.text(firstname(r).toUtf8());
-            case email:
-                return bind.text(::email(r).toUtf8());
             case listingaddress:
                 return bind.text(::listingaddress(r).toUtf8());
             case listingprice:
@@ -139,9 +131,8 @@ private:
 
     static Column columnof(const QString &field, const QVariant &value)
     {
-        static const QStringList varying{QStringLiteral("first"), QStringLiteral("email"),
-                                         QStringLiteral("listingaddress"), QStringLiteral("listingprice"),
-                                         QStringLiteral("datelisted")};
+        static const QStringList varying{QStringLiteral("first"), QStringLiteral("listingaddress"),
+                                         QStringLiteral("listingprice"), QStringLiteral("datelisted")};
         if (varying.contains(field))
             return {static_cast<Column::Kind>(varying.indexOf(field)), {}, 0};
         if (value.isNull())
@@ -185,34 +176,26 @@ int main(int argc, char **argv)
     const RecordStore store(customerkind::listing);
     auto dropimported = [&] { bare.exec(QStringLiteral("DELETE FROM \"table\" WHERE id > %1").arg(bookrows)); };
     QString error;
-    auto importall = [&](RecordImport &import, const QByteArray &content) {
-        if (import.read(content, rules, &error) != RecordImport::Outcome::done
+    const QString csv = folder.filePath(QStringLiteral("listings.csv"));
+    auto importall = [&](RecordImport &import) {
+        if (import.readfile(csv, rules, &error) != RecordImport::Outcome::done
             || import.store(store, &error) != RecordImport::Outcome::done)
             std::fprintf(stderr, "import: %s\n", qPrintable(error));
     };
-    const QByteArray content = csvfile(rows);
-    std::printf("import: %d rows (%.1f MB file) into a book of %d listings\n", rows, content.size() / 1048576.0,
-                bookrows);
 
-    // Memory first, before the rounds leave anything behind: the program with the file's text in
-    // memory (as the import reads it) is the baseline.
-    {
-        const bool reset = resetpeak();
-        const long before = reset ? bench::rsskb() : bench::peakrsskb();
-        RecordImport import;
-        importall(import, content);
-        const long above = bench::peakrsskb() - before;
-        std::printf("  peak memory above the program's own: %.1f MB (target at most %ld MB: %s)%s\n", above / 1024.0,
-                    memorytargetkb >> 10, above <= memorytargetkb ? "met" : "MISSED",
-                    reset ? "" : " [peak not resettable: above the highest peak so far]");
-        dropimported();
-    }
-
-    // The values the import stores for row 0, which the bare insert starts each row from.
+    // The file, and the values the import stores for its first row, which the bare insert starts each
+    // row from.
     QVariantMap row0;
     {
+        const QByteArray content = csvfile(rows);
+        QFile out(csv);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            return 1;
+        std::printf("import: %d rows (%.1f MB file) into a book of %d listings\n", rows, content.size() / 1048576.0,
+                    bookrows);
+        std::fflush(stdout);
         RecordImport first;
-        first.read(content.left(content.indexOf("yes\r\n") + 5), rules, &error);
+        first.read(content.left(content.indexOf("\r\n", content.indexOf("\r\n") + 2) + 2), rules, &error);
         first.eachbatch(
             [&](QVector<ImportRow> &batch) {
                 row0 = batch.first().values;
@@ -220,6 +203,22 @@ int main(int argc, char **argv)
             },
             &error);
     }
+
+    // Memory first, before the rounds leave anything behind: the program before the import, the
+    // file not yet read, is the baseline.
+    {
+        const bool reset = resetpeak();
+        const long before = reset ? bench::rsskb() : bench::peakrsskb();
+        RecordImport import;
+        importall(import);
+        const long above = bench::peakrsskb() - before;
+        std::printf("  peak memory above the program's own: %.1f MB (target at most %ld MB: %s)%s\n", above / 1024.0,
+                    memorytargetkb >> 10, above <= memorytargetkb ? "met" : "MISSED",
+                    reset ? "" : " [peak not resettable: above the highest peak so far]");
+        std::fflush(stdout);
+        dropimported();
+    }
+
     const BareInsert bareinsert(file, row0, rows);
 
     // The bare rows and the imported rows must be the same rows, ids aside.
@@ -230,7 +229,7 @@ int main(int argc, char **argv)
         QStringLiteral("SELECT %1 FROM \"table\" WHERE id > %2").arg(columns.join(u',')).arg(bookrows);
     {
         RecordImport import;
-        importall(import, content);
+        importall(import);
         const long long imported = bare.select(allbutid);
         dropimported();
         bareinsert.run(1000000);
@@ -246,8 +245,8 @@ int main(int argc, char **argv)
     const std::vector<bench::Timing> timings = bench::interleave({
         {QStringLiteral("bare INSERTs of the same rows, one transaction"), [&] { bareinsert.run(1000000); },
          dropimported},
-        {QStringLiteral("import: read and check, then store"), [&] { importall(import, content); }, dropimported},
-        {QStringLiteral("  read and check the file"), [&] { import.read(content, rules, &error); }},
+        {QStringLiteral("import: read and check, then store"), [&] { importall(import); }, dropimported},
+        {QStringLiteral("  read and check the file"), [&] { import.readfile(csv, rules, &error); }},
     });
     bench::report(QStringLiteral("Import Listings, %1 rows").arg(rows), timings);
     dropimported();
