@@ -7,12 +7,14 @@
 #include "core/ui/routines.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <memory>
 
 namespace keldo {
 
@@ -67,39 +69,79 @@ QString datemessage(const RecordSetup &setup, const QString &field)
     return QStringLiteral("%1 is not a date").arg(field);
 }
 
+// Today's date as stored, asked of the clock at most once a second: every row of a large file wants
+// it, and each answer of the clock costs a look at the time zone.
+class TodayValue {
+public:
+    const QVariant &value()
+    {
+        if (!asked_.isValid() || asked_.hasExpired(1000)) {
+            value_ = isodate(clock::today());
+            asked_.start();
+        }
+        return value_;
+    }
+
+private:
+    QElapsedTimer asked_;
+    QVariant value_;
+};
+
+// Whether a field takes its text from the file; false, with the reason, when it cannot. Only texts
+// read as dates, yes or no and numbers can be refused, and an empty one never is.
+bool takes(const RecordSetup &setup, const FieldBinding &binding, const QString &text, QString *reason)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    const QString &field = binding.field;
+    switch (binding.take) {
+    case TakeRule::Date:
+    case TakeRule::DateTime:
+        if (!readsasdate(binding, text)) {
+            *reason = datemessage(setup, field);
+            return false;
+        }
+        return true;
+    case TakeRule::YesNo:
+        if (!yesno(text)) {
+            *reason = QStringLiteral("%1 is neither yes nor no").arg(field);
+            return false;
+        }
+        return true;
+    case TakeRule::Number:
+    case TakeRule::WholeNumber:
+        if (!startsnumber(text)) {
+            *reason = QStringLiteral("%1 is not a number").arg(field);
+            return false;
+        }
+        if (!fitsnumberfield(binding.take, text)) {
+            *reason = QStringLiteral("%1 is a number too large or too small to store").arg(field);
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
 // One field's value from its text in the file, or the reason it cannot be taken.
 std::optional<QVariant> importvalue(const RecordSetup &setup, const FieldBinding &binding, const QString &text,
-                                    QString *reason)
+                                    TodayValue &today, QString *reason)
 {
+    if (!takes(setup, binding, text, reason))
+        return std::nullopt;
     const QString &field = binding.field;
     const bool empty = text.trimmed().isEmpty();
     switch (binding.take) {
     case TakeRule::Date:
     case TakeRule::DateTime:
         if (empty)
-            return setup.newtoday.contains(field) ? QVariant(isodate(clock::today())) : QVariant();
-        if (!readsasdate(binding, text)) {
-            *reason = datemessage(setup, field);
-            return std::nullopt;
-        }
+            return setup.newtoday.contains(field) ? today.value() : QVariant();
         return takevalue(binding, text);
     case TakeRule::YesNo:
-        if (empty)
-            return QVariant(field == setup.newchecked ? 1 : 0);
-        if (const std::optional<int> answer = yesno(text))
-            return QVariant(*answer);
-        *reason = QStringLiteral("%1 is neither yes nor no").arg(field);
-        return std::nullopt;
+        return QVariant(empty ? (field == setup.newchecked ? 1 : 0) : *yesno(text));
     case TakeRule::Number:
     case TakeRule::WholeNumber:
-        if (!empty && !startsnumber(text)) {
-            *reason = QStringLiteral("%1 is not a number").arg(field);
-            return std::nullopt;
-        }
-        if (!empty && !fitsnumberfield(binding.take, text)) {
-            *reason = QStringLiteral("%1 is a number too large or too small to store").arg(field);
-            return std::nullopt;
-        }
         return takevalue(binding, text);
     case TakeRule::CutTrim:
     case TakeRule::TrimCut:
@@ -111,13 +153,25 @@ std::optional<QVariant> importvalue(const RecordSetup &setup, const FieldBinding
     return QVariant();
 }
 
-std::optional<QVariantMap> importrecord(const RecordSetup &setup, const QHash<QString, QString> &texts, QString *reason)
+// Whether every field takes its text from the file, without making the values.
+bool importcheck(const RecordSetup &setup, const QHash<QString, QString> &texts, QString *reason)
+{
+    for (const FieldBinding &binding : setup.fields) {
+        const auto text = texts.constFind(binding.field);
+        if (binding.take != TakeRule::Key && text != texts.cend() && !takes(setup, binding, *text, reason))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QVariantMap> importrecord(const RecordSetup &setup, const QHash<QString, QString> &texts,
+                                        TodayValue &today, QString *reason)
 {
     QVariantMap values;
     for (const FieldBinding &binding : setup.fields) {
         if (binding.take == TakeRule::Key)
             continue; // New gives the id
-        const std::optional<QVariant> value = importvalue(setup, binding, texts.value(binding.field), reason);
+        const std::optional<QVariant> value = importvalue(setup, binding, texts.value(binding.field), today, reason);
         if (!value)
             return std::nullopt;
         values.insert(binding.field, *value);
@@ -173,8 +227,12 @@ ImportRules importrules(const RecordSetup &setup)
             rules.fields << binding.field;
     }
     rules.ignored = QStringList{QStringLiteral("id"), QStringLiteral("Flag")};
-    rules.record = [setup](const QHash<QString, QString> &texts, QString *reason) {
-        return importrecord(setup, texts, reason);
+    rules.record = [setup, today = std::make_shared<TodayValue>()](const QHash<QString, QString> &texts,
+                                                                   QString *reason) {
+        return importrecord(setup, texts, *today, reason);
+    };
+    rules.check = [setup](const QHash<QString, QString> &texts, QString *reason) {
+        return importcheck(setup, texts, reason);
     };
     return rules;
 }

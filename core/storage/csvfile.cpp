@@ -11,9 +11,95 @@ namespace keldo {
 
 namespace {
 
-bool ascii(const QString &text)
+char16_t unit(char c)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return static_cast<uchar>(c);
+}
+
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+bool endsfield(char16_t c)
+{
+    return c == u',' || c == u'\r' || c == u'\n';
+}
+
+// A field's value from its bytes, decoded on its own; a decoded field as it is.
+QString valueof(const QByteArray &field)
+{
+    const bool ascii = std::all_of(field.cbegin(), field.cend(), [](char c) { return unit(c) < 0x80; });
+    return ascii ? QString::fromLatin1(field) : decodetextvalue(field);
+}
+
+QString valueof(const QString &field)
+{
+    return field;
+}
+
+// The values of the record that starts at position, which is moved past it; false when the text
+// ends first, or (open set) inside a quoted field.
+template <typename Char, typename Field>
+bool readrecord(const Char *text, qsizetype size, qsizetype &position, QStringList &values, bool &open)
+{
+    values.clear();
+    Field field;
+    bool quoted = false;    // inside a field's quotes
+    bool wasquoted = false; // the field began with a quote, so it is a field even when empty
+    auto endfield = [&] {
+        values << valueof(field);
+        field.clear();
+        wasquoted = false;
+    };
+    qsizetype i = position;
+    while (i < size) {
+        const char16_t c = unit(text[i]);
+        if (quoted) {
+            qsizetype end = i;
+            while (end < size && unit(text[end]) != u'"')
+                ++end;
+            field.append(text + i, end - i);
+            if (end == size) {
+                i = size;
+            } else if (end + 1 < size && unit(text[end + 1]) == u'"') {
+                field.append(text[end]);
+                i = end + 2;
+            } else {
+                quoted = false;
+                i = end + 1;
+            }
+        } else if (c == u'"' && field.isEmpty() && !wasquoted) {
+            quoted = wasquoted = true;
+            ++i;
+        } else if (c == u',') {
+            endfield();
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            ++i;
+            if (c == u'\r' && i < size && unit(text[i]) == u'\n')
+                ++i;
+            endfield();
+            position = i;
+            return true;
+        } else {
+            // A quote inside a field that did not begin with one is plain text (12" pipe).
+            qsizetype end = i + 1;
+            while (end < size && !endsfield(unit(text[end])))
+                ++end;
+            field.append(text + i, end - i);
+            i = end;
+        }
+    }
+    position = i;
+    if (quoted) {
+        open = true;
+        return false;
+    }
+    if (field.isEmpty() && !wasquoted && values.isEmpty())
+        return false;
+    endfield();
+    return true;
 }
 
 } // namespace
@@ -25,78 +111,68 @@ QString decodetextvalue(const QByteArray &bytes)
     return utf8.hasError() ? decodewindows1252(bytes) : text;
 }
 
-std::optional<QVector<CsvRecord>> parsecsv(const QString &text, QString *error)
-{
-    QVector<CsvRecord> records;
-    CsvRecord record{1, {}};
-    QString field;
-    bool quoted = false;    // inside a field's quotes
-    bool wasquoted = false; // the field began with a quote, so it is a field even when empty
-    auto endfield = [&] {
-        record.values << field;
-        field.clear();
-        wasquoted = false;
-    };
-    auto endrecord = [&] {
-        endfield();
-        records << record;
-        record = CsvRecord{record.row + 1, {}};
-    };
+CsvReader::CsvReader(const QString &text) : decoded_(true), text_(text) {}
 
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c != u'"')
-                field += c;
-            else if (i + 1 < n && text.at(i + 1) == u'"')
-                field += text.at(++i);
-            else
-                quoted = false;
-        } else if (c == u'"' && field.isEmpty() && !wasquoted) {
-            quoted = wasquoted = true;
-        } else if (c == u',') {
-            endfield();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            endrecord();
-        } else {
-            // A quote inside a field that did not begin with one is plain text (12" pipe).
-            field += c;
-        }
-    }
-    if (quoted) {
-        if (error)
-            *error = QStringLiteral("Row %1 has a quoted value that is never closed.").arg(record.row);
-        return std::nullopt;
-    }
-    if (!field.isEmpty() || wasquoted || !record.values.isEmpty())
-        endrecord();
-    return records;
-}
-
-std::optional<QVector<CsvRecord>> readcsv(const QByteArray &bytes, QString *error)
+CsvReader::CsvReader(const QByteArray &bytes)
 {
     const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
     if (marked && *marked != QStringConverter::Utf8) {
         QStringDecoder decoder(*marked);
-        return parsecsv(decoder.decode(bytes), error);
+        decoded_ = true;
+        text_ = decoder.decode(bytes);
+        return;
     }
+    bytes_ = bytes;
     static const QByteArray utf8mark("\xEF\xBB\xBF");
-    const QByteArrayView body = bytes.startsWith(utf8mark) ? QByteArrayView(bytes).sliced(utf8mark.size()) : bytes;
-    // The separators are ASCII in either encoding, so the file is split byte for byte (one character
-    // per byte) and each value decoded afterwards.
-    std::optional<QVector<CsvRecord>> records = parsecsv(QString::fromLatin1(body), error);
-    if (!records)
-        return records;
-    for (CsvRecord &record : *records) {
-        for (QString &value : record.values) {
-            if (!ascii(value))
-                value = decodetextvalue(value.toLatin1());
-        }
+    if (bytes.startsWith(utf8mark))
+        position_ = utf8mark.size();
+}
+
+bool CsvReader::next(CsvRecord *record)
+{
+    if (!error_.isEmpty())
+        return false;
+    bool open = false;
+    const bool read =
+        decoded_ ? readrecord<QChar, QString>(text_.constData(), text_.size(), position_, record->values, open)
+                 : readrecord<char, QByteArray>(bytes_.constData(), bytes_.size(), position_, record->values, open);
+    if (open) {
+        error_ = QStringLiteral("Row %1 has a quoted value that is never closed.").arg(row_);
+        return false;
+    }
+    if (read)
+        record->row = row_++;
+    return read;
+}
+
+namespace {
+
+std::optional<QVector<CsvRecord>> readall(CsvReader &reader, QString *error)
+{
+    QVector<CsvRecord> records;
+    CsvRecord record;
+    while (reader.next(&record))
+        records << record;
+    if (!reader.error().isEmpty()) {
+        if (error)
+            *error = reader.error();
+        return std::nullopt;
     }
     return records;
+}
+
+} // namespace
+
+std::optional<QVector<CsvRecord>> parsecsv(const QString &text, QString *error)
+{
+    CsvReader reader(text);
+    return readall(reader, error);
+}
+
+std::optional<QVector<CsvRecord>> readcsv(const QByteArray &bytes, QString *error)
+{
+    CsvReader reader(bytes);
+    return readall(reader, error);
 }
 
 } // namespace keldo

@@ -21,15 +21,40 @@ struct CsvRecord {
     QStringList values;
 };
 
-// The records of a text: fields between commas, a field in double quotes holding commas, line breaks
-// and doubled quotes; records end at CR LF, LF or CR. A line break that ends the text starts no
-// record; a blank line is a record of one empty value. Empty, with the reason, when a quoted field
-// is left open.
+// The records of a text or a file, one at a time, so that a large file costs its text and one record.
+// Fields lie between commas; a field in double quotes holds commas, line breaks and doubled quotes;
+// records end at CR LF, LF or CR. A line break that ends the text starts no record; a blank line is a
+// record of one empty value. A quoted field left open ends the reading with the reason.
+class CsvReader {
+public:
+    // A text already decoded.
+    explicit CsvReader(const QString &text);
+    // A file's bytes. A file marked as UTF-16 or UTF-32 is decoded whole; any other (UTF-8 with or
+    // without its mark, or 8-bit) value by value (decodetextvalue), so that one value typed in another
+    // program's code page leaves the rest of the file as written.
+    explicit CsvReader(const QByteArray &bytes);
+
+    // The next record; false at the end of the text, or when the text is bad (then error() says why).
+    bool next(CsvRecord *record);
+    const QString &error() const { return error_; }
+    // How far the reading has come, out of size(), in characters of the text.
+    qsizetype position() const { return position_; }
+    qsizetype size() const { return decoded_ ? text_.size() : bytes_.size(); }
+
+private:
+    bool decoded_ = false; // text_ holds the text; else bytes_, split byte for byte, as the separators
+                           // are ASCII in UTF-8 and the code page alike
+    QByteArray bytes_;
+    QString text_;
+    qsizetype position_ = 0;
+    int row_ = 1;
+    QString error_;
+};
+
+// Every record of a text. Empty, with the reason, when a quoted field is left open.
 std::optional<QVector<CsvRecord>> parsecsv(const QString &text, QString *error = nullptr);
 
-// The records of a file's bytes. A file marked as UTF-16 or UTF-32 is decoded whole; any other (UTF-8
-// with or without its mark, or 8-bit) value by value as above, so that one value typed in another
-// program's code page leaves the rest of the file as written.
+// Every record of a file's bytes, decoded as CsvReader decodes them.
 std::optional<QVector<CsvRecord>> readcsv(const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace keldo

@@ -15,8 +15,8 @@ namespace {
 // How often a long pass reports, in rows.
 constexpr qsizetype progressstep = 250;
 
-// Some hundred thousand rows; a file larger than this is no address list, and reading it whole would
-// take memory several times its size.
+// A million rows of a short address list; a larger file is no address list, and its text is held
+// for the whole import.
 constexpr qint64 importlimit = 64 << 20;
 
 bool blank(const QString &text)
@@ -121,65 +121,108 @@ bool goon(const ImportProgress &progress, qsizetype done, qsizetype total)
     return !progress || (done % progressstep != 0 && done != total) || progress(done, total);
 }
 
+// The rows below the first of a file, one at a time, each as its texts by the field the first row
+// names above it. Blank rows are passed over.
+class RowSource {
+public:
+    explicit RowSource(const QByteArray &content) : reader_(content) {}
+
+    // Reads the first row; false, with the reason, when the file has none or it names no field.
+    bool start(const ImportRules &rules, QString *error)
+    {
+        CsvRecord first;
+        if (!nonblank(&first))
+            return fail(error, failed_ ? reader_.error() : QStringLiteral("The file is empty."));
+        if (first.row != 1)
+            return fail(error, QStringLiteral("The first row of the file is blank: it must name the fields."));
+        std::optional<Columns> columns = readheader(first.values, rules, error);
+        if (!columns)
+            return false;
+        columns_ = std::move(*columns);
+        return true;
+    }
+
+    // The next row; false at the end of the file, or, with failed() and the reason, at a bad row.
+    bool next(CsvRecord *record, QHash<QString, QString> *texts, QString *error)
+    {
+        if (!nonblank(record)) {
+            if (failed_)
+                fail(error, reader_.error());
+            return false;
+        }
+        failed_ = !rowtexts(*record, columns_, texts, error);
+        return !failed_;
+    }
+
+    bool failed() const { return failed_; }
+    qsizetype position() const { return reader_.position(); }
+    qsizetype size() const { return reader_.size(); }
+
+private:
+    bool nonblank(CsvRecord *record)
+    {
+        while (reader_.next(record)) {
+            if (!blankrecord(*record))
+                return true;
+        }
+        failed_ = !reader_.error().isEmpty();
+        return false;
+    }
+
+    CsvReader reader_;
+    Columns columns_;
+    bool failed_ = false;
+};
+
+QString rowmessage(int row, const QString &reason)
+{
+    return QStringLiteral("Row %1: %2").arg(row).arg(reason);
+}
+
 } // namespace
 
 RecordImport::Outcome RecordImport::read(const QByteArray &content, const ImportRules &rules, QString *error,
                                          const ImportProgress &progress)
 {
-    records_.clear();
-    rows_.clear();
-    std::optional<QVector<CsvRecord>> file = readcsv(content, error);
-    if (!file)
+    content_.clear();
+    rules_ = ImportRules();
+    count_ = 0;
+    RowSource source(content);
+    if (!source.start(rules, error))
         return Outcome::failed;
-    QVector<CsvRecord> &rows = *file;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), blankrecord), rows.end());
-    if (rows.isEmpty()) {
-        fail(error, QStringLiteral("The file is empty."));
-        return Outcome::failed;
+    // Each row is checked and let go: what names a bad row is its number, which the reader keeps.
+    qsizetype rows = 0;
+    CsvRecord record;
+    QHash<QString, QString> texts;
+    while (source.next(&record, &texts, error)) {
+        QString reason;
+        if (rules.check ? !rules.check(texts, &reason) : !rules.record(texts, &reason)) {
+            fail(error, rowmessage(record.row, reason));
+            return Outcome::failed;
+        }
+        ++rows;
+        if (progress && rows % progressstep == 0 && !progress(source.position(), source.size()))
+            return Outcome::stopped;
     }
-    if (rows.first().row != 1) {
-        fail(error, QStringLiteral("The first row of the file is blank: it must name the fields."));
+    if (source.failed())
         return Outcome::failed;
-    }
-    const std::optional<Columns> columns = readheader(rows.first().values, rules, error);
-    if (!columns)
-        return Outcome::failed;
-    const qsizetype total = rows.size() - 1;
-    if (total == 0) {
+    if (rows == 0) {
         fail(error, QStringLiteral("The file holds no rows below the first."));
         return Outcome::failed;
     }
-
-    QVector<QVariantMap> records;
-    QVector<int> numbers;
-    records.reserve(total);
-    numbers.reserve(total);
-    QHash<QString, QString> texts;
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const CsvRecord &row = rows.at(i);
-        if (!rowtexts(row, *columns, &texts, error))
-            return Outcome::failed;
-        QString reason;
-        std::optional<QVariantMap> values = rules.record(texts, &reason);
-        if (!values) {
-            fail(error, QStringLiteral("Row %1: %2").arg(row.row).arg(reason));
-            return Outcome::failed;
-        }
-        records << *values;
-        numbers << row.row;
-        if (!goon(progress, i, total))
-            return Outcome::stopped;
-    }
-    records_ = std::move(records);
-    rows_ = std::move(numbers);
+    if (progress && !progress(source.size(), source.size()))
+        return Outcome::stopped;
+    content_ = content;
+    rules_ = rules;
+    count_ = rows;
     return Outcome::done;
 }
 
 RecordImport::Outcome RecordImport::readfile(const QString &path, const ImportRules &rules, QString *error,
                                              const ImportProgress &progress)
 {
-    records_.clear();
-    rows_.clear();
+    content_.clear();
+    count_ = 0;
     QString reason;
     const std::optional<QByteArray> content = readoutsidefile(path, importlimit, &reason);
     if (!content) {
@@ -189,10 +232,42 @@ RecordImport::Outcome RecordImport::readfile(const QString &path, const ImportRu
     return read(*content, rules, error, progress);
 }
 
+RecordImport::Outcome RecordImport::eachbatch(const std::function<Outcome(QVector<ImportRow> &batch)> &take,
+                                              QString *error) const
+{
+    if (count_ == 0)
+        return Outcome::done;
+    RowSource source(content_);
+    if (!source.start(rules_, error))
+        return Outcome::failed;
+    QVector<ImportRow> batch;
+    batch.reserve(batchrows);
+    CsvRecord record;
+    QHash<QString, QString> texts;
+    while (source.next(&record, &texts, error)) {
+        QString reason;
+        std::optional<QVariantMap> values = rules_.record(texts, &reason);
+        if (!values) {
+            fail(error, rowmessage(record.row, reason));
+            return Outcome::failed;
+        }
+        batch.append(ImportRow{record.row, std::move(*values)});
+        if (batch.size() == batchrows) {
+            const Outcome outcome = take(batch);
+            if (outcome != Outcome::done)
+                return outcome;
+            batch.clear();
+        }
+    }
+    if (source.failed())
+        return Outcome::failed;
+    return batch.isEmpty() ? Outcome::done : take(batch);
+}
+
 RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *error,
                                           const ImportProgress &progress) const
 {
-    const qsizetype total = records_.size();
+    const qsizetype total = count_;
     if (total == 0)
         return Outcome::done;
     if (total > std::numeric_limits<qint32>::max()) {
@@ -211,18 +286,32 @@ RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *e
         return Outcome::failed;
     }
     RecordInserter inserter(records.database());
-    for (qsizetype i = 0; i < total; ++i) {
-        QVariantMap values = records_.at(i);
-        values.insert(QStringLiteral("id"), *first + static_cast<qint32>(i));
-        QString reason;
-        if (!inserter.insert(values, &reason)) {
-            fail(error, QStringLiteral("Row %1 could not be stored: %2").arg(rows_.at(i)).arg(reason));
-            return Outcome::failed;
-        }
-        if (!goon(progress, i + 1, total))
-            return Outcome::stopped;
-    }
-    if (!transaction.commit()) {
+    qsizetype stored = 0;
+    const Outcome outcome = eachbatch(
+        [&](QVector<ImportRow> &batch) {
+            for (ImportRow &row : batch) {
+                // The text checked is the text read again, so these are the rows counted, and no row
+                // takes an id beyond those taken.
+                if (stored == total) {
+                    fail(error, QStringLiteral("The imported records could not be written."));
+                    return Outcome::failed;
+                }
+                row.values.insert(QStringLiteral("id"), *first + static_cast<qint32>(stored));
+                QString reason;
+                if (!inserter.insert(row.values, &reason)) {
+                    fail(error, QStringLiteral("Row %1 could not be stored: %2").arg(row.row).arg(reason));
+                    return Outcome::failed;
+                }
+                ++stored;
+                if (!goon(progress, stored, total))
+                    return Outcome::stopped;
+            }
+            return Outcome::done;
+        },
+        error);
+    if (outcome != Outcome::done)
+        return outcome;
+    if (stored != total || !transaction.commit()) {
         fail(error, QStringLiteral("The imported records could not be written."));
         return Outcome::failed;
     }

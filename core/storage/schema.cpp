@@ -51,6 +51,11 @@ const std::vector<Step> &steps()
     return all;
 }
 
+bool isfile(const Step &step, const QString &filename)
+{
+    return filename.compare(QLatin1String(step.file), Qt::CaseInsensitive) == 0;
+}
+
 bool fail(QString *error, const QString &reason)
 {
     if (error)
@@ -70,11 +75,49 @@ int schemaversion(const QString &filename)
             version = 1;
     }
     for (const Step &step : steps()) {
-        if (filename.compare(QLatin1String(step.file), Qt::CaseInsensitive) == 0)
+        if (isfile(step, filename))
             version = std::max(version, step.version);
     }
     return version;
 }
+
+namespace {
+
+// The steps of one version and the version itself, unless the file already has it; false when one
+// fails, with the reason in the query.
+bool applysteps(QSqlQuery &query, const QString &filename, int version)
+{
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return false;
+    const int stored = query.value(0).toInt();
+    query.finish();
+    if (stored >= version)
+        return true;
+    for (const Step &step : steps()) {
+        if (step.version == version && isfile(step, filename) && !query.exec(QString::fromLatin1(step.sql)))
+            return false;
+    }
+    return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+// One version in one transaction: a step that fails, or a start cut short, leaves the file as it was,
+// and the next open tries the whole version again. The version is read again under the write lock,
+// so a second program opening the file at the same moment finds the steps done instead of running
+// them twice.
+bool upgradeto(const QSqlDatabase &db, const QString &filename, int version, QString *error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(error, query.lastError().text());
+    if (applysteps(query, filename, version) && query.exec(QStringLiteral("COMMIT")))
+        return true;
+    const QString reason = query.lastError().text();
+    query.finish();
+    query.exec(QStringLiteral("ROLLBACK")); // fails harmlessly where SQLite already rolled back
+    return fail(error, reason);
+}
+
+} // namespace
 
 bool upgradeschema(const QSqlDatabase &db, const QString &filename, QString *error)
 {
@@ -91,21 +134,10 @@ bool upgradeschema(const QSqlDatabase &db, const QString &filename, QString *err
                                           "version knows up to %2).")
                                .arg(stored)
                                .arg(current));
-    for (const Step &step : steps()) {
-        if (filename.compare(QLatin1String(step.file), Qt::CaseInsensitive) != 0 || step.version <= stored)
-            continue;
-        QSqlDatabase handle = db;
-        if (!handle.transaction())
-            return fail(error, handle.lastError().text());
-        QSqlQuery change(db);
-        const bool done = change.exec(QString::fromLatin1(step.sql))
-                          && change.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.version));
-        const QString reason = change.lastError().text();
-        change.finish();
-        if (!done || !handle.commit()) {
-            handle.rollback();
+    for (int version = stored + 1; version <= current; ++version) {
+        QString reason;
+        if (!upgradeto(db, filename, version, &reason))
             return fail(error, QStringLiteral("its layout could not be brought up to date: %1").arg(reason));
-        }
     }
     return true;
 }

@@ -12,8 +12,10 @@ namespace keldo {
 // 0 for a name that is no file of the data folder, whose layout is not checked).
 int schemaversion(const QString &filename);
 
-// Brings the open file up to schemaversion, one step per version in one transaction each. False, with
-// the reason, when a step fails or the file is newer than the program.
+// Brings the open file up to schemaversion, version by version: all steps of one version and the
+// version itself in one transaction, so a file is always at a layout it fully has. False, with the
+// reason, when a step fails (the file stays at the last version it reached) or the file is newer than
+// the program.
 bool upgradeschema(const QSqlDatabase &db, const QString &filename, QString *error);
 
 } // namespace keldo

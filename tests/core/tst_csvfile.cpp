@@ -14,6 +14,7 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void unclosedquote();
+    void onerecordatatime();
     void decode_data();
     void decode();
 };
@@ -71,6 +72,28 @@ void TestCsvFile::unclosedquote()
     QString error;
     QVERIFY(!parsecsv("a,b\n1,2\n3,\"open\n4,5\n", &error));
     QCOMPARE(error, QString("Row 3 has a quoted value that is never closed."));
+}
+
+// A large file is read one record at a time: each comes with its row, the reader says how far it has
+// come in the text, and after a quote left open no record follows.
+void TestCsvFile::onerecordatatime()
+{
+    CsvReader reader(QByteArray("\xEF\xBB\xBF"
+                                "a,b\r\n1,\"two\r\nlines\"\r\n\"open,\r\n"));
+    QCOMPARE(reader.position(), 3); // past the UTF-8 mark
+    CsvRecord record;
+    QVERIFY(reader.next(&record));
+    QCOMPARE(record.row, 1);
+    QCOMPARE(record.values, QStringList({"a", "b"}));
+    QCOMPARE(reader.position(), 8);
+    QVERIFY(reader.next(&record));
+    QCOMPARE(record.row, 2);
+    QCOMPARE(record.values, QStringList({"1", "two\r\nlines"}));
+    QCOMPARE(reader.position(), 24);
+    QVERIFY(!reader.next(&record));
+    QCOMPARE(reader.error(), QString("Row 3 has a quoted value that is never closed."));
+    QCOMPARE(reader.position(), reader.size());
+    QVERIFY(!reader.next(&record));
 }
 
 void TestCsvFile::decode_data()

@@ -1,5 +1,5 @@
 // Import Listings: a comma-separated file read by the listing fields' rules, stored all at once under
-// new ids, and the window's way through it.
+// new ids, a batch of rows held at a time, and the window's way through it.
 
 #include "core/recordwindow/importrecords.h"
 #include "core/storage/preferences.h"
@@ -59,6 +59,40 @@ void twolistings(const ProgramFolder &folder)
     folder.sql("database.mdb", "UPDATE preference_table SET listing_counter = 2");
 }
 
+// The values of the first row read.
+QVariantMap firstrecord(const RecordImport &import)
+{
+    QVariantMap first;
+    import.eachbatch(
+        [&](QVector<ImportRow> &batch) {
+            first = batch.first().values;
+    return RecordImport::Outcome::stopped;
+},
+        nullptr);
+return first;
+} // namespace
+
+// A file of that many rows, Row0 to Row<rows - 1>, under last, a date under datelisted; the row
+// numbered bad (a file row, 2 being the first below the names) has a date that is none.
+QByteArray manyrows(int rows, int bad = 0)
+{
+    QByteArray content = "last,datelisted\n";
+    for (int i = 0; i < rows; ++i)
+        content += "Row" + QByteArray::number(i) + (i + 2 == bad ? ",soon\n" : ",1/2/2025\n");
+    return content;
+}
+
+// Counts the values alive that a row's check made: a row held by the import holds one.
+struct RowToken {
+    RowToken() { made(); }
+    RowToken(const RowToken &) { made(); }
+    RowToken &operator=(const RowToken &) = default;
+    ~RowToken() { --alive; }
+    static void made() { most = std::max(most, ++alive); }
+    static inline qsizetype alive = 0;
+    static inline qsizetype most = 0;
+};
+
 const QByteArray goodfile = "first,last,listingaddress,listingprice,datelisted\r\n"
                             "Ann,Smith,12 Oak St,\"$250,000\",3/7/2025\r\n"
                             "Bob,Jones,4 Elm Rd,99000,2025-04-01\r\n";
@@ -72,6 +106,9 @@ private slots:
     void fieldrules();
     void refusals_data();
     void refusals();
+    void holdsabatchofrowsatatime();
+    void storesrowsofeverybatchinorder();
+    void storesthetextchecked();
     void newidsaboveexistingrecords();
     void failedrowleavestableunchanged_data();
     void failedrowleavestableunchanged();
@@ -150,7 +187,7 @@ void tst_listingimport::fieldrules()
     QString error;
     QCOMPARE(import.read(content, listingrules(), &error), RecordImport::Outcome::done);
     QCOMPARE(import.count(), 1);
-    const QVariantMap values = import.records().first();
+    const QVariantMap values = firstrecord(import);
     QVERIFY(!values.contains("id"));
     if (!expected.isValid())
         QVERIFY2(!values.value(field).isValid(), qPrintable(values.value(field).toString()));
@@ -214,6 +251,9 @@ void tst_listingimport::refusals_data()
                                                          << "Row 2 has a value in column 2, which the first row "
                                                             "leaves without a name.";
     QTest::newRow("quote never closed") << QByteArray("first\n\"Ann\nBob") << "Row 2 has a quoted value";
+    QTest::newRow("bad row batches down") << manyrows(1000, 700) << "Row 700: Invalid Date Listed";
+    QTest::newRow("quote never closed batches down") << manyrows(1000) + "\"Ann\nBob"
+                                                     << "Row 1002 has a quoted value that is never closed.";
 }
 
 void tst_listingimport::refusals()
@@ -226,6 +266,89 @@ void tst_listingimport::refusals()
     QCOMPARE(import.read(content, listingrules(), &reason), RecordImport::Outcome::failed);
     QVERIFY2(reason.startsWith(error), qPrintable(reason));
     QCOMPARE(import.count(), 0);
+}
+
+// The check lets every row go once checked, and the rows are taken again a batch at a time: however
+// long the file, no more rows are held at once.
+void tst_listingimport::holdsabatchofrowsatatime()
+{
+    ImportRules rules;
+    rules.fields = QStringList{"last", "datelisted"};
+    rules.record = [](const QHash<QString, QString> &texts, QString *) {
+        return std::optional<QVariantMap>(
+            QVariantMap{{"last", texts.value("last")}, {"token", QVariant::fromValue(RowToken())}});
+    };
+    const int rows = 4 * RecordImport::batchrows + 10;
+    RecordImport import;
+    QString error;
+    RowToken::most = 0;
+    QCOMPARE(import.read(manyrows(rows), rules, &error), RecordImport::Outcome::done);
+    QCOMPARE(import.count(), rows);
+    QCOMPARE_LE(RowToken::most, 2); // the row being checked, and the copy it is made from
+    QCOMPARE(RowToken::alive, 0);
+
+    RowToken::most = 0;
+    QStringList seen;
+    QList<int> numbers;
+    qsizetype largest = 0;
+    QCOMPARE(import.eachbatch(
+                 [&](QVector<ImportRow> &batch) {
+                     largest = std::max(largest, batch.size());
+                     for (const ImportRow &row : batch) {
+                         seen << row.values.value("last").toString();
+                         numbers << row.row;
+                     }
+                     return RecordImport::Outcome::done;
+                 },
+                 &error),
+             RecordImport::Outcome::done);
+    QCOMPARE(largest, RecordImport::batchrows);
+    QCOMPARE(seen.size(), rows);
+    QCOMPARE(seen.first(), QString("Row0"));
+    QCOMPARE(seen.last(), QStringLiteral("Row%1").arg(rows - 1));
+    QCOMPARE(numbers.last(), rows + 1);
+    QCOMPARE_LE(RowToken::most, RecordImport::batchrows + 1);
+    QCOMPARE(RowToken::alive, 0);
+}
+
+// Rows on both sides of each batch's end are stored, under ids in the file's order.
+void tst_listingimport::storesrowsofeverybatchinorder()
+{
+    ProgramFolder folder;
+    twolistings(folder);
+    const int rows = 2 * RecordImport::batchrows + 3;
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.read(manyrows(rows), listingrules(), &error), RecordImport::Outcome::done);
+    qsizetype reported = 0;
+    const ImportProgress progress = [&](qsizetype done, qsizetype total) {
+        reported = total == rows ? done : -1;
+        return true;
+    };
+    QCOMPARE(import.store(RecordStore(customerkind::listing), &error, progress), RecordImport::Outcome::done);
+    QCOMPARE(reported, rows);
+    QCOMPARE(listingcount(folder), rows + 2);
+    for (const int i :
+         {0, RecordImport::batchrows - 1, RecordImport::batchrows, 2 * RecordImport::batchrows, rows - 1}) {
+        QCOMPARE(stored(folder, 5 + i, "last").toString(), QStringLiteral("Row%1").arg(i));
+        QCOMPARE(stored(folder, 5 + i, "datelisted").toString(), QString("2025-01-02"));
+    }
+}
+
+// What is stored is the text that was checked, even when the file changes while the count is asked.
+void tst_listingimport::storesthetextchecked()
+{
+    ProgramFolder folder;
+    twolistings(folder);
+    const QString path = writefile(folder, goodfile);
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.readfile(path, listingrules(), &error), RecordImport::Outcome::done);
+    writefile(folder, "first,last,datelisted\r\nCy,Brown,never\r\nDee,White,\r\nEd,Grey,\r\n");
+    QCOMPARE(import.store(RecordStore(customerkind::listing), &error), RecordImport::Outcome::done);
+    QCOMPARE(listingcount(folder), 4);
+    QCOMPARE(stored(folder, 5, "first").toString(), QString("Ann"));
+    QCOMPARE(stored(folder, 6, "first").toString(), QString("Bob"));
 }
 
 // The file's ids are not the table's: every row gets the next id of New's counter, which goes on
