@@ -44,8 +44,12 @@ const std::vector<Step> &steps()
         // left over never vouches for a later letter given the same message id.
         {"messagedata.mdb", 4,
          R"(ALTER TABLE "table" ADD COLUMN jobtoken INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0)"},
+        // A sold.mdb of one earlier release reached layout 3 without the stamps table: it is made here.
+        {"listings.mdb", 4, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
         {"listings.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
+        {"prospect.mdb", 4, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
         {"prospect.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
+        {"sold.mdb", 4, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
         {"sold.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
     };
     return all;

@@ -414,9 +414,6 @@ void tst_schema::earlierlayout()
     QString error;
     QVERIFY2(db.open(path, QStringLiteral("table"), &error), qPrintable(error));
     db.close();
-    if (layout == QLatin1String("sold.3") && keldo::schemaversion(file) == 3)
-        QEXPECT_FAIL("", "this layout 3 has the totals' index but no letterstamps, and no later step adds it",
-                     Continue);
     QCOMPARE(layoutof(path), layoutof(datadir + "/" + file));
     QCOMPARE(Connection(path).scalar("SELECT count(*) FROM \"table\"").toInt(), 1);
 }
