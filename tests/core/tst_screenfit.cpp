@@ -77,6 +77,46 @@ private Q_SLOTS:
         w.unload(false);
     }
 
+    // The screen's work area known only after the show (a window manager that started just before the
+    // program publishes it late) or changed later: each record window fits it again, and grows back
+    // towards the size it was shown at when the area grows again.
+    void refitsafterworkareachanges_data() { recordwindows_data(); }
+    void refitsafterworkareachanges()
+    {
+        QFETCH(QString, name);
+        ProgramFolder folder;
+        RecordWindow &w = openwindow(name);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QScreen *screen = w.screen();
+        const QRect full = screen->availableGeometry();
+        const QSize shown = w.size();
+        const QRect smaller(40, 60, 920, 600);
+        emit screen->availableGeometryChanged(smaller);
+        QVERIFY2(smaller.contains(w.frameGeometry()), qPrintable(QString("%1x%2 at %3,%4")
+                                                                     .arg(w.frameGeometry().width())
+                                                                     .arg(w.frameGeometry().height())
+                                                                     .arg(w.frameGeometry().x())
+                                                                     .arg(w.frameGeometry().y())));
+        emit screen->availableGeometryChanged(full);
+        QVERIFY(full.contains(w.frameGeometry()));
+        QCOMPARE(w.size(), shown);
+        w.unload(false);
+    }
+
+    // A window the program resizes past the screen's edge after the show is fitted again.
+    void refitsafterprogramresize()
+    {
+        ProgramFolder folder;
+        listings &w = form<listings>();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect available = w.screen()->availableGeometry();
+        w.resize(1300, 900);
+        QVERIFY(available.contains(w.frameGeometry()));
+        w.unload(false);
+    }
+
     // A window made smaller than its record view: the view scrolls, and tabbing brings each box into sight.
     void smallwindowscrolls()
     {
