@@ -16,6 +16,7 @@
 #include "office/paymentcalculator.h"
 #include "office/preferenceswindow.h"
 #include "office/security.h"
+#include "scheduling/appointment.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/planner.h"
 #include "sold/graph.h"
@@ -220,7 +221,7 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         for (const char *name : {"label", "letter", "printaddress", "graph", "instructions", "paymentcalculator",
-                                 "preferences", "planner", "wordprocessor"})
+                                 "preferences", "planner", "wordprocessor", "appointment"})
             QTest::newRow(name) << QString(name);
     }
     void windowsopenonscreen()
@@ -241,6 +242,7 @@ private slots:
             {"letter", [&]() -> QWidget & { return placed(form<letter>()); }},
             {"printaddress", [&]() -> QWidget & { return placed(form<printaddress>()); }},
             {"graph", [&]() -> QWidget & { return placed(form<graph>()); }},
+            {"appointment", [&]() -> QWidget & { return placed(form<appointment>()); }},
             {"instructions", [&]() -> QWidget & { return placed(form<instructions>()); }},
             {"paymentcalculator", [&]() -> QWidget & { return placed(form<paymentcalculator>()); }},
             {"preferences", [&]() -> QWidget & { return placed(form<preferences>()); }},
