@@ -26,13 +26,18 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <functional>
 #include <map>
@@ -212,6 +217,54 @@ private slots:
         QVERIFY(available.contains(window.frameGeometry()));
         QVERIFY(window.frameGeometry().intersects(opener.frameGeometry()));
         window.close();
+    }
+
+    // The file dialogs (Load Letter, the word processor's Open, Save and Save As, Import Listings) show
+    // the Size, Type and Date Modified of their files whole, and open wholly on the screen.
+    void filedialogshowscolumns_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open, every file") << allfilesfilter() << false;
+        QTest::newRow("save, every file") << allfilesfilter() << true;
+        QTest::newRow("import") << QStringLiteral("Comma-separated values (*.csv);;All Files (*)") << false;
+    }
+    void filedialogshowscolumns()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, save);
+        ProgramFolder folder;
+        QTemporaryDir files;
+        QVERIFY(QDir(files.path()).mkdir(QStringLiteral("Old Letters")));
+        for (const char *name : {"Thank You.rtf", "listings.csv"}) {
+            QFile file(QDir(files.path()).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(749, 'x'));
+        }
+        const std::unique_ptr<QFileDialog> dialog =
+            newfiledialog(nullptr, QStringLiteral("Open"), files.path(), filter, save);
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(list);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const auto sizesshown = [list] {
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                if (!list->model()->index(row, 1, root).data().toString().isEmpty())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(sizesshown());
+        const QRect available = dialog->screen()->availableGeometry();
+        QVERIFY(available.contains(dialog->frameGeometry()));
+        // The dialog measures the rows once they are laid out.
+        QHeaderView *header = list->header();
+        for (int column = 1; column <= 3; ++column)
+            QTRY_VERIFY2(header->sectionSize(column)
+                             >= static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column),
+                         qPrintable(QString("column %1").arg(column)));
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
     }
 
     // A window placed past the screen's corner (left there on a larger screen, or a word processor
