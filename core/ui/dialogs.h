@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class QFileDialog;
 class QWidget;
 class QPrinter;
 
@@ -59,11 +58,6 @@ public:
 
 // The file-type list that shows every file, those without an extension too.
 QString allfilesfilter();
-
-// The program's file dialog (to open a file, or to save one when save is set), placed over parent
-// and wide enough that its Size, Type and Date Modified columns show whole, within the screen.
-std::unique_ptr<QFileDialog> newfiledialog(QWidget *parent, const QString &title, const QString &folder,
-                                           const QString &filter, bool save);
 
 // The program's message and question boxes, wide enough for their title to show whole in a window
 // manager's title bar ("Are You Sure?" over a one-word question).

@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/ui/choosedate.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/filedialog.h"
 #include "core/ui/printsetup.h"
 #include "core/ui/routines.h"
 #include "core/ui/zipcode.h"
