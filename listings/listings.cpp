@@ -151,7 +151,6 @@ void listings::buildrecordview()
 {
     auto label = [this](const QString &text) { return new QLabel(text, this); };
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
-    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
 
     // Seller.
     QGroupBox *seller = group(QStringLiteral("Frame2"), QStringLiteral("Seller"));
@@ -196,10 +195,10 @@ void listings::buildrecordview()
     QGridLayout *t = formlayout(terms);
     addformrow(
         t, QStringLiteral("Date Listed:"),
-        {textbox(QStringLiteral("datelisted"), datewidth), smalldatebutton(QStringLiteral("Command3")), nullptr});
+        {textbox(QStringLiteral("datelisted"), datewidth()), smalldatebutton(QStringLiteral("Command3")), nullptr});
     addformrow(
         t, QStringLiteral("Date Expires:"),
-        {textbox(QStringLiteral("dateexpires"), datewidth), smalldatebutton(QStringLiteral("Command4")), nullptr});
+        {textbox(QStringLiteral("dateexpires"), datewidth()), smalldatebutton(QStringLiteral("Command4")), nullptr});
     addformrow(t, QStringLiteral("Listing Source:"), {dropdown(QStringLiteral("listingsource"))});
     addformrow(t, QStringLiteral("Listing Price: $"), {textbox(QStringLiteral("listingprice"), figure * 2), nullptr});
     addformrow(t, QStringLiteral("Commission: %"), {textbox(QStringLiteral("commission"), figure), nullptr});
@@ -210,7 +209,7 @@ void listings::buildrecordview()
     auto *c = new QVBoxLayout(contact);
     auto *lastcontact = new QHBoxLayout;
     lastcontact->addWidget(label(QStringLiteral("Date/Last Contact:")));
-    lastcontact->addWidget(textbox(QStringLiteral("datelastcontact"), datewidth));
+    lastcontact->addWidget(textbox(QStringLiteral("datelastcontact"), datewidth()));
     lastcontact->addWidget(smalldatebutton(QStringLiteral("Command1")));
     lastcontact->addStretch(1);
     c->addLayout(lastcontact);
@@ -218,7 +217,7 @@ void listings::buildrecordview()
     auto *nc = new QHBoxLayout(nextcontact);
     nc->setContentsMargins(0, 0, 0, 0);
     nc->addWidget(label(QStringLiteral("Next Contact Date:")));
-    nc->addWidget(textbox(QStringLiteral("datenextcontact"), datewidth));
+    nc->addWidget(textbox(QStringLiteral("datenextcontact"), datewidth()));
     nc->addWidget(smalldatebutton(QStringLiteral("Command2")));
     nextcontact->hide();
     c->addWidget(nextcontact);

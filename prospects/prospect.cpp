@@ -140,8 +140,6 @@ void prospect::buildrecordview()
 {
     auto label = [this](const QString &text) { return new QLabel(text, this); };
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
-    // A prospect's date may carry a time of day.
-    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00 MM"));
     const int figure = narrow * 2;
 
     // Customer.
@@ -161,14 +159,15 @@ void prospect::buildrecordview()
     addformrow(c, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
     addformrow(c, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
     addformrow(c, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
-    addformrow(c, QStringLiteral("Birthday:"),
-               {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
+    addformrow(
+        c, QStringLiteral("Birthday:"),
+        {textbox(QStringLiteral("birthday"), datewidth()), smalldatebutton(QStringLiteral("Command36")), nullptr});
     addformrow(c, QStringLiteral("Co-Name:"),
                {textbox(QStringLiteral("co_first")), textbox(QStringLiteral("co_middle"), narrow),
                 textbox(QStringLiteral("co_last"))});
     addformrow(
         c, QStringLiteral("Co-Birthday:"),
-        {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
+        {textbox(QStringLiteral("co_birthday"), datewidth()), smalldatebutton(QStringLiteral("Command37")), nullptr});
 
     // Notes, with the hidden id of the prospect on screen.
     QGroupBox *notes = notesgroup(QStringLiteral("Frame3"));
@@ -205,10 +204,10 @@ void prospect::buildrecordview()
     addformrow(p, QStringLiteral("Interest Level:"), {dropdown(QStringLiteral("interestlevel"))});
     addformrow(
         p, QStringLiteral("Date Acquired:"),
-        {textbox(QStringLiteral("dateacquired"), datewidth), smalldatebutton(QStringLiteral("Command3")), nullptr});
+        {textbox(QStringLiteral("dateacquired"), datewidth()), smalldatebutton(QStringLiteral("Command3")), nullptr});
     addformrow(
         p, QStringLiteral("Date in Market:"),
-        {textbox(QStringLiteral("dateinmarket"), datewidth), smalldatebutton(QStringLiteral("Command4")), nullptr});
+        {textbox(QStringLiteral("dateinmarket"), datewidth()), smalldatebutton(QStringLiteral("Command4")), nullptr});
     addformrow(p, QStringLiteral("Prospect Source:"), {dropdown(QStringLiteral("prospectsource"))});
 
     // Prospect Type.
@@ -223,10 +222,10 @@ void prospect::buildrecordview()
     auto *ct = new QVBoxLayout(contact);
     auto *dates = new QGridLayout;
     dates->addWidget(label(QStringLiteral("Date/Last Contact:")), 0, 0);
-    dates->addWidget(textbox(QStringLiteral("datelastcontact"), datewidth), 0, 1);
+    dates->addWidget(textbox(QStringLiteral("datelastcontact"), datewidth()), 0, 1);
     dates->addWidget(smalldatebutton(QStringLiteral("Command1")), 0, 2);
     dates->addWidget(label(QStringLiteral("Next Contact Date:")), 1, 0);
-    dates->addWidget(textbox(QStringLiteral("datenextcontact"), datewidth), 1, 1);
+    dates->addWidget(textbox(QStringLiteral("datenextcontact"), datewidth()), 1, 1);
     dates->addWidget(smalldatebutton(QStringLiteral("Command2")), 1, 2);
     dates->setColumnStretch(3, 1);
     ct->addLayout(dates);

@@ -66,6 +66,8 @@ appointment::appointment()
     layout->addWidget(Command1);
     settaborder({apptmessage, Month1, Command1});
     setMinimumWidth(430);
+    // Placed over the record window that asked; wholly on the screen once its frame is known.
+    fitonscreenwhenshown(this);
 
     // Load.
     Month1->setSelectedDate(clock::today());
@@ -112,6 +114,8 @@ void setappointment(int kind, RecordWindow &window)
     s.appointmentlast = trimblanks(boxes.last);
     s.appointmentphone = trimblanks(boxes.homephone);
     appointment &w = form<appointment>();
+    if (!w.isVisible())
+        placenear(&w, &window);
     w.show();
     w.raise();
     w.activateWindow();

@@ -62,9 +62,12 @@ RecordSetup sold::soldsetup()
         namecolumn(),
         {QStringLiteral("Address"), 3000, [](const GridRow &r) { return r.text(QStringLiteral("soldaddress")); }},
         {QStringLiteral("City"), 2000, [](const GridRow &r) { return r.text(QStringLiteral("soldcity")); }},
+        // Wider than 1200 twips when a cell needs it: a price of a million dollars shows whole.
         {QStringLiteral("Selling Price"), 1200,
-         [](const GridRow &r) { return pricecell(r.value(QStringLiteral("sellingprice")).toDouble()); }},
-        {QStringLiteral("Date Sold"), 1200, [](const GridRow &r) { return r.date(QStringLiteral("datesold")); }},
+         [](const GridRow &r) { return pricecell(r.value(QStringLiteral("sellingprice")).toDouble()); },
+         QStringLiteral("$99,999,999.99")},
+        {QStringLiteral("Date Sold"), 1200, [](const GridRow &r) { return r.date(QStringLiteral("datesold")); },
+         QStringLiteral("00/00/0000")},
         {QStringLiteral("Agency"), 2000,
          [](const GridRow &r) {
              return agencycell(r.value(QStringLiteral("agency0")).toInt() != 0,
@@ -169,7 +172,6 @@ void sold::buildtotals()
 void sold::buildrecordview()
 {
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
-    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
     const int figure = narrow * 2;
     auto label = [this](const QString &text) { return new QLabel(text, this); };
 
@@ -205,8 +207,9 @@ void sold::buildrecordview()
     // Sale Information.
     QGroupBox *sale = group(QStringLiteral("f_customerinfo"), QStringLiteral("Sale Information"));
     QGridLayout *si = formlayout(sale);
-    addformrow(si, QStringLiteral("Date Sold:"),
-               {textbox(QStringLiteral("datesold"), datewidth), smalldatebutton(QStringLiteral("Command3")), nullptr});
+    addformrow(
+        si, QStringLiteral("Date Sold:"),
+        {textbox(QStringLiteral("datesold"), datewidth()), smalldatebutton(QStringLiteral("Command3")), nullptr});
     addformrow(si, QStringLiteral("Customer Source:"), {dropdown(QStringLiteral("customersource"))});
 
     // You are...: the agent's part in the sale, any combination.
@@ -246,12 +249,12 @@ void sold::buildrecordview()
     // Contact Information.
     QGroupBox *contact = group(QStringLiteral("Frame6"), QStringLiteral("Contact Information"));
     QGridLayout *ct = formlayout(contact);
-    addformrow(
-        ct, QStringLiteral("Date/Last Contact:"),
-        {textbox(QStringLiteral("datelastcontact"), datewidth), smalldatebutton(QStringLiteral("Command1")), nullptr});
-    addformrow(
-        ct, QStringLiteral("Next Contact Date:"),
-        {textbox(QStringLiteral("datenextcontact"), datewidth), smalldatebutton(QStringLiteral("Command2")), nullptr});
+    addformrow(ct, QStringLiteral("Date/Last Contact:"),
+               {textbox(QStringLiteral("datelastcontact"), datewidth()), smalldatebutton(QStringLiteral("Command1")),
+                nullptr});
+    addformrow(ct, QStringLiteral("Next Contact Date:"),
+               {textbox(QStringLiteral("datenextcontact"), datewidth()), smalldatebutton(QStringLiteral("Command2")),
+                nullptr});
     ct->addWidget(label(QStringLiteral("Contact Notes")), ct->rowCount(), 0, 1, 2);
     const int historyrow = ct->rowCount();
     ct->addWidget(memo(QStringLiteral("contacthistory")), historyrow, 0, 1, 2);

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 
 namespace keldo {
 
@@ -228,6 +229,18 @@ void FlexGrid::setcolwidth(int col, int twips)
     setColumnHidden(col, pixels < 1);
     if (pixels >= 1)
         setColumnWidth(col, pixels);
+}
+
+int FlexGrid::cellwidth(const QString &text) const
+{
+    // As the grid's own item delegate sizes a cell of this text, with the grid line beside it.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const int pixels =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() + (showGrid() ? 1 : 0);
+    return (pixels * 1440 + logicalDpiX() - 1) / logicalDpiX();
 }
 
 void FlexGrid::selectrow(int row)

@@ -95,6 +95,8 @@ public:
 
     void setcolwidth(int col, int twips);
     int colwidth(int col) const { return widths_.value(col); }
+    // The width in twips a cell needs to show this text whole.
+    int cellwidth(const QString &text) const;
     void setcolalignment(int col, Qt::Alignment alignment) { model_->setalignment(col, alignment); }
     Qt::Alignment colalignment(int col) const { return model_->alignment(col); }
 

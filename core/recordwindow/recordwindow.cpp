@@ -25,7 +25,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace keldo {
 
@@ -262,6 +267,22 @@ QLineEdit *RecordWindow::textbox(const QString &name, int width)
     return box;
 }
 
+int RecordWindow::datewidth() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    int text = 0;
+    for (const QString &longest : {QStringLiteral("September 30, 0000"), QStringLiteral("00/00/0000 00:00 MM")})
+        text = std::max(text, metrics.horizontalAdvance(longest));
+    // A line edit keeps a margin of 2 pixels on each side of its text and room for the cursor after
+    // it; the style adds its frame.
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+    frame.state |= QStyle::State_Sunken;
+    const QSize contents(text + 2 * 2 + 2, metrics.height());
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &frame, contents, this).width();
+}
+
 QComboBox *RecordWindow::dropdown(const QString &name, int width)
 {
     auto *box = new QComboBox(this);
@@ -350,7 +371,6 @@ void RecordWindow::addformrow(QGridLayout *form, const QString &caption, std::in
 void RecordWindow::addcustomerrows(QGridLayout *form)
 {
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
-    const int datewidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
     addformrow(
         form, QStringLiteral("Name:"),
         {textbox(QStringLiteral("first")), textbox(QStringLiteral("middle"), narrow), textbox(QStringLiteral("last"))});
@@ -367,11 +387,12 @@ void RecordWindow::addcustomerrows(QGridLayout *form)
     addformrow(form, QStringLiteral("Cell Phone:"), {textbox(QStringLiteral("cellphone"))});
     addformrow(form, QStringLiteral("Fax:"), {textbox(QStringLiteral("fax"))});
     addformrow(form, QStringLiteral("Employer:"), {textbox(QStringLiteral("employer"))});
-    addformrow(form, QStringLiteral("Birthday:"),
-               {textbox(QStringLiteral("birthday"), datewidth), smalldatebutton(QStringLiteral("Command36")), nullptr});
+    addformrow(
+        form, QStringLiteral("Birthday:"),
+        {textbox(QStringLiteral("birthday"), datewidth()), smalldatebutton(QStringLiteral("Command36")), nullptr});
     addformrow(
         form, QStringLiteral("Co-Birthday:"),
-        {textbox(QStringLiteral("co_birthday"), datewidth), smalldatebutton(QStringLiteral("Command37")), nullptr});
+        {textbox(QStringLiteral("co_birthday"), datewidth()), smalldatebutton(QStringLiteral("Command37")), nullptr});
     addformrow(form, QStringLiteral("Email:"), {textbox(QStringLiteral("email"))});
 }
 
@@ -710,7 +731,9 @@ void RecordWindow::fillgrid(StoredRows &&rows, bool filled)
     }
     g.setcol(0);
     if (rows.count() > 0) {
-        g.appendrows(std::make_shared<StoredGrid>(std::move(rows), setup_.columns));
+        auto source = std::make_shared<StoredGrid>(std::move(rows), setup_.columns);
+        widencolumns(*source);
+        g.appendrows(std::move(source));
         // A read that failed part way keeps what it appended and the blank row.
         if (filled)
             g.removeitem(1);
@@ -720,6 +743,46 @@ void RecordWindow::fillgrid(StoredRows &&rows, bool filled)
         g.setrow(1);
     list().moveto(list().count());
     aftercreategrid();
+}
+
+void RecordWindow::widencolumns(const GridRowSource &rows)
+{
+    // Cells of digits and signs are as wide as their characters' advances, so the widest is found by
+    // adding those up, without laying out every cell of a large view.
+    const QFontMetrics metrics = grid1_->fontMetrics();
+    std::array<int, 128> advances{};
+    const auto estimate = [&](const QString &text) {
+        int width = 0;
+        for (const QChar ch : text) {
+            const char16_t code = ch.unicode();
+            if (code >= advances.size())
+                width += metrics.horizontalAdvance(ch);
+            else if (advances[code] > 0)
+                width += advances[code];
+            else
+                width += advances[code] = std::max(1, metrics.horizontalAdvance(ch));
+        }
+        return width;
+    };
+    for (int c = 1; c <= static_cast<int>(setup_.columns.size()); ++c) {
+        const GridColumn &column = setup_.columns[c - 1];
+        if (column.widensupto.isEmpty())
+            continue;
+        const int limit = grid1_->cellwidth(column.widensupto);
+        if (limit <= column.width)
+            continue;
+        const int enough = estimate(column.widensupto);
+        QString widest;
+        int widestestimate = -1;
+        for (int row = 0; row < rows.count() && widestestimate < enough; ++row) {
+            const QString text = rows.cell(row, c);
+            if (const int w = estimate(text); w > widestestimate) {
+                widest = text;
+                widestestimate = w;
+            }
+        }
+        grid1_->setcolwidth(c, std::clamp(grid1_->cellwidth(widest), column.width, limit));
+    }
 }
 
 void RecordWindow::creategrid(const QString &mode)

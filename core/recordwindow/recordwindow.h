@@ -64,6 +64,9 @@ struct GridColumn {
     int width = 0; // twips
     // Runs when the cell is shown, so it must depend on the row alone.
     std::function<QString(const GridRow &)> cell;
+    // When set, the column widens past its width to its widest cell of the view, up to the width
+    // this text needs, so a large amount or a long date shows whole.
+    QString widensupto = QString();
 };
 
 // The customer grids' Name column, 3000 twips wide, over first, last, co_first and co_last.
@@ -308,6 +311,9 @@ protected:
     // Box builders: each box is named, registered for the field rules and set to select its text on
     // focus when the setup says so.
     QLineEdit *textbox(const QString &name, int width = 0);
+    // The width of a date box: the longest date the reader takes ("September 30, 2025") or a date
+    // with its time of day ("12/31/2025 10:30 PM") shows whole in it while it is typed.
+    int datewidth() const;
     QComboBox *dropdown(const QString &name, int width = 0);
     QPlainTextEdit *memo(const QString &name);
     QCheckBox *checkbox(const QString &name, const QString &caption);
@@ -344,6 +350,7 @@ private:
     void registerbox(QWidget *box, const QString &name);
     // Header, widths and alignments, then the rows and the removal of the blank row.
     void fillgrid(StoredRows &&rows, bool filled);
+    void widencolumns(const GridRowSource &rows);
     // The view opened again (reopen) or the list's query run again, read into the grid.
     bool readgrid(bool reopen);
     // The rows of the list's read into the grid; filled: the read ran to its end.

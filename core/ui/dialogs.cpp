@@ -1,5 +1,6 @@
 #include "core/ui/dialogs.h"
 
+#include "core/ui/filedialog.h"
 #include "core/ui/printsetup.h"
 #include "core/ui/routines.h"
 
@@ -192,12 +193,12 @@ bool DialogService::printersetup(QWidget *parent, QPrinter *printer)
 
 QString ScreenDialogs::openfile(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    return chosenfile(*newfiledialog(parent, title, folder, filter, false));
 }
 
 QString ScreenDialogs::savefile(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+    return chosenfile(*newfiledialog(parent, title, folder, filter, true));
 }
 
 bool ScreenDialogs::printdialog(QWidget *parent, QPrinter *printer, bool offerselection, bool *selectiononly)

@@ -291,53 +291,45 @@ QMargins framemargins(const QWidget *window)
                     frame.bottom() - inner.bottom());
 }
 
-// A window not mapped yet has no frame; one already on the screen shows the window manager's.
-std::optional<QMargins> knownframe(const QWidget *window)
+// The window manager's frame around this window, once it has one.
+std::optional<QMargins> ownframe(const QWidget *window)
 {
     if (window->frameGeometry() != window->geometry())
         return framemargins(window);
+    return std::nullopt;
+}
+
+// A window not mapped yet has no frame; one already on the screen shows the window manager's.
+std::optional<QMargins> knownframe(const QWidget *window)
+{
+    if (const std::optional<QMargins> own = ownframe(window))
+        return own;
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other != window && other->isVisible() && other->frameGeometry() != other->geometry())
-            return framemargins(other);
+        if (other != window && other->isVisible())
+            if (const std::optional<QMargins> frame = ownframe(other))
+                return frame;
     }
     return std::nullopt;
 }
 
-QSize decorationof(const QWidget *window)
-{
-    const QMargins frame = knownframe(window).value_or(QMargins());
-    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-}
-
-// Where nothing shows the frame yet, a usual title bar and border, so the bottom does not end up below
-// the screen's edge once the frame is added.
+// Where nothing shows the frame yet (a window manager that started after the program never tells it
+// the frames of the windows it already showed), a usual title bar and border, so the bottom does not
+// end up below the screen's edge once the frame is added.
 QMargins expectedframe(const QWidget *window)
 {
     return knownframe(window).value_or(QMargins(4, 30, 4, 4));
 }
 
-class OnScreenFitter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && !event->spontaneous())
-            fitonscreen(static_cast<QWidget *>(watched));
-        return false;
-    }
-};
-
-} // namespace
-
-void keeponscreen(QWidget *window)
+QSize decorationof(const QWidget *window)
 {
-    QScreen *screen = window->screen();
-    if (!screen)
-        return;
+    const QMargins frame = expectedframe(window);
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+void keepinside(QWidget *window, const QRect &available)
+{
     const QRect frame = window->geometry().marginsAdded(expectedframe(window));
-    const QRect placed = keptinside(frame, screen->availableGeometry());
+    const QRect placed = keptinside(frame, available);
     if (placed == frame)
         return;
     window->move(window->pos() + (placed.topLeft() - frame.topLeft()));
@@ -347,6 +339,147 @@ void keeponscreen(QWidget *window)
         window->move(window->pos() + (placed.topLeft() - moved.topLeft()));
 }
 
+void fitinside(QWidget *window, const QSize &wanted, const QRect &available)
+{
+    const QSize fitted = fittedsize(wanted, decorationof(window), window->minimumSizeHint(), available);
+    if (fitted != window->size())
+        window->resize(fitted);
+    keepinside(window, available);
+}
+
+// Fits a window each time the program shows it, and again while the desktop settles after the show:
+// a window manager started just before the program adds its frame, and publishes its work area,
+// only once the window is on the screen, and a font that arrives late changes the minimum size.
+// Each refit starts from the size the window was shown at; none comes after the user moved or
+// resized the window.
+class OnScreenFitter : public QObject {
+public:
+    explicit OnScreenFitter(QWidget *window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != window_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            if (!event->spontaneous())
+                shown();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!fitting_ && window_->isVisible())
+                changed(event->spontaneous());
+            break;
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            // A window manager may frame the window where the program asked for it, which moves
+            // nothing; the frame shows by the time the window is painted.
+            if (!fitting_ && !userplaced_ && !framecheckqueued_ && window_->isVisible()
+                && ownframe(window_) != frame_) {
+                framecheckqueued_ = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { framed(); }, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A window manager that keeps moving a window back off the screen is let be after a few tries.
+    static constexpr int mostrefits = 8;
+
+    void shown()
+    {
+        wanted_ = window_->size();
+        userplaced_ = false;
+        refits_ = 0;
+        followscreen();
+        if (QScreen *screen = window_->screen())
+            fit(screen->availableGeometry());
+    }
+
+    void followscreen()
+    {
+        QScreen *screen = window_->screen();
+        if (screen == screen_)
+            return;
+        disconnect(screenlink_);
+        screen_ = screen;
+        if (screen)
+            screenlink_ = connect(screen, &QScreen::availableGeometryChanged, this, [this](const QRect &available) {
+                if (window_->isVisible() && !userplaced_)
+                    fit(available);
+            });
+    }
+
+    void changed(bool spontaneous)
+    {
+        QScreen *screen = window_->screen();
+        if (userplaced_ || !screen)
+            return;
+        followscreen();
+        const std::optional<QMargins> frame = ownframe(window_);
+        if (!spontaneous) {
+            // The program itself resized it, or its layout grew to a new minimum.
+            wanted_ = window_->size();
+        } else if (frame == frame_ && window_->geometry() != left_ && window_->isActiveWindow()) {
+            // The frame is settled and the window has the focus: the user dragged or resized it.
+            userplaced_ = true;
+            return;
+        }
+        const bool framechanged = frame != frame_;
+        if (!framechanged && fits(screen->availableGeometry()))
+            return;
+        if (++refits_ <= mostrefits)
+            fit(screen->availableGeometry());
+    }
+
+    void framed()
+    {
+        framecheckqueued_ = false;
+        QScreen *screen = window_->screen();
+        if (screen && window_->isVisible() && !userplaced_ && ownframe(window_) != frame_ && ++refits_ <= mostrefits)
+            fit(screen->availableGeometry());
+    }
+
+    bool fits(const QRect &available) const
+    {
+        return available.contains(window_->geometry().marginsAdded(expectedframe(window_)));
+    }
+
+    void fit(const QRect &available)
+    {
+        fitting_ = true;
+        fitinside(window_, wanted_, available);
+        fitting_ = false;
+        frame_ = ownframe(window_);
+        left_ = window_->geometry();
+    }
+
+    QWidget *window_;
+    QSize wanted_;                  // the size the window was shown at, or the program gave it since
+    std::optional<QMargins> frame_; // the window's own frame when it was last fitted
+    QRect left_;                    // where the last fit left it
+    bool fitting_ = false;
+    bool userplaced_ = false;
+    bool framecheckqueued_ = false;
+    int refits_ = 0;
+    QPointer<QScreen> screen_;
+    QMetaObject::Connection screenlink_;
+};
+
+} // namespace
+
+void keeponscreen(QWidget *window)
+{
+    if (QScreen *screen = window->screen())
+        keepinside(window, screen->availableGeometry());
+}
+
 QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimum, const QRect &available)
 {
     return size.boundedTo(available.size() - decoration).expandedTo(minimum);
@@ -354,13 +487,8 @@ QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimu
 
 void fitonscreen(QWidget *window)
 {
-    if (QScreen *screen = window->screen()) {
-        const QSize fitted =
-            fittedsize(window->size(), decorationof(window), window->minimumSizeHint(), screen->availableGeometry());
-        if (fitted != window->size())
-            window->resize(fitted);
-    }
-    keeponscreen(window);
+    if (QScreen *screen = window->screen())
+        fitinside(window, window->size(), screen->availableGeometry());
 }
 
 void fitonscreenwhenshown(QWidget *window)

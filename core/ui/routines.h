@@ -49,7 +49,9 @@ void keeponscreen(QWidget *window);
 QSize fittedsize(const QSize &size, const QSize &decoration, const QSize &minimum, const QRect &available);
 // Shrinks a window (being shown) to fit its screen's available area, then keeps it on the screen.
 void fitonscreen(QWidget *window);
-// fitonscreen(window) each time the program shows it (not when the window system restores it).
+// fitonscreen(window) each time the program shows it (not when the window system restores it), and
+// again, from the size it was shown at, when after the show its frame becomes known, the screen's
+// available area changes or the program resizes it, until the user moves or resizes it.
 void fitonscreenwhenshown(QWidget *window);
 // A long pass's progress box: modal, wide enough for its title, shown only when the pass lasts over a
 // second; without a Cancel button when the pass cannot stop halfway.

@@ -32,6 +32,9 @@ bool openzipview(const QString &typed, const QString &typedstate = QString(), co
 
 std::optional<ZipCodeRow> lookupcity(const QString &typed, const QString &typedstate, const QString &typedzip)
 {
+    // An empty box would match every row and fill the table's first city.
+    if (trimblanks(typed).isEmpty())
+        return std::nullopt;
     if (!openzipview(typed, typedstate, typedzip))
         return std::nullopt;
     const RecordList &list = state().zipcode_rs;
@@ -44,6 +47,8 @@ std::optional<ZipCodeRow> lookupcity(const QString &typed, const QString &typeds
 
 bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *next)
 {
+    if (trimblanks(city->text()).isEmpty())
+        return false;
     const std::optional<ZipCodeRow> row = lookupcity(city->text(), statebox->text(), zip->text());
     if (row) {
         city->setText(row->city);

@@ -20,13 +20,15 @@ struct ZipCodeRow {
 // Opens state().zipcode_rs on the zip rows whose city begins with the typed text (blanks around it
 // ignored, letter case ignored, the text taken literally), and gives the first one, trimmed: one of
 // the typed state when there is such a row (of the typed zip, when there is one of those too), else
-// the first in the table's own order. Nothing when no row matches (or the table cannot be read).
+// the typed zip when no state is typed, else the first in the table's own order. Nothing when no row
+// matches (or the table cannot be read), and nothing looked up for an empty text.
 std::optional<ZipCodeRow> lookupcity(const QString &typed, const QString &typedstate = QString(),
                                      const QString &typedzip = QString());
 
 // The city look-up of the record windows, for Enter in their city box: fills city, state and zip
 // from the first match (preferring the state and zip already typed) and moves to next; when nothing
 // matches, asks "Enter New Zip Code?" and on OK shows the zip-code window. True when a row was found.
+// An empty city box looks nothing up, asks nothing and changes nothing.
 bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *next);
 
 // The window "Add City, State, Zip Code": adds one row through the list of the latest look-up.

@@ -77,6 +77,86 @@ private Q_SLOTS:
         w.unload(false);
     }
 
+    // The screen's work area known only after the show (a window manager that started just before the
+    // program publishes it late) or changed later: each record window fits it again, and grows back
+    // towards the size it was shown at when the area grows again.
+    void refitsafterworkareachanges_data() { recordwindows_data(); }
+    void refitsafterworkareachanges()
+    {
+        QFETCH(QString, name);
+        ProgramFolder folder;
+        RecordWindow &w = openwindow(name);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QScreen *screen = w.screen();
+        const QRect full = screen->availableGeometry();
+        const QSize shown = w.size();
+        const QRect smaller(40, 60, 920, 600);
+        emit screen->availableGeometryChanged(smaller);
+        QVERIFY2(smaller.contains(w.frameGeometry()), qPrintable(QString("%1x%2 at %3,%4")
+                                                                     .arg(w.frameGeometry().width())
+                                                                     .arg(w.frameGeometry().height())
+                                                                     .arg(w.frameGeometry().x())
+                                                                     .arg(w.frameGeometry().y())));
+        emit screen->availableGeometryChanged(full);
+        QVERIFY(full.contains(w.frameGeometry()));
+        QCOMPARE(w.size(), shown);
+        w.unload(false);
+    }
+
+    // A window the program resizes past the screen's edge after the show is fitted again.
+    void refitsafterprogramresize()
+    {
+        ProgramFolder folder;
+        listings &w = form<listings>();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect available = w.screen()->availableGeometry();
+        w.resize(1300, 900);
+        QVERIFY(available.contains(w.frameGeometry()));
+        w.unload(false);
+    }
+
+    // Each date box shows the longest date the reader takes, and a date with its time of day, whole
+    // while it is typed: none scrolls its first letters out of sight.
+    void dateboxesshowthelongestdate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("box");
+        const std::pair<const char *, std::vector<const char *>> boxes[] = {
+            {"listings", {"datelisted", "dateexpires", "datelastcontact", "birthday", "co_birthday"}},
+            {"prospect", {"dateacquired", "dateinmarket", "datelastcontact", "datenextcontact", "birthday"}},
+            {"sold", {"datesold", "datelastcontact", "datenextcontact", "birthday", "co_birthday"}},
+        };
+        for (const auto &[name, names] : boxes)
+            for (const char *box : names)
+                QTest::addRow("%s %s", name, box) << QString::fromLatin1(name) << QString::fromLatin1(box);
+    }
+    void dateboxesshowthelongestdate()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, box);
+        ProgramFolder folder;
+        RecordWindow &w = openwindow(name);
+        w.showformbuttons();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *edit = qobject_cast<QLineEdit *>(w.box(box));
+        QVERIFY(edit);
+        const auto caret = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(); };
+        for (const QString &typed : {QStringLiteral("September 28, 2025"), QStringLiteral("12/28/2025 10:38 PM")}) {
+            edit->clear();
+            edit->grab(); // a line edit scrolls its text as it paints
+            const int start = caret();
+            edit->setFocus();
+            QTest::keyClicks(edit, typed);
+            QCOMPARE(edit->text(), typed);
+            edit->grab();
+            QCOMPARE(caret() - start, edit->fontMetrics().horizontalAdvance(typed));
+        }
+        w.unload(false);
+    }
+
     // A window made smaller than its record view: the view scrolls, and tabbing brings each box into sight.
     void smallwindowscrolls()
     {

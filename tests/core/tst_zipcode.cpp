@@ -51,9 +51,6 @@ private slots:
         QTest::newRow("stored blanks trimmed") << "Yps"
                                                << "Ypsilanti"
                                                << "48197";
-        QTest::newRow("empty: the first row") << ""
-                                              << "Ann Arbor"
-                                              << "48104";
         QTest::newRow("no match") << "Xanadu"
                                   << ""
                                   << "";
@@ -118,7 +115,7 @@ private slots:
     }
 
     // The state and zip already in the boxes choose among cities of the same name: rows of the state
-    // first, of the zip among them; with no state the table's order holds, whatever the zip box says.
+    // first, of the zip among them; with no state, rows of the zip; with neither, the table's order.
     void typedstatefirst_data()
     {
         QTest::addColumn<QString>("typed");
@@ -141,10 +138,22 @@ private slots:
                                                                 << "IL"
                                                                 << "62704"
                                                                 << "Kalamazoo|MI|49001";
-        QTest::newRow("no state: table order") << "Springfield"
-                                               << ""
-                                               << "62704"
-                                               << "Springfield|AR|72157";
+        QTest::newRow("no state: the zip's row kept") << "Springfield"
+                                                      << ""
+                                                      << "62704"
+                                                      << "Springfield|IL|62704";
+        QTest::newRow("no state, zip with blanks: its row") << "springf"
+                                                            << " "
+                                                            << " 01101 "
+                                                            << "Springfield|MA|01101";
+        QTest::newRow("no state, zip of another city: table order") << "Springfield"
+                                                                    << ""
+                                                                    << "49001"
+                                                                    << "Springfield|AR|72157";
+        QTest::newRow("neither: table order") << "Springfield"
+                                              << ""
+                                              << ""
+                                              << "Springfield|AR|72157";
     }
 
     void typedstatefirst()
@@ -194,6 +203,30 @@ private slots:
         QCOMPARE(st->text(), QString("IL"));
         QCOMPARE(zip->text(), QString("60601"));
         QVERIFY(homephone->hasFocus());
+        QVERIFY(!loadedform<zipcode>());
+    }
+
+    // An empty city box (blanks only too) looks nothing up: it would match every row and put the
+    // table's first city over the boxes. Nothing is asked and nothing changes.
+    void emptycitylooksnothingup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+    }
+    void emptycitylooksnothingup()
+    {
+        QFETCH(QString, typed);
+        test::ProgramFolder folder;
+        seedrows(folder);
+        QVERIFY(!lookupcity(typed));
+        QWidget window;
+        auto *city = new QLineEdit(typed, &window);
+        auto *st = new QLineEdit("MI", &window);
+        auto *zip = new QLineEdit("48104", &window);
+        QVERIFY(!citylookup(city, st, zip, nullptr));
+        QCOMPARE(QStringList({city->text(), st->text(), zip->text()}).join('|'), typed + "|MI|48104");
+        QVERIFY(folder.dialogs().calls.isEmpty());
         QVERIFY(!loadedform<zipcode>());
     }
 

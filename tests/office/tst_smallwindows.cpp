@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/ui/choosedate.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/filedialog.h"
 #include "core/ui/printsetup.h"
 #include "core/ui/routines.h"
 #include "core/ui/zipcode.h"
@@ -16,6 +17,7 @@
 #include "office/paymentcalculator.h"
 #include "office/preferenceswindow.h"
 #include "office/security.h"
+#include "scheduling/appointment.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/planner.h"
 #include "sold/graph.h"
@@ -25,13 +27,18 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <functional>
 #include <map>
@@ -213,6 +220,54 @@ private slots:
         window.close();
     }
 
+    // The file dialogs (Load Letter, the word processor's Open, Save and Save As, Import Listings) show
+    // the Size, Type and Date Modified of their files whole, and open wholly on the screen.
+    void filedialogshowscolumns_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open, every file") << allfilesfilter() << false;
+        QTest::newRow("save, every file") << allfilesfilter() << true;
+        QTest::newRow("import") << QStringLiteral("Comma-separated values (*.csv);;All Files (*)") << false;
+    }
+    void filedialogshowscolumns()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, save);
+        ProgramFolder folder;
+        QTemporaryDir files;
+        QVERIFY(QDir(files.path()).mkdir(QStringLiteral("Old Letters")));
+        for (const char *name : {"Thank You.rtf", "listings.csv"}) {
+            QFile file(QDir(files.path()).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(749, 'x'));
+        }
+        const std::unique_ptr<QFileDialog> dialog =
+            newfiledialog(nullptr, QStringLiteral("Open"), files.path(), filter, save);
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(list);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const auto sizesshown = [list] {
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                if (!list->model()->index(row, 1, root).data().toString().isEmpty())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(sizesshown());
+        const QRect available = dialog->screen()->availableGeometry();
+        QVERIFY(available.contains(dialog->frameGeometry()));
+        // The dialog measures the rows once they are laid out.
+        QHeaderView *header = list->header();
+        for (int column = 1; column <= 3; ++column)
+            QTRY_VERIFY2(header->sectionSize(column)
+                             >= static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column),
+                         qPrintable(QString("column %1").arg(column)));
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
+    }
+
     // A window placed past the screen's corner (left there on a larger screen, or a word processor
     // placement saved on a monitor since removed) opens wholly on the screen again; one larger than
     // the screen opens with its top-left corner on it.
@@ -220,7 +275,7 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         for (const char *name : {"label", "letter", "printaddress", "graph", "instructions", "paymentcalculator",
-                                 "preferences", "planner", "wordprocessor"})
+                                 "preferences", "planner", "wordprocessor", "appointment"})
             QTest::newRow(name) << QString(name);
     }
     void windowsopenonscreen()
@@ -241,6 +296,7 @@ private slots:
             {"letter", [&]() -> QWidget & { return placed(form<letter>()); }},
             {"printaddress", [&]() -> QWidget & { return placed(form<printaddress>()); }},
             {"graph", [&]() -> QWidget & { return placed(form<graph>()); }},
+            {"appointment", [&]() -> QWidget & { return placed(form<appointment>()); }},
             {"instructions", [&]() -> QWidget & { return placed(form<instructions>()); }},
             {"paymentcalculator", [&]() -> QWidget & { return placed(form<paymentcalculator>()); }},
             {"preferences", [&]() -> QWidget & { return placed(form<preferences>()); }},

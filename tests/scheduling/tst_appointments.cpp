@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QtTest>
 
@@ -245,6 +246,27 @@ private slots:
         QCOMPARE(w.text(QStringLiteral("id")), id);
         QCOMPARE(w.list().count(), 1);
         QCOMPARE(w.view().params, QVariantList{id.toLongLong()});
+    }
+
+    // Set Appointment opens over the record window that asked, wholly on the screen, also when that
+    // window lies against the screen's bottom-right corner.
+    void opensoverrecordwindow()
+    {
+        ProgramFolder folder;
+        listings &w = form<listings>();
+        const QRect available = w.screen()->availableGeometry();
+        w.resize(500, 400);
+        w.move(available.bottomRight() - QPoint(500, 400));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.m_newlisting_Click();
+        w.action(QStringLiteral("m_appointment"))->trigger();
+        appointment *a = loadedform<appointment>();
+        QVERIFY(a && a->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(a));
+        QVERIFY(available.contains(a->frameGeometry()));
+        QVERIFY(a->frameGeometry().intersects(w.frameGeometry()));
+        a->close();
     }
 
     // The same hand-off from the prospect and sold windows, and their links opening the record

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -121,6 +122,8 @@ private slots:
     void totalsofaview();
     void gridcells_data();
     void gridcells();
+    void moneyanddatecolumnswiden_data();
+    void moneyanddatecolumnswiden();
     void numbersasstored_data();
     void numbersasstored();
     void moneyrules_data();
@@ -300,6 +303,52 @@ void tst_sold::gridcells()
         shown << w.grid().textmatrix(1, col);
     QCOMPARE(shown, cells);
     QCOMPARE(w.grid().textmatrix(1, 0), QStringLiteral("4"));
+}
+
+// The Selling Price and Date Sold columns widen to their widest cell of the whole view, past the
+// rows on screen too, so a price of a million shows whole; never past what "$99,999,999.99" needs.
+void tst_sold::moneyanddatecolumnswiden_data()
+{
+    QTest::addColumn<QList<double>>("prices");
+    QTest::addColumn<QString>("widestprice"); // the cell that must show whole; empty: the given width
+    QTest::newRow("a million with cents") << QList<double>{1000000.07} << "$1000000.07";
+    QList<double> many(60, 500.0);
+    many.append(12345678.9);
+    QTest::newRow("the widest below the rows shown") << many << "$12345678.9";
+    QTest::newRow("usual prices keep the width") << QList<double>{500, 250000} << "";
+    QTest::newRow("larger than the limit") << QList<double>{1e15} << "$99,999,999.99";
+}
+
+void tst_sold::moneyanddatecolumnswiden()
+{
+    QFETCH(QList<double>, prices);
+    QFETCH(QString, widestprice);
+    ProgramFolder folder;
+    for (int i = 0; i < prices.size(); ++i)
+        addsale(folder, i + 1, QStringLiteral("Lee"), i + 1 == prices.size() ? "2025-12-28" : "2025-03-02",
+                {{"sellingprice", prices[i]}, {"soldaddress", "12 Elm Street"}, {"soldcity", "Springfield"}});
+    sold &w = form<sold>();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    FlexGrid &g = w.grid();
+    // What the view's own delegate needs for the cells on screen.
+    const auto needed = [&g](int col) { return static_cast<QAbstractItemView &>(g).sizeHintForColumn(col); };
+    QCOMPARE(g.rows(), 1 + int(prices.size()));
+    QCOMPARE(QStringList({g.horizontalHeader()->model()->headerData(4, Qt::Horizontal).toString(),
+                          g.horizontalHeader()->model()->headerData(5, Qt::Horizontal).toString()}),
+             QStringList({"Selling Price", "Date Sold"}));
+    // The last sale is the latest: its row is the view's last.
+    g.scrollTo(g.model()->index(g.rows() - 2, 4));
+    const int pricewidth = g.columnWidth(4);
+    if (widestprice.isEmpty())
+        QCOMPARE(g.colwidth(4), 1200);
+    else if (widestprice.contains(u','))
+        QCOMPARE(g.colwidth(4), g.cellwidth(widestprice));
+    else
+        QVERIFY2(pricewidth >= needed(4), qPrintable(QString("%1 < %2").arg(pricewidth).arg(needed(4))));
+    QCOMPARE(g.textmatrix(g.rows() - 1, 5), QStringLiteral("12/28/2025"));
+    QVERIFY(g.columnWidth(5) >= needed(5));
+    QVERIFY(g.colwidth(5) >= 1200);
 }
 
 void tst_sold::numbersasstored_data()
