@@ -1,9 +1,11 @@
 // The four record windows' grids on a large book: each window opened on its default view, each view
 // of its menu and the quick search, timed until the grid is painted, against the fastest bare
-// statement returning the grid's columns of the same rows in the same order. Also the listing
-// window's memory.
+// statement returning the grid's columns of the same rows in the same order (and, for the sold
+// window, the bare count and sums of the same rows that its totals show). Also the listing window's
+// memory.
 //
 //   bench_grids [rows] [program data folder]      (100,000 rows unless given; 1,000,000 is not for CI)
+//   BENCH_BOOKS=sold bench_grids ...               (only those books, comma-separated; the others stay empty)
 
 #include "addressbook/addressbook.h"
 #include "bench/benchsupport.h"
@@ -51,12 +53,26 @@ std::pair<QString, QVariantList> bareof(const RecordWindow &window)
     return {sql, params};
 }
 
+// The bare grid statement's rows counted and summed instead of listed: the same selection without
+// its order.
+QString sumsof(const QString &gridsql, const QString &sums)
+{
+    QString sql = gridsql;
+    const qsizetype order = sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+    if (order >= 0)
+        sql.truncate(order);
+    return sql.replace(QRegularExpression(QStringLiteral("^SELECT .*? FROM ")),
+                       QStringLiteral("SELECT %1 FROM ").arg(sums));
+}
+
 struct Book {
     const char *title;
     QString file;
     std::function<RecordWindow &()> open; // a fresh window on its default view
     std::function<void()> unload;
     std::vector<std::pair<QString, std::function<void(RecordWindow &)>>> views;
+    // What the window computes over its rows beside the grid, as a bare select list; empty for nothing.
+    QString sums = {};
 };
 
 long long checksum = 0;
@@ -78,10 +94,14 @@ long filekb()
 void againstbare(const Book &book, const QString &what, const RecordWindow &window, const bench::Work &work)
 {
     const auto [sql, params] = bareof(window);
+    QStringList statements{sql};
+    if (!book.sums.isEmpty())
+        statements << sumsof(sql, book.sums);
     const int rows = window.list().count();
-    const auto timings = bench::againstbare(book.file, sql, params, {work}, &checksum);
+    const auto timings = bench::againstbare(book.file, statements, params, {work}, &checksum);
     bench::report(QStringLiteral("%1: %2 (%3 rows)").arg(QString::fromLatin1(book.title), what).arg(rows), timings);
-    std::printf("  bare statement: %s\n", qPrintable(sql));
+    for (const QString &statement : statements)
+        std::printf("  bare statement: %s\n", qPrintable(statement));
 }
 
 // The program's action on the window, painted, against the same rows bare.
@@ -142,24 +162,33 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const bench::Arguments args = bench::arguments(argc, argv);
     const QDate today = bench::fixtoday();
+    // BENCH_BOOKS=listings,sold fills and runs only those books (to profile one).
+    const QStringList only = qEnvironmentVariable("BENCH_BOOKS").split(u',', Qt::SkipEmptyParts);
+    const auto chosen = [&](const char *title) { return only.isEmpty() || only.contains(QString::fromLatin1(title)); };
     QTemporaryDir folder;
     const QString data = folder.path() + QStringLiteral("/data/");
     bench::copydata(args.shipped, folder.path() + QStringLiteral("/data"));
-    if (!bench::fillprospects(data + QStringLiteral("prospect.mdb"), args.rows, today)
-        || !bench::fillsold(data + QStringLiteral("sold.mdb"), args.rows, today)
-        || !bench::filladdresses(data + QStringLiteral("address.mdb"), args.rows))
+    if ((chosen("prospects") && !bench::fillprospects(data + QStringLiteral("prospect.mdb"), args.rows, today))
+        || (chosen("sold") && !bench::fillsold(data + QStringLiteral("sold.mdb"), args.rows, today))
+        || (chosen("address book") && !bench::filladdresses(data + QStringLiteral("address.mdb"), args.rows)))
         return 1;
-    if (!bench::openlistingbook(folder.path(), args, today))
+    if (chosen("listings")) {
+        if (!bench::openlistingbook(folder.path(), args, today))
+            return 1;
+        // Listed over the ten years up to today, so that the month views hold some.
+        bench::BareConnection(data + QStringLiteral("listings.mdb"))
+            .exec(
+                QStringLiteral("UPDATE \"table\" SET datelisted = date('2025-06-16', '-' || (id % 3650) || ' days')"));
+    } else if (!bench::openfilledfolder(folder.path(), args, QStringLiteral("listings.mdb"),
+                                        [](const QString &) { return true; })) {
         return 1;
-    // Listed over the ten years up to today, so that the month views hold some.
-    bench::BareConnection(data + QStringLiteral("listings.mdb"))
-        .exec(QStringLiteral("UPDATE \"table\" SET datelisted = date('2025-06-16', '-' || (id % 3650) || ' days')"));
+    }
     SharedState &s = state();
     s.prefs.p_prospect = QStringLiteral("5");
     std::printf("bench_grids: %d records in each book\n\n", args.rows);
 
     // The listing window's memory first, before any other window has grown the heap.
-    {
+    if (chosen("listings")) {
         const long before = bench::rsskb();
         const long filebefore = filekb();
         s.listings_firstload = true;
@@ -205,7 +234,9 @@ int main(int argc, char **argv)
           {QStringLiteral("Sold this Year"),
            [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_soldthisyear")); }},
           {QStringLiteral("All Customers"),
-           [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_allcustomers")); }}}},
+           [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_allcustomers")); }}},
+         // Total Sold and the four sums beside the grid (the averages are those divided by the count).
+         QStringLiteral("COUNT(*), TOTAL(sellingprice), TOTAL(commission), TOTAL(expenses), TOTAL(netcommission)")},
         {"address book",
          data + QStringLiteral("address.mdb"),
          [&]() -> RecordWindow & {
@@ -215,10 +246,8 @@ int main(int argc, char **argv)
          [] { unloadform<addressbook>(); },
          {{QStringLiteral("All Addresses"), slot(&addressbook::m_alladdresses_Click)}}},
     };
-    // BENCH_BOOKS=listings,sold runs only those books (to profile one).
-    const QStringList only = qEnvironmentVariable("BENCH_BOOKS").split(u',', Qt::SkipEmptyParts);
     for (const Book &book : books) {
-        if (only.isEmpty() || only.contains(QString::fromLatin1(book.title)))
+        if (chosen(book.title))
             benchbook(book);
     }
     std::printf("checksum %lld\n", checksum);

@@ -1,6 +1,8 @@
-// The sold window's totals and averages on a large book of sales: the sums of the four amounts of a
-// view, against the fastest bare SUM and AVG of the same rows, in interleaved rounds. For scale, the
-// window's first load and its All view (grid and totals) are timed the same way.
+// The sold window's totals and averages on a large book of sales: the count and the sums of the four
+// amounts of a view (the averages are the sums divided by the count, no reading of their own), against
+// the fastest bare COUNT and four TOTAL of the same rows, in interleaved rounds. For scale, the
+// window's first load and its All view (grid and totals, painted) are timed against the bare read of
+// the grid's rows followed by the same bare sums.
 //
 //   bench_soldtotals [rows] [program data folder]
 
@@ -27,7 +29,7 @@ namespace {
 
 long long checksum = 0;
 
-void measure(const char *what, const QString &file, const QString &bare, const QString &name,
+void measure(const char *what, const QString &file, const QStringList &bare, const QString &name,
              const std::function<void()> &ours, const std::function<void()> &setup, int rounds, double target)
 {
     bench::report(QString::fromLatin1(what),
@@ -51,22 +53,24 @@ int main(int argc, char **argv)
     SharedState &s = state();
     std::printf("sold totals: %d sales\n", args.rows);
 
-    const QString sums = QStringLiteral(
-        "SELECT COUNT(*), SUM(sellingprice), SUM(commission), SUM(expenses), SUM(netcommission), AVG(sellingprice), "
-        "AVG(commission), AVG(expenses), AVG(netcommission) FROM \"table\" ");
+    // The five figures the window reads: Total Sold and the four sums.
+    const QString sums = QStringLiteral("SELECT COUNT(*), TOTAL(sellingprice), TOTAL(commission), TOTAL(expenses), "
+                                        "TOTAL(netcommission) FROM \"table\" ");
+    const QString everysale = QStringLiteral("WHERE datesold > '1800-01-01'");
+    const QString thisyear = QStringLiteral("WHERE datesold >= '2025-01-01'");
     const View all = soldviews::dateview(DatePeriod::All, today);
     measure(
-        "totals and averages of every sale (the All view)", file, sums + "WHERE datesold > '1800-01-01'",
-        QStringLiteral("the window's totals and averages"),
+        "count and sums of every sale (the All view)", file, {sums + everysale},
+        QStringLiteral("the window's count and sums"),
         [&] { checksum += qint64(saletotals(s.sold_db, all).value_or(SaleTotals()).sales); }, {}, rounds, 1.5);
     const View year = soldviews::defaultview(today);
     measure(
-        "totals and averages of this year's sales (the first load's view)", file,
-        sums + "WHERE datesold >= '2025-01-01'", QStringLiteral("the window's totals and averages"),
+        "count and sums of this year's sales (the first load's view)", file, {sums + thisyear},
+        QStringLiteral("the window's count and sums"),
         [&] { checksum += qint64(saletotals(s.sold_db, year).value_or(SaleTotals()).sales); }, {}, rounds, 1.5);
 
     // For scale: the window whole, shown with its grid painted and its totals, against the bare read
-    // of the grid's columns.
+    // of the grid's columns and then the bare sums.
     auto unload = [] {
         if (sold *w = loadedform<sold>())
             w->unload(false);
@@ -76,7 +80,7 @@ int main(int argc, char **argv)
                                         "sellingprice, datesold, agency0, agency1, agency2 FROM \"table\" ");
     measure(
         "the window's first load (this year's sales)", file,
-        grid + "WHERE datesold >= '2025-01-01' ORDER BY datesold, last, first",
+        {grid + thisyear + " ORDER BY datesold, last, first", sums + thisyear},
         QStringLiteral("first load, painted with its totals"),
         [&] {
             sold &w = form<sold>();
@@ -89,7 +93,7 @@ int main(int argc, char **argv)
         },
         rounds, 0);
     measure(
-        "the window's All view", file, grid + "WHERE datesold > '1800-01-01' ORDER BY datesold, last, first",
+        "the window's All view", file, {grid + everysale + " ORDER BY datesold, last, first", sums + everysale},
         QStringLiteral("All view, painted with its totals"),
         [&] {
             sold &w = form<sold>();

@@ -636,7 +636,22 @@ Work fastestbare(const QString &file, const QStringList &candidates, const QVari
 std::vector<Timing> againstbare(const QString &file, const QString &sql, const QVariantList &params,
                                 const std::vector<Work> &works, long long *checksum, int rounds)
 {
-    std::vector<Work> all{fastestbare(file, {sql}, params, checksum)};
+    return againstbare(file, QStringList{sql}, params, works, checksum, rounds);
+}
+
+std::vector<Timing> againstbare(const QString &file, const QStringList &statements, const QVariantList &params,
+                                const std::vector<Work> &works, long long *checksum, int rounds)
+{
+    std::vector<Work> parts;
+    QStringList names;
+    for (const QString &sql : statements) {
+        parts.push_back(fastestbare(file, {sql}, params, checksum));
+        names << parts.back().name;
+    }
+    std::vector<Work> all{{names.join(QStringLiteral(" + ")), [parts] {
+                               for (const Work &part : parts)
+                                   part.run();
+                           }}};
     all.insert(all.end(), works.begin(), works.end());
     return interleave(all, rounds);
 }

@@ -159,5 +159,9 @@ Work fastestbare(const QString &file, const QStringList &candidates, const QVari
 // fastestbare()).
 std::vector<Timing> againstbare(const QString &file, const QString &sql, const QVariantList &params,
                                 const std::vector<Work> &works, long long *checksum, int rounds = 5);
+// The same against a baseline that reads several statements in turn, each the fastest way (the rows of a
+// grid, then their sums), for work that does all of it.
+std::vector<Timing> againstbare(const QString &file, const QStringList &statements, const QVariantList &params,
+                                const std::vector<Work> &works, long long *checksum, int rounds = 5);
 
 } // namespace keldo::bench

@@ -2,27 +2,10 @@
 
 #include "core/storage/textrules.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace keldo {
-
-namespace {
-
-// The view's text without the ORDER BY at its end, when that is a plain list of columns: sums need no
-// order, and SQLite would still sort the rows of a subquery before summing them.
-QString unordered(const QString &sql)
-{
-    static const QRegularExpression trailingorder(
-        QStringLiteral(R"(\s+ORDER\s+BY\s+(?:"[^"]*"|\[[^\]]*\]|\w+)(?:\s+(?:ASC|DESC))?)"
-                       R"((?:\s*,\s*(?:"[^"]*"|\[[^\]]*\]|\w+)(?:\s+(?:ASC|DESC))?)*\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = sql;
-    return text.remove(trailingorder);
-}
-
-} // namespace
 
 std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &first, const QDate &last, QString *error)
 {
@@ -46,14 +29,23 @@ std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &fir
     return sales;
 }
 
+View saletotalsquery(const View &view)
+{
+    // Sums need no order; a view written whole keeps its own, which may pick the rows (LIMIT).
+    const View rows = view.unordered();
+    return {QStringLiteral("SELECT COUNT(*), TOTAL(sellingprice), TOTAL(commission), TOTAL(expenses), "
+                           "TOTAL(netcommission) FROM (%1)")
+                .arg(rows.sql),
+            rows.params};
+}
+
 std::optional<SaleTotals> saletotals(const Database &sold, const View &view, QString *error)
 {
+    const View statement = saletotalsquery(view);
     QSqlQuery query(sold.handle());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT COUNT(*), TOTAL(sellingprice), TOTAL(commission), TOTAL(expenses), "
-                                 "TOTAL(netcommission) FROM (%1)")
-                      .arg(unordered(view.sql)));
-    for (const QVariant &value : view.params)
+    query.prepare(statement.sql);
+    for (const QVariant &value : statement.params)
         query.addBindValue(value);
     if (!query.exec() || !query.next()) {
         if (error)

@@ -52,8 +52,14 @@ bool checkdatafolder(const QString &folder, QString *error);
 struct View {
     QString sql;
     QVariantList params;
+    // The same rows in no particular order, as the view builders (core/storage/views.h) write it beside
+    // sql; empty for a text written whole. Whatever only counts or sums the rows reads this: SQLite sorts
+    // a subquery's rows before the query around it adds them up.
+    QString unorderedsql = {};
 
     bool isempty() const { return sql.isEmpty(); }
+    // The view without its order where its builder gave one, else the view as it is.
+    View unordered() const { return {unorderedsql.isEmpty() ? sql : unorderedsql, params}; }
     bool operator==(const View &other) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/storage/contactstamps.h"
 #include "core/storage/textrules.h"
+#include "core/storage/views.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,7 +29,9 @@ RecordKind kind(int number, const char *noun, Database SharedState::*database, R
     k.newrecord = newrecord;
     k.counter = counter;
     k.maindate = QString::fromLatin1(maindate);
-    k.order = k.maindate.isEmpty() ? QStringLiteral("last, first") : k.maindate + QStringLiteral(", last, first");
+    k.order = QStringList{QStringLiteral("last"), QStringLiteral("first")};
+    if (!k.maindate.isEmpty())
+        k.order.prepend(k.maindate);
     k.notfound = QStringLiteral("That %1 Does Not Exist").arg(k.noun);
     return k;
 }
@@ -248,8 +251,7 @@ View RecordStore::atleastview(const QString &field, const QVariant &least, const
 
 View RecordStore::onerecordview(qint64 id) const
 {
-    return View{QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY %2").arg(database().quotedtable(), kind_->order),
-                {id}};
+    return selectview(database(), {QStringLiteral("id = ?"), {id}}, kind_->order);
 }
 
 View RecordStore::newrecordview(qint64 id) const

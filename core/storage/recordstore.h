@@ -40,9 +40,9 @@ struct RecordKind {
     bool SharedState::*newrecord = nullptr; // null when the kind has no new-record reminders
     qint32 Preferences::*counter = nullptr;
 
-    QString maindate; // the date the views sort by first; empty when the kind has none
-    QString order;    // the one-record view's order: "datelisted, last, first"
-    QString notfound; // "That Listing Does Not Exist"
+    QString maindate;  // the date the views sort by first; empty when the kind has none
+    QStringList order; // the one-record view's order: datelisted, last, first
+    QString notfound;  // "That Listing Does Not Exist"
 };
 
 // The descriptor of a kind; null for a number that is no kind.

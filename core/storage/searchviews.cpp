@@ -72,14 +72,11 @@ View searchview(const Database &db, const Condition &base, const QVector<SearchC
         where.sql += (where.sql.isEmpty() ? QString() : QStringLiteral(" AND ")) + one.sql;
         where.params << one.params;
     }
-    View view = selectview(db, where, order);
     // In the table's own order the table is read straight through: most criteria are "contains" tests
     // that no index serves, and a date range walked through its index would fetch most of the rows one
     // by one and then sort them back into the table's order.
-    if (order == QStringList{QStringLiteral("id")})
-        view.sql.replace(QStringLiteral("SELECT * FROM ") + db.quotedtable(),
-                         QStringLiteral("SELECT * FROM ") + db.quotedtable() + QStringLiteral(" NOT INDEXED"));
-    return view;
+    const bool tableorder = order == QStringList{QStringLiteral("id")};
+    return selectview(db, where, order, Ordering::ByIndex, tableorder ? TableRead::Straight : TableRead::AnyIndex);
 }
 
 } // namespace keldo

@@ -65,13 +65,15 @@ Condition dayspan(const QString &field, const QDate &first, const QDate &last)
     return condition;
 }
 
-View selectview(const Database &db, const Condition &where, const QStringList &order, Ordering ordering)
+View selectview(const Database &db, const Condition &where, const QStringList &order, Ordering ordering, TableRead read)
 {
     View view;
-    view.sql = QStringLiteral("SELECT * FROM ") + db.quotedtable();
+    view.unorderedsql = QStringLiteral("SELECT * FROM ") + db.quotedtable();
+    if (read == TableRead::Straight)
+        view.unorderedsql += QStringLiteral(" NOT INDEXED");
     if (!where.isempty())
-        view.sql += QStringLiteral(" WHERE ") + where.sql;
-    view.sql += orderclause(order, ordering);
+        view.unorderedsql += QStringLiteral(" WHERE ") + where.sql;
+    view.sql = view.unorderedsql + orderclause(order, ordering);
     view.params = where.params;
     return view;
 }

@@ -41,9 +41,14 @@ enum class Ordering { ByIndex, BySort };
 // " ORDER BY a, b" or empty text, by index or by sort ("+a" is the same value, but no index's).
 QString orderclause(const QStringList &fields, Ordering ordering = Ordering::ByIndex);
 
-// "SELECT * FROM <table> WHERE <condition> ORDER BY <order>".
+// How the table is read: through any index SQLite picks, or straight through without its indexes
+// (NOT INDEXED), which pays when no index would pick few rows.
+enum class TableRead { AnyIndex, Straight };
+
+// "SELECT * FROM <table> WHERE <condition> ORDER BY <order>", and beside it the same without the
+// ORDER BY (View::unordered()).
 View selectview(const Database &db, const Condition &where, const QStringList &order = {},
-                Ordering ordering = Ordering::ByIndex);
+                Ordering ordering = Ordering::ByIndex, TableRead read = TableRead::AnyIndex);
 
 // The periods of the date views.
 enum class DatePeriod {

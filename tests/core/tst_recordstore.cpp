@@ -49,7 +49,7 @@ void TestRecordStore::kinds()
     ProgramFolder folder;
     const RecordStore store(kind);
     QCOMPARE(store.kind().notfound, notfound);
-    QCOMPARE(store.kind().order, order);
+    QCOMPARE(store.kind().order.join(QStringLiteral(", ")), order);
     QVERIFY(store.database().path().endsWith(test::recordfile(kind)));
     test::addrecord(folder, kind, {{"id", 7}, {"last", "Lee"}});
     QVERIFY(store.exists(7));

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace keldo;
 using keldo::test::ProgramFolder;
 
@@ -35,6 +37,18 @@ QList<int> idsof(const View &view)
     for (const QVariant &key : list.keys())
         ids << key.toInt();
     return ids;
+}
+
+// The view asked for without its order: no ORDER BY, the table read the same way, the same rows.
+void checkunordered(const View &view)
+{
+    const View unordered = view.unordered();
+    QVERIFY2(!unordered.sql.contains(QLatin1String("ORDER BY")), qPrintable(unordered.sql));
+    QCOMPARE(unordered.sql.contains(QLatin1String("NOT INDEXED")), view.sql.contains(QLatin1String("NOT INDEXED")));
+    QList<int> ordered = idsof(view), any = idsof(unordered);
+    std::sort(ordered.begin(), ordered.end());
+    std::sort(any.begin(), any.end());
+    QCOMPARE(any, ordered);
 }
 
 int flagof(const ProgramFolder &folder, int id)
@@ -342,6 +356,7 @@ private slots:
         addlisting(folder, 7, {{"last", "Lee_ann"}});
         addlisting(folder, 8, {{"last", "Wall\\ace"}});
         QCOMPARE(idsof(listingviews::quicksearch(name, city)), ids);
+        checkunordered(listingviews::quicksearch(name, city));
     }
 
     void searchcriteria_data()
@@ -420,6 +435,8 @@ private slots:
                            return CriterionValues{boxes.value(c.box).toString(), boxes.value(c.box2).toString(), false};
                        });
         QCOMPARE(idsof(view), ids);
+        QVERIFY(view.sql.contains(QLatin1String(" NOT INDEXED WHERE ")));
+        checkunordered(view);
         for (const QVariant &param : view.params)
             QVERIFY2(!view.sql.contains(param.toString()) || param.toString().size() < 3, qPrintable(view.sql));
     }

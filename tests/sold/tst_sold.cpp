@@ -120,6 +120,8 @@ private slots:
     void totals();
     void totalsofaview_data();
     void totalsofaview();
+    void totalsofeveryview_data();
+    void totalsofeveryview();
     void gridcells_data();
     void gridcells();
     void moneyanddatecolumnswiden_data();
@@ -269,6 +271,74 @@ void tst_sold::totalsofaview()
     QVERIFY(totals);
     QCOMPARE(totals->totals(), expected);
     QVERIFY(!saletotals(state().sold_db, View{QStringLiteral("SELECT * FROM nothing"), {}}));
+}
+
+// Every view the window shows is summed without sorting (the view builders give each one without its
+// order) to the figures of its rows, while the grid keeps the view's order.
+void tst_sold::totalsofeveryview_data()
+{
+    QTest::addColumn<QString>("view"); // empty: the first load; a menu item; "quick:name|city"; "open:id"
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("totals");
+    QTest::newRow("first load") << "" << QStringList{"2", "3", "1", "5"}
+                                << QStringList{"4", "2300.50", "230.00", "23.00", "207.00"};
+    QTest::newRow("this month") << "m_soldthismonth" << QStringList{"3", "1"}
+                                << QStringList{"2", "500.00", "50.00", "5.00", "45.00"};
+    QTest::newRow("last month") << "m_soldlastmonth" << QStringList{"2"}
+                                << QStringList{"1", "200.00", "20.00", "2.00", "18.00"};
+    QTest::newRow("this year") << "m_soldthisyear" << QStringList{"2", "3", "1"}
+                               << QStringList{"3", "700.00", "70.00", "7.00", "63.00"};
+    QTest::newRow("all") << "m_allcustomers" << QStringList{"4", "2", "3", "1", "5"}
+                         << QStringList{"5", "3100.50", "310.00", "31.00", "279.00"};
+    QTest::newRow("birthdays") << "m_birthdays" << QStringList{"1", "4"}
+                               << QStringList{"2", "900.00", "90.00", "9.00", "81.00"};
+    QTest::newRow("to contact") << "m_customerstocontact" << QStringList{"4", "2"}
+                                << QStringList{"2", "1000.00", "100.00", "10.00", "90.00"};
+    QTest::newRow("quick search by city")
+        << "quick:|troy" << QStringList{"3", "1", "4"} << QStringList{"3", "1300.00", "130.00", "13.00", "117.00"};
+    QTest::newRow("quick search by co-buyer")
+        << "quick:smith|" << QStringList{"3"} << QStringList{"1", "400.00", "40.00", "4.00", "36.00"};
+    QTest::newRow("quick search, both boxes")
+        << "quick:e|albany" << QStringList{"2"} << QStringList{"1", "200.00", "20.00", "2.00", "18.00"};
+    QTest::newRow("one sale opened from outside")
+        << "open:4" << QStringList{"4"} << QStringList{"1", "800.00", "80.00", "8.00", "72.00"};
+}
+
+void tst_sold::totalsofeveryview()
+{
+    QFETCH(QString, view);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, totals);
+    ProgramFolder folder(true, QDateTime(QDate(2025, 6, 10), QTime(9, 0)));
+    setpreferences(folder, QStringLiteral("0"), 0, QStringLiteral("3"));
+    addsale(folder, 1, QStringLiteral("Ames"), QStringLiteral("2025-06-02"),
+            money(100, 10, 1, 9, {{"first", "Ann"}, {"soldcity", "Troy"}, {"birthday", "1970-06-12"}}));
+    addsale(folder, 2, QStringLiteral("Bell"), QStringLiteral("2025-05-20"),
+            money(200, 20, 2, 18, {{"soldcity", "Albany"}, {"datenextcontact", "2025-06-11"}}));
+    addsale(folder, 3, QStringLiteral("Ames"), QStringLiteral("2025-06-02"),
+            money(400, 40, 4, 36, {{"first", "Al"}, {"co_last", "Smithson"}, {"soldcity", "Troy"}}));
+    addsale(
+        folder, 4, QStringLiteral("Cole"), QStringLiteral("2024-03-01"),
+        money(800, 80, 8, 72, {{"soldcity", "Troy"}, {"birthday", "1980-06-15"}, {"datenextcontact", "2025-06-09"}}));
+    addsale(folder, 5, QStringLiteral("Dunn"), QStringLiteral("2025-07-01"),
+            money(1600.5, 160, 16, 144, {{"soldcity", "Albany"}}));
+    sold &w = form<sold>();
+    if (view.startsWith(QLatin1String("quick:"))) {
+        const QStringList boxes = view.mid(6).split(u'|');
+        qobject_cast<QLineEdit *>(w.control(QStringLiteral("sname")))->setText(boxes[0]);
+        qobject_cast<QLineEdit *>(w.control(QStringLiteral("scity")))->setText(boxes[1]);
+        click(w, "Command4");
+    } else if (view.startsWith(QLatin1String("open:"))) {
+        QVERIFY(w.showrecordbyid(view.mid(5).toInt(), nullptr));
+    } else if (!view.isEmpty()) {
+        trigger(w, view);
+    }
+    QCOMPARE(gridids(w), ids);
+    QCOMPARE(shownmoney(w).mid(0, 5), totals);
+    const View statement = saletotalsquery(state().sold_sql);
+    QVERIFY2(!statement.sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive), qPrintable(statement.sql));
+    QCOMPARE(saletotals(state().sold_db, state().sold_sql)->totals(), totals);
+    QVERIFY(folder.dialogs().calls.isEmpty());
 }
 
 void tst_sold::gridcells_data()
