@@ -45,6 +45,20 @@ QString bulleted(const QStringList &lines)
     return QStringLiteral("    ") + lines.join(QStringLiteral("\n    "));
 }
 
+// The file name of a customer kind's database, as the agent sees it in the data folder.
+QString databasefile(int kind)
+{
+    return QFileInfo(RecordStore(kind).database().path()).fileName();
+}
+
+// Whether a customer database's notes hold the stamp of this marking of the letter: a note vouches
+// only for the marking whose token it carries.
+bool stampnoted(const QHash<qint64, qint64> &notes, const StoredMessage &message)
+{
+    const auto note = notes.constFind(message.messageid);
+    return note != notes.cend() && *note == message.jobtoken;
+}
+
 // The program was asked to end (EXIT, the session's end, an end signal): a box shown now returns at
 // once unanswered, and the next run settles what is left, as after a power cut.
 bool endasked()
@@ -166,11 +180,8 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
             // Every letter to its kind of customer would wait for the database in turn.
             pass.problems << QStringLiteral("KELDO could not read %1 from %2 (another program may be using it), so "
                                             "printing stopped. %3\n%4")
-                                 .arg(
-                                     who(message),
-                                     QFileInfo(RecordStore(customerkindofletter(message.messagetype)).database().path())
-                                         .fileName(),
-                                     stillscheduled, result.why);
+                                 .arg(who(message), databasefile(customerkindofletter(message.messagetype)),
+                                      stillscheduled, result.why);
             break;
         } else {
             passedover << message.messageid; // not found, not included in printing, no template named
@@ -249,7 +260,7 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
                 marked << message;
         }
         const RecordStore customers(kind);
-        const QString file = QFileInfo(customers.database().path()).fileName();
+        const QString file = databasefile(kind);
         QString error;
         // A note vouches for the marking whose token it carries, in its own kind's database only.
         const std::optional<QHash<qint64, qint64>> notes = customers.letterstamps(&error);
@@ -266,24 +277,20 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
             }
             continue;
         }
-        const auto stamped = [&](const StoredMessage &message) {
-            return notes->contains(message.messageid) && notes->value(message.messageid) == message.jobtoken;
-        };
         // The other notes are left over from passes that finished.
-        QList<qint64> stale;
-        for (auto note = notes->cbegin(); note != notes->cend(); ++note) {
-            if (std::none_of(marked.cbegin(), marked.cend(), [&](const StoredMessage &m) {
-                    return m.messageid == note.key() && m.jobtoken == note.value();
-                }))
-                stale << note.key();
+        QHash<qint64, qint64> stalenotes = *notes;
+        for (const StoredMessage &message : std::as_const(marked)) {
+            if (stampnoted(stalenotes, message))
+                stalenotes.remove(message.messageid);
         }
+        const QList<qint64> stale = stalenotes.keys();
         if (!stale.isEmpty() && !customers.forgetletterstamps(stale, &error))
             pass.problems << QStringLiteral("KELDO could not clear its notes of letters sent earlier from %1. They do "
                                             "no harm and are cleared at the next printing. %2")
                                  .arg(file, error);
         for (const StoredMessage &message : std::as_const(marked)) {
             settled.insert(message.messageid);
-            if (message.job == Job::printed || stamped(message))
+            if (message.job == Job::printed || stampnoted(*notes, message))
                 finished << message;
             else
                 asked << message;
@@ -368,8 +375,7 @@ bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const
         {
             Transaction transaction(customers.database());
             for (const StoredMessage &message : std::as_const(ofkind)) {
-                if (noted && noted->contains(message.messageid)
-                    && noted->value(message.messageid) == message.jobtoken) {
+                if (noted && stampnoted(*noted, message)) {
                     done << message.messageid;
                 } else if (noted && error.isEmpty()
                            && customers.stampcontact(
@@ -409,7 +415,7 @@ bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const
         if (!it->isEmpty() && !customers.forgetletterstamps(*it, &error))
             problems << QStringLiteral("KELDO could not clear its notes of the letters just stamped in %1. They do "
                                        "no harm and are cleared at the next printing. %2")
-                            .arg(QFileInfo(customers.database().path()).fileName(), error);
+                            .arg(databasefile(it.key()), error);
     }
     return true;
 }

@@ -236,10 +236,9 @@ bool Database::open(const QString &path, const QString &table, QString *error)
     QFile checked;
     QString why;
     if (!markedwritable(QFileInfo(path)) || !openoutsidefile(checked, path, QIODevice::ReadWrite, &why)) {
-        for (const FileKind kind : {FileKind::missing, FileKind::folder, FileKind::other}) {
-            if (why == notafile(kind))
-                return fail(notadatabase(kind));
-        }
+        // Something put in the file's place since the look above is named as it is now.
+        if (const FileKind kind = filekind(path); kind != FileKind::regular)
+            return fail(notadatabase(kind));
         return fail(QStringLiteral("the file is read-only, so nothing could be saved in it."));
     }
 
