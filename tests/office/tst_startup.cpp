@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,10 +22,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace keldo;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -77,6 +82,28 @@ bool hasopen(qint64 pid, const QString &path)
     return false;
 }
 
+// The kind of what is at the path, links not followed; 0 when nothing is there.
+mode_t kindat(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Another start's turn on the data folder: a lock of the system's on the folder, as a start takes it.
+class FolderTurnHeld {
+public:
+    explicit FolderTurnHeld(const QString &folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~FolderTurnHeld() { ::close(fd_); }
+    bool take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0; }
+    void giveup() { ::flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
 int databasesopen()
 {
     int open = 0;
@@ -116,12 +143,15 @@ struct ChildRun {
     QStringList output;
 };
 
-void startchild(QProcess &child, const QString &folder, bool stay = false)
+void startchild(QProcess &child, const QString &folder, bool stay = false,
+                std::chrono::milliseconds turnwait = std::chrono::milliseconds::zero())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KELDO_CHILD_START"), folder);
     if (stay)
         environment.insert(QStringLiteral("KELDO_CHILD_STAY"), QStringLiteral("1"));
+    if (turnwait != std::chrono::milliseconds::zero())
+        environment.insert(QStringLiteral("KELDO_CHILD_TURNWAIT"), QString::number(turnwait.count()));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -162,6 +192,8 @@ private Q_SLOTS:
     void startsatonce();
     void nolockfilestopsstartup_data();
     void nolockfilestopsstartup();
+    void holdisletgointurn();
+    void holdkeptwithoutturn();
 
 private:
     static bool mainwindowshown()
@@ -492,15 +524,21 @@ void TestStartup::startsatonce()
     QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
 }
 
-// Where the lock file cannot be made, start-up stops with the reason before it opens a database.
+// Where the lock file cannot be made, or another start has the data folder's turn, start-up stops with
+// the reason at once, before it opens a database, and leaves what is at the lock path as it was.
 void TestStartup::nolockfilestopsstartup_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("says"); // after the data folder's name
     QTest::newRow("read-only data folder") << "readonly"
                                            << ": the data folder is read-only, so nothing could be saved in it.";
-    QTest::newRow("folder in place of the lock file") << "folder"
-                                                      << ": the lock file keldo.lock cannot be made in it.";
+    // Neither waited on nor read for ever.
+    for (const QString &kind : test::nonfilekinds())
+        QTest::addRow("%s in place of the lock file", qPrintable(kind))
+            << kind << ": the lock file keldo.lock cannot be made in it.";
+    QTest::newRow("another start in the folder's turn")
+        << "turn"
+        << ": another start of KELDO on this data folder has not finished. Try again in a moment.";
 }
 
 void TestStartup::nolockfilestopsstartup()
@@ -509,23 +547,89 @@ void TestStartup::nolockfilestopsstartup()
     QFETCH(QString, says);
     test::ProgramFolder folder(false);
     const QString data = folder.path() + "/data";
+    const QString lock = folder.datapath("keldo.lock");
     const QFileDevice::Permissions before = QFile::permissions(data);
+    FolderTurnHeld turn(data);
+    const auto wait = setfolderturnwait(100ms);
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(data, before);
+        setfolderturnwait(wait);
+    });
     if (fault == "readonly")
         QVERIFY(QFile::setPermissions(data, before
                                                 & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                     | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    else if (fault == "turn")
+        QVERIFY(turn.take());
     else
-        QVERIFY(QDir().mkdir(folder.datapath("keldo.lock")));
+        QVERIFY(test::makenonfile(lock, fault));
+    const mode_t there = kindat(lock);
     QTimer mainloop; // a start that went on would otherwise run until it is closed
     mainloop.setSingleShot(true);
     connect(&mainloop, &QTimer::timeout, [] { endprogram(99); });
     mainloop.start(0);
     const int status = startprogram(folder.path());
-    QFile::setPermissions(data, before);
     QCOMPARE(status, 1);
     QCOMPARE(folder.dialogs().texts(), QStringList("Error: Cannot open " + data + says));
     QCOMPARE(databasesopen(), 0);
     QVERIFY(!mainwindowshown());
+    QCOMPARE(kindat(lock), there);
+}
+
+// A start made while a run lets go of the data folder waits until it has, then runs: the lock file it
+// made stays its own, and a start after it is refused.
+void TestStartup::holdisletgointurn()
+{
+    test::ProgramFolder folder(false);
+    const QString data = folder.path() + "/data";
+    QProcess second;
+    setholdreleasehook([&] {
+        // Ample: the turn is given up as soon as the hook returns.
+        startchild(second, folder.path(), true, 60s);
+        QVERIFY(second.waitForStarted(-1));
+        // Waiting for the turn, or (a fault) past it.
+        while (!hasopen(second.processId(), data) && !second.canReadLine() && second.state() != QProcess::NotRunning)
+            second.waitForReadyRead(10);
+    });
+    const auto unhook = qScopeGuard([] { setholdreleasehook(nullptr); });
+    QTimer::singleShot(0, [] { endprogram(0); });
+    QCOMPARE(startprogram(folder.path()), 0);
+
+    while (second.state() != QProcess::NotRunning && !second.canReadLine())
+        second.waitForReadyRead(10);
+    QCOMPARE(second.readLine(), QByteArray("running\n"));
+    QCOMPARE(lockowner(folder), second.processId());
+    const ChildRun third = runchild(folder.path());
+    QCOMPARE(third.status, 1);
+    QCOMPARE(third.output,
+             QStringList({"Error: KELDO is already running with the data folder " + data + ". Close it first.",
+                          "0 databases open"}));
+    QCOMPARE(lockowner(folder), second.processId());
+    QCOMPARE(::kill(static_cast<pid_t>(second.processId()), SIGTERM), 0);
+    QVERIFY(second.waitForFinished(-1));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
+}
+
+// A run that cannot have the folder's turn as it ends leaves its lock file rather than remove it out of
+// turn; closed, it holds the next start back no more than one left by a killed run.
+void TestStartup::holdkeptwithoutturn()
+{
+    test::ProgramFolder folder(false);
+    FolderTurnHeld turn(folder.path() + "/data");
+    const auto wait = setfolderturnwait(100ms);
+    const auto restore = qScopeGuard([&] { setfolderturnwait(wait); });
+    QTimer::singleShot(0, [&] {
+        QVERIFY(turn.take());
+        endprogram(0);
+    });
+    QCOMPARE(startprogram(folder.path()), 0);
+    QCOMPARE(lockowner(folder), QCoreApplication::applicationPid());
+    turn.giveup();
+    const ChildRun next = runchild(folder.path());
+    QCOMPARE(next.output, QStringList({"running", "7 databases open"}));
+    QCOMPARE(next.status, 0);
+    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
 }
 
 // Run with KELDO_CHILD_START set, the executable is one of the programs of onerunperdatafolder and
@@ -533,6 +637,8 @@ void TestStartup::nolockfilestopsstartup()
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet("KELDO_CHILD_TURNWAIT"))
+        setfolderturnwait(std::chrono::milliseconds(qEnvironmentVariableIntValue("KELDO_CHILD_TURNWAIT")));
     if (qEnvironmentVariableIsSet("KELDO_CHILD_START"))
         return runchildprogram(qEnvironmentVariable("KELDO_CHILD_START"),
                                qEnvironmentVariableIsSet("KELDO_CHILD_STAY"));
