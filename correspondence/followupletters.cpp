@@ -3,6 +3,7 @@
 #include "core/printing/printer.h"
 #include "core/richtext/richtextbox.h"
 #include "core/storage/clock.h"
+#include "core/storage/filehold.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
@@ -27,6 +28,9 @@ namespace keldo {
 namespace {
 
 bool batchrunning = false;
+
+// Beside the schedule: held by the pass that runs on it.
+const QString passlockname = QStringLiteral("letterpass.lock");
 
 // The customer kind of a scheduled letter; 0 for a reminder.
 int customerkindofletter(MessageType type)
@@ -66,6 +70,33 @@ bool endasked()
     return state().programended || QCoreApplication::closingDown();
 }
 
+// Takes the data folder's hold of a pass, or says why there can be no pass now. The start-up hold
+// keeps a second KELDO off the folder, but not a process that bypasses start-up, nor a folder shared
+// over a network.
+bool holdpass(FileHold &hold)
+{
+    const QString schedule = state().message_db.path();
+    if (schedule.isEmpty())
+        return true; // no schedule to hold: reading it fails and says so
+    const QString folder = QDir::toNativeSeparators(QFileInfo(schedule).absolutePath());
+    QString error;
+    switch (hold.take(QDir(QFileInfo(schedule).absolutePath()).filePath(passlockname), &error)) {
+    case FileHold::Take::taken:
+        return true;
+    case FileHold::Take::elsewhere:
+        messagebox(QStringLiteral("A printing of scheduled letters is already running on the data folder %1, in "
+                                  "another KELDO or program. Nothing was printed now; try again once it has finished.")
+                       .arg(folder));
+        return false;
+    case FileHold::Take::failed:
+        break;
+    }
+    errorbox(QStringLiteral("The scheduled letters cannot be printed now: KELDO cannot use the file %1 in the data "
+                            "folder %2, which keeps two printings from running at once. Nothing was printed.\n\n%3")
+                 .arg(passlockname, folder, error));
+    return false;
+}
+
 } // namespace
 
 followupletters::followupletters(QWidget *parent) : QWidget(parent)
@@ -88,6 +119,9 @@ void followupletters::printfollowupletters()
     const struct Release {
         ~Release() { batchrunning = false; }
     } release;
+    FileHold hold;
+    if (!holdpass(hold))
+        return;
 
     // One date for the whole pass, so a pass that runs past midnight neither prints nor deletes
     // letters of the new day.

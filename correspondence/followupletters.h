@@ -20,6 +20,10 @@ struct LetterMargins;
 // customer, printed, stamped on the customer and taken off the schedule. A window that is never
 // shown; rtf1 is its print buffer. Created on the first run and kept.
 //
+// One pass at a time per data folder, in whatever process: a pass holds letterpass.lock beside the
+// schedule from its first look at the schedule to its last change, so the marks it finds were left by
+// a pass that is gone.
+//
 // A letter is printed at most once: before its job is sent the schedule durably marks it as going out,
 // only while it is still scheduled, with a token of this marking (and the letter before it as printed,
 // in the same change). The printed letters' customers are stamped together at the end, each stamp

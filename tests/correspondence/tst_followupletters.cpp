@@ -2,12 +2,14 @@
 #include "core/richtext/richtextbox.h"
 #include "core/storage/clock.h"
 #include "core/storage/contactstamps.h"
+#include "core/storage/filehold.h"
 #include "core/storage/sharedstate.h"
 #include "correspondence/followupletters.h"
 #include "listings/listings.h"
 #include "office/form1.h"
 #include "office/security.h"
 #include "support/messagefixture.h"
+#include "support/nonfiles.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordingprinter.h"
@@ -26,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -128,10 +131,13 @@ QString printedname()
 
 // A printer that appends each printed letter's first name to a journal file as its job ends, and
 // can end its own process at a chosen moment ("begin 2": as the second job begins; "end 2": as it
-// has ended; "stamp 2": once the second stamp is written), as a crash or a power cut would.
+// has ended; "stamp 2": once the second stamp is written), as a crash or a power cut would. It can also stop for
+// another process
+// ("2 paused go": once the second job has ended, it makes the file paused and waits for the file go).
 class JournalBackend : public RecordingBackend {
 public:
-    JournalBackend(const QString &journal, const QString &killat) : m_journal(journal)
+    JournalBackend(const QString &journal, const QString &killat, const QString &pause = QString())
+        : m_journal(journal), m_pause(pause.split(u' '))
     {
         m_killmoment = killat.section(u' ', 0, 0);
         m_killjob = killat.section(u' ', 1, 1).toInt();
@@ -153,6 +159,11 @@ public:
             file.close();
         }
         killif("end", jobs);
+        if (m_pause.size() == 3 && m_pause.at(0).toInt() == jobs) {
+            QFile(m_pause.at(1)).open(QIODevice::WriteOnly);
+            while (!QFile::exists(m_pause.at(2)))
+                QThread::msleep(5);
+        }
         return done;
     }
 
@@ -174,14 +185,19 @@ private:
     }
 
     QString m_journal, m_killmoment;
+    QStringList m_pause;
     int m_killjob = 0, m_stamps = 0;
 };
 
-// The batch run by a child process of this test on a program folder the test made; see main.
-int runchildbatch(const QString &folder, const QString &journal, const QString &killat)
+// The batch run by a child process of this test on a program folder the test made; see main. What its
+// boxes said goes to the file said, one line each, when given.
+int runchildbatch(const QString &folder, const QString &journal, const QString &killat, const QString &pause,
+                  const QString &said)
 {
     clock::setfixed(QDateTime(QDate(2025, 6, 16), QTime(9, 0)));
-    setdialogs(std::make_unique<keldo::test::ScriptedDialogs>());
+    auto scripted = std::make_unique<keldo::test::ScriptedDialogs>();
+    keldo::test::ScriptedDialogs *dialogs = scripted.get();
+    setdialogs(std::move(scripted));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
     beginstate().programfolder = folder;
     QString error;
@@ -189,10 +205,30 @@ int runchildbatch(const QString &folder, const QString &journal, const QString &
         qWarning("%s", qPrintable(error));
         return 2;
     }
-    setprinterbackend(std::make_unique<JournalBackend>(journal, killat));
+    setprinterbackend(std::make_unique<JournalBackend>(journal, killat, pause));
     runfollowupletters();
+    QFile saidfile(said);
+    if (!said.isEmpty() && saidfile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        for (const QString &text : dialogs->texts())
+            saidfile.write(QString(text).replace(u'\n', u' ').toUtf8() + '\n');
+    }
     endstate();
     return 0;
+}
+
+// A child process running the batch on the folder; see runchildbatch.
+void startchildbatch(QProcess &child, const QString &folder, const QString &journal, const QString &killat,
+                     const QString &pause = QString(), const QString &said = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELDO_CHILD_BATCH"), folder);
+    environment.insert(QStringLiteral("KELDO_CHILD_JOURNAL"), journal);
+    environment.insert(QStringLiteral("KELDO_CHILD_KILL"), killat);
+    environment.insert(QStringLiteral("KELDO_CHILD_PAUSE"), pause);
+    environment.insert(QStringLiteral("KELDO_CHILD_SAID"), said);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
 }
 
 // Another program's connection holding a write lock on a database file until it goes.
@@ -363,6 +399,10 @@ private slots:
     void markedlettersarefinished();
     void concurrentpassprintsonce();
     void unreadablecustomerstaysscheduled();
+    void twoprocessesprintonce_data();
+    void twoprocessesprintonce();
+    void nopasswithoutthehold_data();
+    void nopasswithoutthehold();
     void escapekeepsletters_data();
     void escapekeepsletters();
     void programendkeepsletters_data();
@@ -716,13 +756,7 @@ void tst_followupletters::killedpassprintsonce()
     const QString journal = QDir(folder.path()).filePath(QStringLiteral("printed.txt"));
 
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KELDO_CHILD_BATCH"), folder.path());
-    environment.insert(QStringLiteral("KELDO_CHILD_JOURNAL"), journal);
-    environment.insert(QStringLiteral("KELDO_CHILD_KILL"), killat);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    startchildbatch(child, folder.path(), journal, killat);
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -883,6 +917,119 @@ void tst_followupletters::unreadablecustomerstaysscheduled()
     QCOMPARE(printer->jobs, 6);
     QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 2 Letters Printed"});
     QCOMPARE(messageids(), QStringList());
+}
+
+void tst_followupletters::twoprocessesprintonce_data()
+{
+    QTest::addColumn<bool>("overlap"); // the second starts while the first is between its first two jobs
+    QTest::newRow("the second starts during the first") << true;
+    QTest::newRow("both start at once") << false;
+}
+
+// Two processes print the scheduled letters of one data folder, the start-up hold bypassed: one pass
+// prints and the other prints nothing. No letter is printed twice, no customer stamped twice, and
+// none printed is left unstamped.
+void tst_followupletters::twoprocessesprintonce()
+{
+    QFETCH(bool, overlap);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    const int count = 200;
+    schedulemany(folder, count, QStringLiteral("t.rtf"));
+    const QDir dir(folder.path());
+    const QString journal = dir.filePath(QStringLiteral("printed.txt"));
+    const QString paused = dir.filePath(QStringLiteral("paused")), go = dir.filePath(QStringLiteral("go"));
+    const QStringList said{dir.filePath(QStringLiteral("said1.txt")), dir.filePath(QStringLiteral("said2.txt"))};
+
+    QProcess first, second;
+    startchildbatch(first, folder.path(), journal, QString(),
+                    overlap ? QStringLiteral("1 %1 %2").arg(paused, go) : QString(), said[0]);
+    if (overlap)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(paused) || first.state() == QProcess::NotRunning, 120000);
+    startchildbatch(second, folder.path(), journal, QString(), QString(), said[1]);
+    QVERIFY(second.waitForFinished(120000));
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(first.waitForFinished(120000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+
+    const QMap<QString, int> printed = journalcounts(journal);
+    QCOMPARE(printed.size(), count);
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" printed %1 times").arg(it.value())));
+    const QString stamps = QStringLiteral(R"(SELECT COUNT(*) FROM "table" WHERE contacthistory LIKE ?)");
+    QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"), stamps, {QStringLiteral("%Sent Letter%")}),
+             QVariant(count));
+    QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"), stamps, {QStringLiteral("%Sent Letter%Sent Letter%")}),
+             QVariant(0));
+    QCOMPARE(messageids(), QStringList());
+    QStringList boxes;
+    for (const QString &file : said) {
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::ReadOnly | QIODevice::Text));
+        boxes << QString::fromUtf8(text.readAll()).trimmed();
+    }
+    const QString running = QStringLiteral("Message: A printing of scheduled letters is already running on the data "
+                                           "folder %1, in another KELDO or program. Nothing was printed now; try "
+                                           "again once it has finished.")
+                                .arg(QDir::toNativeSeparators(folder.datapath(QString()).chopped(1)));
+    if (overlap)
+        QCOMPARE(boxes, (QStringList{QStringLiteral("Message: %1 Letters Printed").arg(count), running}));
+    else
+        QVERIFY2(boxes.count(QStringLiteral("Message: %1 Letters Printed").arg(count)) == 1
+                     && (boxes.contains(running) || boxes.contains(QStringLiteral("Message: No Letters to Print"))),
+                 qPrintable(boxes.join(u'|')));
+}
+
+void tst_followupletters::nopasswithoutthehold_data()
+{
+    QTest::addColumn<QString>("atlock"); // what is at letterpass.lock in the data folder
+    QTest::newRow("held by another printing") << "held";
+    for (const QString &kind : keldo::test::nonfilekinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// A pass that cannot hold letterpass.lock prints, marks and deletes nothing, and says why at once:
+// another printing holds it, or something that is no file stands in its place.
+void tst_followupletters::nopasswithoutthehold()
+{
+    QFETCH(QString, atlock);
+    ProgramFolder folder;
+    scheduleletters(folder);
+    const QString lock = folder.datapath(QStringLiteral("letterpass.lock"));
+    FileHold other;
+    if (atlock == QLatin1String("held"))
+        QCOMPARE(other.take(lock), FileHold::Take::taken);
+    else
+        QVERIFY(keldo::test::makenonfile(lock, atlock));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+
+    runfollowupletters();
+
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    const keldo::test::ScriptedDialogs::Call &said = folder.dialogs().calls.first();
+    if (atlock == QLatin1String("held")) {
+        QCOMPARE(said.title, QStringLiteral("Message"));
+        QVERIFY2(said.text.startsWith(QStringLiteral("A printing of scheduled letters is already running")),
+                 qPrintable(said.text));
+    } else {
+        QCOMPARE(said.title, QStringLiteral("Error"));
+        QVERIFY2(said.text.startsWith(QStringLiteral("The scheduled letters cannot be printed now: KELDO cannot use "
+                                                     "the file letterpass.lock")),
+                 qPrintable(said.text));
+    }
+    QCOMPARE(messageids(), QStringList{"1"});
+    QCOMPARE(storedjob(folder, 1).toInt(), 0);
+
+    // Once the other printing has let go, the letter prints.
+    if (atlock == QLatin1String("held")) {
+        other.release();
+        folder.dialogs().reset();
+        runfollowupletters();
+        QCOMPARE(recording->jobs, 1);
+        QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 1 Letters Printed"});
+    }
 }
 
 void tst_followupletters::escapekeepsletters_data()
@@ -1285,7 +1432,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     if (qEnvironmentVariableIsSet("KELDO_CHILD_BATCH"))
         return runchildbatch(qEnvironmentVariable("KELDO_CHILD_BATCH"), qEnvironmentVariable("KELDO_CHILD_JOURNAL"),
-                             qEnvironmentVariable("KELDO_CHILD_KILL"));
+                             qEnvironmentVariable("KELDO_CHILD_KILL"), qEnvironmentVariable("KELDO_CHILD_PAUSE"),
+                             qEnvironmentVariable("KELDO_CHILD_SAID"));
     QTEST_DISABLE_KEYPAD_NAVIGATION
     tst_followupletters test;
     QTEST_SET_MAIN_SOURCE_PATH
