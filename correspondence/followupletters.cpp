@@ -494,7 +494,10 @@ followupletters::Result followupletters::printone(const StoredMessage &message, 
             failed.unmarkwhy = unmarkwhy.isEmpty() ? QStringLiteral("The schedule could not be written.") : unmarkwhy;
         return failed;
     }
-    unrecorded = job;
+    // Recorded before the next letter is looked at, so a pass cut between two jobs asks about neither;
+    // when it cannot be, the next letter's mark carries it.
+    if (recordletterjobs(job, std::nullopt) != JobMark::marked)
+        unrecorded = job;
     return {Outcome::Printed, {}, job.token};
 }
 std::optional<QString> followupletters::templatesource(const QString &name, QProgressDialog &progress, QString *why)

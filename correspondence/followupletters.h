@@ -25,8 +25,8 @@ struct LetterMargins;
 // a pass that is gone.
 //
 // A letter is printed at most once: before its job is sent the schedule durably marks it as going out,
-// only while it is still scheduled, with a token of this marking (and the letter before it as printed,
-// in the same change). The printed letters' customers are stamped together at the end, each stamp
+// only while it is still scheduled, with a token of this marking, and as printed as soon as the job has
+// ended. The printed letters' customers are stamped together at the end, each stamp
 // noted with its token in its customer database in the same transaction, and then the letters leave
 // the schedule. A pass cut short leaves marked letters: the next pass finishes those printed, and
 // asks the agent about those whose job went out. Only the agent's No takes a letter off unprinted.

@@ -131,8 +131,8 @@ QString printedname()
 
 // A printer that appends each printed letter's first name to a journal file as its job ends, and
 // can end its own process at a chosen moment ("begin 2": as the second job begins; "end 2": as it
-// has ended; "stamp 2": once the second stamp is written), as a crash or a power cut would. It can also stop for
-// another process
+// has ended; "after 2": at the pass's next look at the listings once it has ended; "stamp 2": once the
+// second stamp is written), as a crash or a power cut would. It can also stop for another process
 // ("2 paused go": once the second job has ended, it makes the file paused and waits for the file go).
 class JournalBackend : public RecordingBackend {
 public:
@@ -144,6 +144,8 @@ public:
         // Each stamp's note is written inside the stamps' transaction, before it commits.
         if (m_killmoment == QLatin1String("stamp"))
             sqlite3_update_hook(sqliteof(state().listings_db), &JournalBackend::written, this);
+        if (m_killmoment == QLatin1String("after"))
+            sqlite3_trace_v2(sqliteof(state().listings_db), SQLITE_TRACE_STMT, &JournalBackend::looked, this);
     }
     bool beginjob(PrintOrientation orientation, QString *error) override
     {
@@ -159,6 +161,7 @@ public:
             file.close();
         }
         killif("end", jobs);
+        m_ended = jobs;
         if (m_pause.size() == 3 && m_pause.at(0).toInt() == jobs) {
             QFile(m_pause.at(1)).open(QIODevice::WriteOnly);
             while (!QFile::exists(m_pause.at(2)))
@@ -171,6 +174,12 @@ private:
     static sqlite3 *sqliteof(const Database &db)
     {
         return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
+    }
+    static int looked(unsigned, void *self, void *, void *)
+    {
+        auto *backend = static_cast<JournalBackend *>(self);
+        backend->killif("after", backend->m_ended);
+        return 0;
     }
     static void written(void *self, int operation, const char *, const char *table, sqlite3_int64)
     {
@@ -186,7 +195,7 @@ private:
 
     QString m_journal, m_killmoment;
     QStringList m_pause;
-    int m_killjob = 0, m_stamps = 0;
+    int m_killjob = 0, m_stamps = 0, m_ended = 0;
 };
 
 // The batch run by a child process of this test on a program folder the test made; see main. What its
@@ -734,6 +743,9 @@ void tst_followupletters::killedpassprintsonce_data()
             << QStringLiteral("end %1").arg(job) << true << name;
         QTest::newRow(qPrintable(QStringLiteral("stamps up to letter %1 written, not committed").arg(job)))
             << QStringLiteral("stamp %1").arg(job) << true << QString();
+        // Job k ended whole: the next pass knows it printed.
+        QTest::newRow(qPrintable(QStringLiteral("job %1 printed, stopped before the next step").arg(job)))
+            << QStringLiteral("after %1").arg(job) << true << QString();
     }
     QTest::newRow("job 2 sent, nothing printed, taken off") << "begin 2" << false << "Bob";
     QTest::newRow("job 2 printed, not stamped, taken off") << "end 2" << false << "Bob";
