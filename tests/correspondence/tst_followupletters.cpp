@@ -129,6 +129,31 @@ QString printedname()
     return batch ? batch->rtf1->toPlainText().section(u' ', 1, 1) : QString();
 }
 
+sqlite3 *sqliteof(const Database &db)
+{
+    return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
+}
+
+// Counts the busy waits of the program's connection to a database: each time a statement finds the
+// file locked by another program, where a run would wait out its busy timeout. Here it gives up at once.
+class BusyWaits {
+public:
+    explicit BusyWaits(const Database &db) : m_db(sqliteof(db)) { sqlite3_busy_handler(m_db, &BusyWaits::busy, this); }
+    ~BusyWaits() { sqlite3_busy_timeout(m_db, 2000); }
+    BusyWaits(const BusyWaits &) = delete;
+    BusyWaits &operator=(const BusyWaits &) = delete;
+    int waits = 0;
+
+private:
+    static int busy(void *self, int tries)
+    {
+        if (tries == 0)
+            ++static_cast<BusyWaits *>(self)->waits;
+        return 0;
+    }
+    sqlite3 *m_db;
+};
+
 // A printer that appends each printed letter's first name to a journal file as its job ends, and
 // can end its own process at a chosen moment ("begin 2": as the second job begins; "end 2": as it
 // has ended; "after 2": at the pass's next look at the listings once it has ended; "stamp 2": once the
@@ -171,10 +196,6 @@ public:
     }
 
 private:
-    static sqlite3 *sqliteof(const Database &db)
-    {
-        return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
-    }
     static int looked(unsigned, void *self, void *, void *)
     {
         auto *backend = static_cast<JournalBackend *>(self);
@@ -394,20 +415,22 @@ private slots:
     void nothingtoprint_data();
     void nothingtoprint();
     void failedjobstaysscheduled();
-    void failedstampisreported();
+    void unstampedlettersarestampednext_data();
+    void unstampedlettersarestampednext();
     void nomarginroom();
     void openrecordwindowtakesstamp();
     void secondpasscannotstart();
     void keptlettersarenamed_data();
     void keptlettersarenamed();
     void lockedschedulestopsbeforeprinting();
-    void lockedcustomersstillcount();
     void killedpassprintsonce_data();
     void killedpassprintsonce();
     void markedlettersarefinished_data();
     void markedlettersarefinished();
     void concurrentpassprintsonce();
     void unreadablecustomerstaysscheduled();
+    void helddatabasewaitsonce_data();
+    void helddatabasewaitsonce();
     void twoprocessesprintonce_data();
     void twoprocessesprintonce();
     void nopasswithoutthehold_data();
@@ -528,22 +551,79 @@ void tst_followupletters::failedjobstaysscheduled()
     QCOMPARE(messageids(), QStringList());
 }
 
-// A letter printed whose customer cannot be stamped is still taken off the schedule and counted (it
-// went out), and the agent is told.
-void tst_followupletters::failedstampisreported()
+void tst_followupletters::unstampedlettersarestampednext_data()
 {
+    QTest::addColumn<QString>("hold"); // what keeps the stamps from being written, from the end of the last job
+    QTest::newRow("another program writing the customers") << "IMMEDIATE";
+    QTest::newRow("another program keeping out readers too") << "EXCLUSIVE";
+    QTest::newRow("a stamp refused") << "refused";
+    QTest::newRow("a customer deleted") << "deleted";
+}
+
+// The letters go out and are counted, but their customers cannot be stamped: each stays on the schedule
+// marked printed, and the agent is told its contact is written at the next printing, which stamps each
+// customer once and prints nothing again. A customer that is gone leaves the schedule at once.
+void tst_followupletters::unstampedlettersarestampednext()
+{
+    QFETCH(QString, hold);
     ProgramFolder folder;
-    scheduleletters(folder);
-    folder.sql(
-        QStringLiteral("listings.mdb"),
-        QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    const BusyWaits busy(state().listings_db);
+    HookBackend *printer = installhookprinter();
+    std::optional<HeldLock> held;
+    printer->atend = [&](int job) {
+        if (job != 2)
+            return;
+        if (hold == QLatin1String("refused"))
+            folder.sql(QStringLiteral("listings.mdb"),
+                       QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON "
+                                      "\"table\" BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        else if (hold == QLatin1String("deleted"))
+            folder.sql(QStringLiteral("listings.mdb"), QStringLiteral(R"(DELETE FROM "table" WHERE id = 2)"));
+        else
+            held.emplace(folder.datapath(QStringLiteral("listings.mdb")), qPrintable(hold));
+    };
+
     runfollowupletters();
-    QCOMPARE(recording->jobs, 1);
+
+    QCOMPARE(printer->jobs, 2);
+    QVERIFY(busy.waits <= 1);
     QCOMPARE(folder.dialogs().calls.size(), 2);
+    const QString error = folder.dialogs().calls.first().text;
     QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
-    QVERIFY(folder.dialogs().calls.first().text.contains(QStringLiteral("Ann Lee")));
-    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("1 Letters Printed"));
+    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("2 Letters Printed"));
+    if (hold == QLatin1String("deleted")) {
+        QCOMPARE(error, QStringLiteral("The letter to Bob Lee was printed, but the contact date and history could not "
+                                       "be written. That Listing Does Not Exist"));
+        QCOMPARE(messageids(), QStringList());
+        QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("datelastcontact")).toString(), today);
+        return;
+    }
+    for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob")})
+        QVERIFY2(error.contains(QStringLiteral("The letter to %1 Lee was printed, but the contact date and history "
+                                               "could not be written. They will be written at the next printing, "
+                                               "which does not print the letter again.")
+                                    .arg(name)),
+                 qPrintable(error));
+    held.reset();
+    folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("DROP TRIGGER IF EXISTS nostamp"));
+    QCOMPARE(messageids(), (QStringList{"1", "2"}));
+    for (const qint64 id : {1, 2}) {
+        QCOMPARE(storedjob(folder, id).toInt(), 2);
+        QCOMPARE(storedfield(folder, 1, id, QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("  older entry  "));
+    }
+
+    folder.dialogs().reset();
+    runfollowupletters();
+
+    QCOMPARE(printer->jobs, 2);
+    QCOMPARE(folder.dialogs().texts(),
+             QStringList{"Message: 0 Letters Printed\n\n2 letters printed at an earlier printing were finished now:"
+                         "\n\n    Ann Lee: t.rtf\n    Bob Lee: t.rtf"});
+    for (const qint64 id : {1, 2})
+        QCOMPARE(storedfield(folder, 1, id, QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("6/16/2025: Sent Letter\r\nolder entry"));
     QCOMPARE(messageids(), QStringList());
 }
 
@@ -705,30 +785,6 @@ void tst_followupletters::lockedschedulestopsbeforeprinting()
     QCOMPARE(messageids(), QStringList());
 }
 
-// Another program holds the customers' database: the letters go out and are counted, each one is
-// named as not stamped, and none stays scheduled to print again.
-void tst_followupletters::lockedcustomersstillcount()
-{
-    ProgramFolder folder;
-    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
-    RecordingBackend *recording = keldo::test::installrecordingprinter();
-    {
-        const HeldLock held(folder.datapath(QStringLiteral("listings.mdb")));
-        runfollowupletters();
-    }
-    QCOMPARE(recording->jobs, 2);
-    QCOMPARE(folder.dialogs().calls.size(), 2);
-    const QString error = folder.dialogs().calls.first().text;
-    QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
-    QVERIFY2(error.contains(QStringLiteral("The letter to Ann Lee was printed, but the contact date and history "
-                                           "could not be written."))
-                 && error.contains(QStringLiteral("The letter to Bob Lee was printed")),
-             qPrintable(error));
-    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("2 Letters Printed"));
-    QCOMPARE(messageids(), QStringList());
-    QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString(), QStringLiteral("  older entry  "));
-}
-
 void tst_followupletters::killedpassprintsonce_data()
 {
     QTest::addColumn<QString>("killat");
@@ -841,7 +897,7 @@ void tst_followupletters::markedlettersarefinished()
     // A letter finished without printing is named on a line of its own, not counted as printed now.
     QCOMPARE(folder.dialogs().calls.last().text,
              asked ? QStringLiteral("1 Letters Printed")
-                   : QStringLiteral("0 Letters Printed\n\n1 letters printed before KELDO stopped were finished "
+                   : QStringLiteral("0 Letters Printed\n\n1 letters printed at an earlier printing were finished "
                                     "now:\n\n    Ann Lee: t.rtf"));
     QCOMPARE(
         storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString().count(QStringLiteral("Sent Letter")),
@@ -893,14 +949,14 @@ void tst_followupletters::concurrentpassprintsonce()
 
 // Another program locks the listings from the fifth letter on, so they cannot even be read: no letter
 // is taken off the schedule as if its customer were gone, printing stops, and what the agent is told
-// (the count, the names) is what happened. Once the lock goes, the rest print.
+// (the count, the names) is what happened. The pass waits for the listings once only. Once the lock
+// goes, the rest print, and the letters printed are stamped without printing again.
 void tst_followupletters::unreadablecustomerstaysscheduled()
 {
     ProgramFolder folder;
     const QStringList names{"Ann", "Bob", "Cal", "Dan", "Eve", "Fay"};
     scheduleletters(folder, names);
-    // Each read waits a moment for the other program, not the two seconds a run waits.
-    QVERIFY(QSqlQuery(state().listings_db.handle()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+    std::optional<BusyWaits> busy(std::in_place, state().listings_db);
     HookBackend *printer = installhookprinter();
     std::optional<HeldLock> held;
     printer->atend = [&](int job) {
@@ -921,14 +977,62 @@ void tst_followupletters::unreadablecustomerstaysscheduled()
         QVERIFY2(error.contains(QStringLiteral("The letter to %1 Lee was printed, but the contact date").arg(name)),
                  qPrintable(error));
     QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("4 Letters Printed"));
-    QCOMPARE(messageids(), (QStringList{"5", "6"}));
+    QCOMPARE(busy->waits, 1);
+    QCOMPARE(messageids(), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    for (int id = 1; id <= 6; ++id)
+        QCOMPARE(storedjob(folder, id).toInt(), id <= 4 ? 2 : 0);
 
     held.reset();
+    busy.reset();
     folder.dialogs().reset();
+    QStringList printed;
+    printer->atend = [&](int) { printed << printedname(); };
     runfollowupletters();
-    QCOMPARE(printer->jobs, 6);
-    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 2 Letters Printed"});
+    QCOMPARE(printed, (QStringList{"Eve", "Fay"}));
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    QVERIFY2(folder.dialogs().calls.first().text.startsWith(
+                 QStringLiteral("2 Letters Printed\n\n4 letters printed at an earlier printing were finished now:")),
+             qPrintable(folder.dialogs().calls.first().text));
+    for (int id = 1; id <= 6; ++id)
+        QCOMPARE(storedfield(folder, 1, id, QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("6/16/2025: Sent Letter\r\nolder entry"));
     QCOMPARE(messageids(), QStringList());
+}
+
+void tst_followupletters::helddatabasewaitsonce_data()
+{
+    QTest::addColumn<int>("jobstate"); // as an earlier pass left the letters
+    QTest::newRow("going out") << 1;
+    QTest::newRow("printed") << 2;
+}
+
+// An earlier pass left 200 letters marked, and another program keeps everyone out of the listings: the
+// pass waits for them once, not once per letter, names the letters by number, and leaves them marked.
+void tst_followupletters::helddatabasewaitsonce()
+{
+    QFETCH(int, jobstate);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    schedulemany(folder, 200, QStringLiteral("t.rtf"), jobstate, 5);
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    const BusyWaits busy(state().listings_db);
+    {
+        const HeldLock held(folder.datapath(QStringLiteral("listings.mdb")), "EXCLUSIVE");
+        runfollowupletters();
+    }
+
+    QCOMPARE(busy.waits, 1);
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(folder.dialogs().calls.size(), 2);
+    const QString &error = folder.dialogs().calls.first().detail;
+    QVERIFY2(error.contains(QStringLiteral("wait for the next printing:\n    Listing 1: t.rtf\n    Listing 2: t.rtf")),
+             qPrintable(error.left(400)));
+    QVERIFY(error.contains(QStringLiteral("    Listing 200: t.rtf")));
+    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("0 Letters Printed"));
+    QCOMPARE(folder.sqlvalue(QStringLiteral("messagedata.mdb"),
+                             QStringLiteral(R"(SELECT COUNT(*) FROM "table" WHERE jobstate = ? AND jobtoken = 5)"),
+                             {jobstate}),
+             QVariant(200));
 }
 
 void tst_followupletters::twoprocessesprintonce_data()
