@@ -39,8 +39,8 @@ public:
 
     RichTextBox *rtf1 = nullptr;
 
-    // The whole pass, ending with one message box. Does nothing while a pass is running, so no
-    // letter can be printed twice.
+    // The whole pass, ending with one message box. Does nothing while a pass of this program is
+    // running, and prints nothing, saying so, while one of another process holds the data folder.
     void printfollowupletters();
     static bool running();
 
