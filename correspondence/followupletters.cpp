@@ -3,6 +3,7 @@
 #include "core/printing/printer.h"
 #include "core/richtext/richtextbox.h"
 #include "core/storage/clock.h"
+#include "core/storage/filehold.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
@@ -27,6 +28,9 @@ namespace keldo {
 namespace {
 
 bool batchrunning = false;
+
+// Beside the schedule: held by the pass that runs on it.
+const QString passlockname = QStringLiteral("letterpass.lock");
 
 // The customer kind of a scheduled letter; 0 for a reminder.
 int customerkindofletter(MessageType type)
@@ -66,6 +70,33 @@ bool endasked()
     return state().programended || QCoreApplication::closingDown();
 }
 
+// Takes the data folder's hold of a pass, or says why there can be no pass now. The start-up hold
+// keeps a second KELDO off the folder, but not a process that bypasses start-up, nor a folder shared
+// over a network.
+bool holdpass(FileHold &hold)
+{
+    const QString schedule = state().message_db.path();
+    if (schedule.isEmpty())
+        return true; // no schedule to hold: reading it fails and says so
+    const QString folder = QDir::toNativeSeparators(QFileInfo(schedule).absolutePath());
+    QString error;
+    switch (hold.take(QDir(QFileInfo(schedule).absolutePath()).filePath(passlockname), &error)) {
+    case FileHold::Take::taken:
+        return true;
+    case FileHold::Take::elsewhere:
+        messagebox(QStringLiteral("A printing of scheduled letters is already running on the data folder %1, in "
+                                  "another KELDO or program. Nothing was printed now; try again once it has finished.")
+                       .arg(folder));
+        return false;
+    case FileHold::Take::failed:
+        break;
+    }
+    errorbox(QStringLiteral("The scheduled letters cannot be printed now: KELDO cannot use the file %1 in the data "
+                            "folder %2, which keeps two printings from running at once. Nothing was printed.\n\n%3")
+                 .arg(passlockname, folder, error));
+    return false;
+}
+
 } // namespace
 
 followupletters::followupletters(QWidget *parent) : QWidget(parent)
@@ -88,6 +119,9 @@ void followupletters::printfollowupletters()
     const struct Release {
         ~Release() { batchrunning = false; }
     } release;
+    FileHold hold;
+    if (!holdpass(hold))
+        return;
 
     // One date for the whole pass, so a pass that runs past midnight neither prints nor deletes
     // letters of the new day.
@@ -121,6 +155,8 @@ void followupletters::printfollowupletters()
         return;
     }
     m_names.clear();
+    m_unreadable.clear();
+    m_unwritable.clear();
     Pass pass;
     if (settleunfinished(letters, today, pass))
         printletters(letters, margins, today, pass);
@@ -187,11 +223,17 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
             passedover << message.messageid; // not found, not included in printing, no template named
         }
     }
-    // Unmarked, a printed letter is finished below all the same; marked, the next pass finishes it.
-    if (unrecorded)
-        recordletterjobs(unrecorded, std::nullopt);
-    finishprinted(pass.printed, today, pass.problems);
+    // The last letter printed, whose mark as printed failed as its job ended.
     QString error;
+    if (unrecorded && recordletterjobs(unrecorded, std::nullopt, nullptr, &error) != JobMark::marked) {
+        const auto letter = std::find_if(pass.printed.cbegin(), pass.printed.cend(),
+                                         [&](const StoredMessage &m) { return m.messageid == unrecorded->messageid; });
+        if (letter != pass.printed.cend())
+            pass.problems << QStringLiteral("KELDO could not record on the schedule that the letter %1 was printed; "
+                                            "unless its contact is written now, the next printing asks about it. %2")
+                                 .arg(describe(*letter), error);
+    }
+    finishprinted(pass.printed, today, pass.problems);
     // Letters that cannot be printed go only on the agent's word, never while the program ends.
     if (!pass.ended && !passedover.isEmpty() && !deletemessages(passedover, &error))
         pass.problems << QStringLiteral("%1 letters that cannot be printed could not be taken off the schedule. %2")
@@ -241,7 +283,7 @@ void followupletters::endpass(const Pass &pass)
     QString said = QStringLiteral("%1 Letters Printed").arg(pass.printed.size());
     const ShortList finished = shortlist(pass.finished);
     if (!pass.finished.isEmpty())
-        said += QStringLiteral("\n\n%1 letters printed before KELDO stopped were finished now:\n\n%2")
+        said += QStringLiteral("\n\n%1 letters printed at an earlier printing were finished now:\n\n%2")
                     .arg(pass.finished.size())
                     .arg(bulleted(finished.shown));
     dialogs().messagewithdetail(nullptr, QStringLiteral("Message"), said, finished.detail);
@@ -261,15 +303,20 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
         }
         const RecordStore customers(kind);
         const QString file = databasefile(kind);
-        QString error;
+        QString error = m_unreadable.value(kind);
         // A note vouches for the marking whose token it carries, in its own kind's database only.
-        const std::optional<QHash<qint64, qint64>> notes = customers.letterstamps(&error);
+        std::optional<QHash<qint64, qint64>> notes;
+        if (error.isEmpty()) {
+            notes = customers.letterstamps(&error);
+            if (!notes)
+                m_unreadable.insert(kind, error);
+        }
         if (!notes) {
             if (marked.isEmpty())
                 continue;
             // Which of them were stamped cannot be told: they wait, marked, for the next pass.
-            pass.problems << QStringLiteral("KELDO could not read %1 (%2), so these letters of the printing it "
-                                            "stopped wait for the next printing:")
+            pass.problems << QStringLiteral("KELDO could not read %1 (%2), so these letters of an earlier printing "
+                                            "wait for the next printing:")
                                  .arg(file, error);
             for (const StoredMessage &message : std::as_const(marked)) {
                 pass.problems << QStringLiteral("    ") + describe(message);
@@ -296,8 +343,9 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
                 asked << message;
         }
     }
-    if (finishprinted(finished, today, pass.problems)) {
-        for (const StoredMessage &message : std::as_const(finished))
+    const QSet<qint64> done = finishprinted(finished, today, pass.problems);
+    for (const StoredMessage &message : std::as_const(finished)) {
+        if (done.contains(message.messageid))
             pass.finished << describe(message);
     }
     if (!asked.isEmpty()) {
@@ -350,15 +398,12 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
     return true;
 }
 
-bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const QDate &today, QStringList &problems)
+QSet<qint64> followupletters::finishprinted(const QVector<StoredMessage> &printed, const QDate &today,
+                                            QStringList &problems)
 {
     if (printed.isEmpty())
-        return true;
-    const auto notstamped = [&](const StoredMessage &message, const QString &error) {
-        problems << QStringLiteral("The letter to %1 was printed, but the contact date and history could not be "
-                                   "written. %2")
-                        .arg(who(message), error);
-    };
+        return {};
+    QList<qint64> leaving; // stamped, or their customer is gone
     QHash<int, QList<qint64>> stamped;
     for (const int kind : {customerkind::listing, customerkind::prospect, customerkind::sold}) {
         QVector<StoredMessage> ofkind;
@@ -367,11 +412,20 @@ bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const
         if (ofkind.isEmpty())
             continue;
         const RecordStore customers(kind);
-        QString error;
-        // A letter whose marking is noted was stamped by a pass cut short.
-        const std::optional<QHash<qint64, qint64>> noted = customers.letterstamps(&error);
+        // Named before any stamp is tried, as a database that refuses a stamp is not read again.
+        for (const StoredMessage &message : std::as_const(ofkind))
+            who(message);
+        QString error = failedbefore(kind);
+        // A letter whose marking is noted was stamped by an earlier pass.
+        std::optional<QHash<qint64, qint64>> noted;
+        if (error.isEmpty()) {
+            noted = customers.letterstamps(&error);
+            if (!noted)
+                m_unreadable.insert(kind, error);
+        }
         QList<qint64> &done = stamped[kind];
         QVector<StoredMessage> now;
+        QVector<StoredMessage> waiting;
         {
             Transaction transaction(customers.database());
             for (const StoredMessage &message : std::as_const(ofkind)) {
@@ -383,32 +437,42 @@ bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const
                                    return customers.noteletterstamp(message.messageid, message.jobtoken, why);
                                })) {
                     now << message;
+                } else if (error == customers.kind().notfound) {
+                    // Nobody to stamp: a record gone spoils no other stamp.
+                    problems << QStringLiteral("The letter to %1 was printed, but the contact date and history "
+                                               "could not be written. %2")
+                                    .arg(who(message), error);
+                    leaving << message.messageid;
+                    error.clear();
                 } else {
-                    notstamped(message, error);
-                    // A record gone spoils no other stamp; a database that refuses one refuses them all.
-                    if (error == customers.kind().notfound)
-                        error.clear();
+                    // A database that refuses one stamp refuses them all.
+                    waiting << message;
                 }
             }
             if (!now.isEmpty() && !transaction.commit()) {
-                for (const StoredMessage &message : std::as_const(now))
-                    notstamped(message, QStringLiteral("The contact could not be written."));
+                waiting << now;
                 now.clear();
+                error = QStringLiteral("The contact could not be written.");
             }
         }
+        if (!waiting.isEmpty())
+            m_unwritable.insert(kind, error);
+        for (const StoredMessage &message : std::as_const(waiting))
+            problems << QStringLiteral("The letter to %1 was printed, but the contact date and history could not be "
+                                       "written. They will be written at the next printing, which does not print the "
+                                       "letter again. %2")
+                            .arg(who(message), error);
         for (const StoredMessage &message : std::as_const(now))
             done << message.messageid;
+        leaving << done;
     }
-    // Printed, stamped or not: off the schedule, so none is printed again.
-    QList<qint64> ids;
-    for (const StoredMessage &message : printed)
-        ids << message.messageid;
+    // Only letters stamped, or with nobody to stamp, leave; the others stay marked printed.
     QString error;
-    if (!deletemessages(ids, &error)) {
+    if (!leaving.isEmpty() && !deletemessages(leaving, &error)) {
         problems << QStringLiteral("The letters printed could not be taken off the schedule; the next printing "
                                    "finishes them without printing them again. %1")
                         .arg(error);
-        return false;
+        return {};
     }
     for (auto it = stamped.cbegin(); it != stamped.cend(); ++it) {
         const RecordStore customers(it.key());
@@ -417,7 +481,7 @@ bool followupletters::finishprinted(const QVector<StoredMessage> &printed, const
                                        "no harm and are cleared at the next printing. %2")
                             .arg(databasefile(it.key()), error);
     }
-    return true;
+    return QSet<qint64>(leaving.cbegin(), leaving.cend());
 }
 
 followupletters::Result followupletters::printone(const StoredMessage &message, const LetterMargins &margins,
@@ -425,9 +489,13 @@ followupletters::Result followupletters::printone(const StoredMessage &message, 
 {
     const int kind = customerkindofletter(message.messagetype);
     const RecordStore customers(kind);
-    QString why;
+    QString why = m_unreadable.value(kind);
+    if (!why.isEmpty())
+        return {Outcome::CustomerUnreadable, why};
     // A customer gone takes the letter off the schedule; one that cannot be read now never does.
     const std::optional<QSqlRecord> record = customers.read(message.customerid, &why);
+    if (!record && !why.isEmpty())
+        m_unreadable.insert(kind, why);
     if (!record)
         return why.isEmpty() ? Result{Outcome::CustomerGone, {}} : Result{Outcome::CustomerUnreadable, why};
     m_names.insert({kind, message.customerid}, customername(*record));
@@ -460,7 +528,10 @@ followupletters::Result followupletters::printone(const StoredMessage &message, 
             failed.unmarkwhy = unmarkwhy.isEmpty() ? QStringLiteral("The schedule could not be written.") : unmarkwhy;
         return failed;
     }
-    unrecorded = job;
+    // Recorded before the next letter is looked at, so a pass cut between two jobs asks about neither;
+    // when it cannot be, the next letter's mark carries it.
+    if (recordletterjobs(job, std::nullopt) != JobMark::marked)
+        unrecorded = job;
     return {Outcome::Printed, {}, job.token};
 }
 std::optional<QString> followupletters::templatesource(const QString &name, QProgressDialog &progress, QString *why)
@@ -488,19 +559,31 @@ std::optional<QString> followupletters::templatesource(const QString &name, QPro
     return known->source;
 }
 
-QString followupletters::who(const StoredMessage &message) const
+QString followupletters::who(const StoredMessage &message)
 {
     const int kind = customerkindofletter(message.messagetype);
     const RecordStore customers(kind);
-    QString name = m_names.value({kind, message.customerid});
-    if (name.isEmpty()) {
-        const std::optional<QSqlRecord> record = customers.read(message.customerid);
-        name = record ? customername(*record) : QString();
+    const auto key = qMakePair(kind, message.customerid);
+    QString name = m_names.value(key);
+    if (!m_names.contains(key) && failedbefore(kind).isEmpty()) {
+        QString why;
+        const std::optional<QSqlRecord> record = customers.read(message.customerid, &why);
+        if (record)
+            m_names.insert(key, name = customername(*record));
+        else if (why.isEmpty())
+            m_names.insert(key, QString()); // gone: named by number
+        else
+            m_unreadable.insert(kind, why);
     }
     return name.isEmpty() ? QStringLiteral("%1 %2").arg(customers.kind().noun).arg(message.customerid) : name;
 }
 
-QString followupletters::describe(const StoredMessage &message) const
+QString followupletters::failedbefore(int kind) const
+{
+    return m_unreadable.value(kind, m_unwritable.value(kind));
+}
+
+QString followupletters::describe(const StoredMessage &message)
 {
     const QString file = filenameofpath(message.letterpath);
     return who(message) + QStringLiteral(": ") + (file.isEmpty() ? QStringLiteral("no letter file") : file);

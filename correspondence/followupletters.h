@@ -3,6 +3,7 @@
 #include "scheduling/messagestore.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 #include <QWidget>
 
@@ -20,12 +21,17 @@ struct LetterMargins;
 // customer, printed, stamped on the customer and taken off the schedule. A window that is never
 // shown; rtf1 is its print buffer. Created on the first run and kept.
 //
+// One pass at a time per data folder, in whatever process: a pass holds letterpass.lock beside the
+// schedule from its first look at the schedule to its last change, so the marks it finds were left by
+// a pass that is gone.
+//
 // A letter is printed at most once: before its job is sent the schedule durably marks it as going out,
-// only while it is still scheduled, with a token of this marking (and the letter before it as printed,
-// in the same change). The printed letters' customers are stamped together at the end, each stamp
-// noted with its token in its customer database in the same transaction, and then the letters leave
-// the schedule. A pass cut short leaves marked letters: the next pass finishes those printed, and
-// asks the agent about those whose job went out. Only the agent's No takes a letter off unprinted.
+// only while it is still scheduled, with a token of this marking, and as printed as soon as the job has
+// ended. The printed letters' customers are stamped together at the end, each stamp noted with its
+// token in its customer database in the same transaction, and then the letters leave the schedule; a
+// letter whose stamp could not be written stays on it, marked printed, for the next pass to stamp. A
+// pass cut short leaves marked letters: the next pass finishes those printed, and asks the agent about
+// those whose job went out. Only the agent's No takes a letter off unprinted.
 class followupletters : public QWidget {
     Q_OBJECT
 public:
@@ -33,8 +39,8 @@ public:
 
     RichTextBox *rtf1 = nullptr;
 
-    // The whole pass, ending with one message box. Does nothing while a pass is running, so no
-    // letter can be printed twice.
+    // The whole pass, ending with one message box. Does nothing while a pass of this program is
+    // running, and prints nothing, saying so, while one of another process holds the data folder.
     void printfollowupletters();
     static bool running();
 
@@ -72,8 +78,9 @@ private:
     void printletters(const QVector<StoredMessage> &letters, const LetterMargins &margins, const QDate &today,
                       Pass &pass);
     // Stamps the customers of printed letters, once per marking however often it runs for one, and
-    // takes the letters off the schedule. False when they stay on it.
-    bool finishprinted(const QVector<StoredMessage> &printed, const QDate &today, QStringList &problems);
+    // takes the letters stamped, or whose customer is gone, off the schedule; those are returned. The
+    // others stay marked printed, for the next pass to stamp.
+    QSet<qint64> finishprinted(const QVector<StoredMessage> &printed, const QDate &today, QStringList &problems);
     // Letters a pass sent and did not finish: those printed are finished; for those perhaps printed,
     // one question: Yes prints them again, No takes them off the schedule, and dismissing it leaves them
     // for the next pass. False when the pass must stop.
@@ -83,19 +90,25 @@ private:
     // A template's normalised source, read once per pass; empty, with the reason, when it cannot be
     // loaded.
     std::optional<QString> templatesource(const QString &name, QProgressDialog &progress, QString *why);
-    // "Ann Lee", or "Listing 5" when the customer has no name or cannot be read.
-    QString who(const StoredMessage &message) const;
+    // "Ann Lee", or "Listing 5" when the customer has no name or its database failed in this pass.
+    QString who(const StoredMessage &message);
     // "Ann Lee: Thank You.rtf", what the agent knows a scheduled letter by.
-    QString describe(const StoredMessage &message) const;
+    QString describe(const StoredMessage &message);
+    // Why the customer database of a kind failed earlier in this pass; empty when it has not.
+    QString failedbefore(int kind) const;
 
     struct Template {
         std::optional<QString> source;
         QString why;
     };
     QHash<QString, Template> m_templates;
-    // The customers' names as read for printing, by kind and id, so a letter is named even once its
+    // The customers' names as read in this pass, by kind and id, so a letter is named even once its
     // customer's database cannot be read.
     QHash<QPair<int, qint64>, QString> m_names;
+    // The customer databases that failed in this pass, by kind, with the reason. None is asked again in
+    // the pass, so a database another program holds costs one busy wait, not one per letter.
+    QHash<int, QString> m_unreadable; // its letters are not printed
+    QHash<int, QString> m_unwritable; // its stamps wait for the next pass
 };
 
 // Runs the pass of the one batch instance (the main window's button and daily question).

@@ -2,12 +2,14 @@
 #include "core/richtext/richtextbox.h"
 #include "core/storage/clock.h"
 #include "core/storage/contactstamps.h"
+#include "core/storage/filehold.h"
 #include "core/storage/sharedstate.h"
 #include "correspondence/followupletters.h"
 #include "listings/listings.h"
 #include "office/form1.h"
 #include "office/security.h"
 #include "support/messagefixture.h"
+#include "support/nonfiles.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordingprinter.h"
@@ -26,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -126,18 +129,48 @@ QString printedname()
     return batch ? batch->rtf1->toPlainText().section(u' ', 1, 1) : QString();
 }
 
+sqlite3 *sqliteof(const Database &db)
+{
+    return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
+}
+
+// Counts the busy waits of the program's connection to a database: each time a statement finds the
+// file locked by another program, where a run would wait out its busy timeout. Here it gives up at once.
+class BusyWaits {
+public:
+    explicit BusyWaits(const Database &db) : m_db(sqliteof(db)) { sqlite3_busy_handler(m_db, &BusyWaits::busy, this); }
+    ~BusyWaits() { sqlite3_busy_timeout(m_db, 2000); }
+    BusyWaits(const BusyWaits &) = delete;
+    BusyWaits &operator=(const BusyWaits &) = delete;
+    int waits = 0;
+
+private:
+    static int busy(void *self, int tries)
+    {
+        if (tries == 0)
+            ++static_cast<BusyWaits *>(self)->waits;
+        return 0;
+    }
+    sqlite3 *m_db;
+};
+
 // A printer that appends each printed letter's first name to a journal file as its job ends, and
 // can end its own process at a chosen moment ("begin 2": as the second job begins; "end 2": as it
-// has ended; "stamp 2": once the second stamp is written), as a crash or a power cut would.
+// has ended; "after 2": at the pass's next look at the listings once it has ended; "stamp 2": once the
+// second stamp is written), as a crash or a power cut would. It can also stop for another process
+// ("2 paused go": once the second job has ended, it makes the file paused and waits for the file go).
 class JournalBackend : public RecordingBackend {
 public:
-    JournalBackend(const QString &journal, const QString &killat) : m_journal(journal)
+    JournalBackend(const QString &journal, const QString &killat, const QString &pause = QString())
+        : m_journal(journal), m_pause(pause.split(u' '))
     {
         m_killmoment = killat.section(u' ', 0, 0);
         m_killjob = killat.section(u' ', 1, 1).toInt();
         // Each stamp's note is written inside the stamps' transaction, before it commits.
         if (m_killmoment == QLatin1String("stamp"))
             sqlite3_update_hook(sqliteof(state().listings_db), &JournalBackend::written, this);
+        if (m_killmoment == QLatin1String("after"))
+            sqlite3_trace_v2(sqliteof(state().listings_db), SQLITE_TRACE_STMT, &JournalBackend::looked, this);
     }
     bool beginjob(PrintOrientation orientation, QString *error) override
     {
@@ -153,13 +186,21 @@ public:
             file.close();
         }
         killif("end", jobs);
+        m_ended = jobs;
+        if (m_pause.size() == 3 && m_pause.at(0).toInt() == jobs) {
+            QFile(m_pause.at(1)).open(QIODevice::WriteOnly);
+            while (!QFile::exists(m_pause.at(2)))
+                QThread::msleep(5);
+        }
         return done;
     }
 
 private:
-    static sqlite3 *sqliteof(const Database &db)
+    static int looked(unsigned, void *self, void *, void *)
     {
-        return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
+        auto *backend = static_cast<JournalBackend *>(self);
+        backend->killif("after", backend->m_ended);
+        return 0;
     }
     static void written(void *self, int operation, const char *, const char *table, sqlite3_int64)
     {
@@ -174,14 +215,19 @@ private:
     }
 
     QString m_journal, m_killmoment;
-    int m_killjob = 0, m_stamps = 0;
+    QStringList m_pause;
+    int m_killjob = 0, m_stamps = 0, m_ended = 0;
 };
 
-// The batch run by a child process of this test on a program folder the test made; see main.
-int runchildbatch(const QString &folder, const QString &journal, const QString &killat)
+// The batch run by a child process of this test on a program folder the test made; see main. What its
+// boxes said goes to the file said, one line each, when given.
+int runchildbatch(const QString &folder, const QString &journal, const QString &killat, const QString &pause,
+                  const QString &said)
 {
     clock::setfixed(QDateTime(QDate(2025, 6, 16), QTime(9, 0)));
-    setdialogs(std::make_unique<keldo::test::ScriptedDialogs>());
+    auto scripted = std::make_unique<keldo::test::ScriptedDialogs>();
+    keldo::test::ScriptedDialogs *dialogs = scripted.get();
+    setdialogs(std::move(scripted));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
     beginstate().programfolder = folder;
     QString error;
@@ -189,10 +235,30 @@ int runchildbatch(const QString &folder, const QString &journal, const QString &
         qWarning("%s", qPrintable(error));
         return 2;
     }
-    setprinterbackend(std::make_unique<JournalBackend>(journal, killat));
+    setprinterbackend(std::make_unique<JournalBackend>(journal, killat, pause));
     runfollowupletters();
+    QFile saidfile(said);
+    if (!said.isEmpty() && saidfile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        for (const QString &text : dialogs->texts())
+            saidfile.write(QString(text).replace(u'\n', u' ').toUtf8() + '\n');
+    }
     endstate();
     return 0;
+}
+
+// A child process running the batch on the folder; see runchildbatch.
+void startchildbatch(QProcess &child, const QString &folder, const QString &journal, const QString &killat,
+                     const QString &pause = QString(), const QString &said = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELDO_CHILD_BATCH"), folder);
+    environment.insert(QStringLiteral("KELDO_CHILD_JOURNAL"), journal);
+    environment.insert(QStringLiteral("KELDO_CHILD_KILL"), killat);
+    environment.insert(QStringLiteral("KELDO_CHILD_PAUSE"), pause);
+    environment.insert(QStringLiteral("KELDO_CHILD_SAID"), said);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
 }
 
 // Another program's connection holding a write lock on a database file until it goes.
@@ -349,20 +415,26 @@ private slots:
     void nothingtoprint_data();
     void nothingtoprint();
     void failedjobstaysscheduled();
-    void failedstampisreported();
+    void unstampedlettersarestampednext_data();
+    void unstampedlettersarestampednext();
     void nomarginroom();
     void openrecordwindowtakesstamp();
     void secondpasscannotstart();
     void keptlettersarenamed_data();
     void keptlettersarenamed();
     void lockedschedulestopsbeforeprinting();
-    void lockedcustomersstillcount();
     void killedpassprintsonce_data();
     void killedpassprintsonce();
     void markedlettersarefinished_data();
     void markedlettersarefinished();
     void concurrentpassprintsonce();
     void unreadablecustomerstaysscheduled();
+    void helddatabasewaitsonce_data();
+    void helddatabasewaitsonce();
+    void twoprocessesprintonce_data();
+    void twoprocessesprintonce();
+    void nopasswithoutthehold_data();
+    void nopasswithoutthehold();
     void escapekeepsletters_data();
     void escapekeepsletters();
     void programendkeepsletters_data();
@@ -479,22 +551,79 @@ void tst_followupletters::failedjobstaysscheduled()
     QCOMPARE(messageids(), QStringList());
 }
 
-// A letter printed whose customer cannot be stamped is still taken off the schedule and counted (it
-// went out), and the agent is told.
-void tst_followupletters::failedstampisreported()
+void tst_followupletters::unstampedlettersarestampednext_data()
 {
+    QTest::addColumn<QString>("hold"); // what keeps the stamps from being written, from the end of the last job
+    QTest::newRow("another program writing the customers") << "IMMEDIATE";
+    QTest::newRow("another program keeping out readers too") << "EXCLUSIVE";
+    QTest::newRow("a stamp refused") << "refused";
+    QTest::newRow("a customer deleted") << "deleted";
+}
+
+// The letters go out and are counted, but their customers cannot be stamped: each stays on the schedule
+// marked printed, and the agent is told its contact is written at the next printing, which stamps each
+// customer once and prints nothing again. A customer that is gone leaves the schedule at once.
+void tst_followupletters::unstampedlettersarestampednext()
+{
+    QFETCH(QString, hold);
     ProgramFolder folder;
-    scheduleletters(folder);
-    folder.sql(
-        QStringLiteral("listings.mdb"),
-        QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    const BusyWaits busy(state().listings_db);
+    HookBackend *printer = installhookprinter();
+    std::optional<HeldLock> held;
+    printer->atend = [&](int job) {
+        if (job != 2)
+            return;
+        if (hold == QLatin1String("refused"))
+            folder.sql(QStringLiteral("listings.mdb"),
+                       QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON "
+                                      "\"table\" BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        else if (hold == QLatin1String("deleted"))
+            folder.sql(QStringLiteral("listings.mdb"), QStringLiteral(R"(DELETE FROM "table" WHERE id = 2)"));
+        else
+            held.emplace(folder.datapath(QStringLiteral("listings.mdb")), qPrintable(hold));
+    };
+
     runfollowupletters();
-    QCOMPARE(recording->jobs, 1);
+
+    QCOMPARE(printer->jobs, 2);
+    QVERIFY(busy.waits <= 1);
     QCOMPARE(folder.dialogs().calls.size(), 2);
+    const QString error = folder.dialogs().calls.first().text;
     QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
-    QVERIFY(folder.dialogs().calls.first().text.contains(QStringLiteral("Ann Lee")));
-    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("1 Letters Printed"));
+    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("2 Letters Printed"));
+    if (hold == QLatin1String("deleted")) {
+        QCOMPARE(error, QStringLiteral("The letter to Bob Lee was printed, but the contact date and history could not "
+                                       "be written. That Listing Does Not Exist"));
+        QCOMPARE(messageids(), QStringList());
+        QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("datelastcontact")).toString(), today);
+        return;
+    }
+    for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob")})
+        QVERIFY2(error.contains(QStringLiteral("The letter to %1 Lee was printed, but the contact date and history "
+                                               "could not be written. They will be written at the next printing, "
+                                               "which does not print the letter again.")
+                                    .arg(name)),
+                 qPrintable(error));
+    held.reset();
+    folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("DROP TRIGGER IF EXISTS nostamp"));
+    QCOMPARE(messageids(), (QStringList{"1", "2"}));
+    for (const qint64 id : {1, 2}) {
+        QCOMPARE(storedjob(folder, id).toInt(), 2);
+        QCOMPARE(storedfield(folder, 1, id, QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("  older entry  "));
+    }
+
+    folder.dialogs().reset();
+    runfollowupletters();
+
+    QCOMPARE(printer->jobs, 2);
+    QCOMPARE(folder.dialogs().texts(),
+             QStringList{"Message: 0 Letters Printed\n\n2 letters printed at an earlier printing were finished now:"
+                         "\n\n    Ann Lee: t.rtf\n    Bob Lee: t.rtf"});
+    for (const qint64 id : {1, 2})
+        QCOMPARE(storedfield(folder, 1, id, QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("6/16/2025: Sent Letter\r\nolder entry"));
     QCOMPARE(messageids(), QStringList());
 }
 
@@ -656,30 +785,6 @@ void tst_followupletters::lockedschedulestopsbeforeprinting()
     QCOMPARE(messageids(), QStringList());
 }
 
-// Another program holds the customers' database: the letters go out and are counted, each one is
-// named as not stamped, and none stays scheduled to print again.
-void tst_followupletters::lockedcustomersstillcount()
-{
-    ProgramFolder folder;
-    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
-    RecordingBackend *recording = keldo::test::installrecordingprinter();
-    {
-        const HeldLock held(folder.datapath(QStringLiteral("listings.mdb")));
-        runfollowupletters();
-    }
-    QCOMPARE(recording->jobs, 2);
-    QCOMPARE(folder.dialogs().calls.size(), 2);
-    const QString error = folder.dialogs().calls.first().text;
-    QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
-    QVERIFY2(error.contains(QStringLiteral("The letter to Ann Lee was printed, but the contact date and history "
-                                           "could not be written."))
-                 && error.contains(QStringLiteral("The letter to Bob Lee was printed")),
-             qPrintable(error));
-    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("2 Letters Printed"));
-    QCOMPARE(messageids(), QStringList());
-    QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString(), QStringLiteral("  older entry  "));
-}
-
 void tst_followupletters::killedpassprintsonce_data()
 {
     QTest::addColumn<QString>("killat");
@@ -694,6 +799,9 @@ void tst_followupletters::killedpassprintsonce_data()
             << QStringLiteral("end %1").arg(job) << true << name;
         QTest::newRow(qPrintable(QStringLiteral("stamps up to letter %1 written, not committed").arg(job)))
             << QStringLiteral("stamp %1").arg(job) << true << QString();
+        // Job k ended whole: the next pass knows it printed.
+        QTest::newRow(qPrintable(QStringLiteral("job %1 printed, stopped before the next step").arg(job)))
+            << QStringLiteral("after %1").arg(job) << true << QString();
     }
     QTest::newRow("job 2 sent, nothing printed, taken off") << "begin 2" << false << "Bob";
     QTest::newRow("job 2 printed, not stamped, taken off") << "end 2" << false << "Bob";
@@ -716,13 +824,7 @@ void tst_followupletters::killedpassprintsonce()
     const QString journal = QDir(folder.path()).filePath(QStringLiteral("printed.txt"));
 
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KELDO_CHILD_BATCH"), folder.path());
-    environment.insert(QStringLiteral("KELDO_CHILD_JOURNAL"), journal);
-    environment.insert(QStringLiteral("KELDO_CHILD_KILL"), killat);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    startchildbatch(child, folder.path(), journal, killat);
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -795,7 +897,7 @@ void tst_followupletters::markedlettersarefinished()
     // A letter finished without printing is named on a line of its own, not counted as printed now.
     QCOMPARE(folder.dialogs().calls.last().text,
              asked ? QStringLiteral("1 Letters Printed")
-                   : QStringLiteral("0 Letters Printed\n\n1 letters printed before KELDO stopped were finished "
+                   : QStringLiteral("0 Letters Printed\n\n1 letters printed at an earlier printing were finished "
                                     "now:\n\n    Ann Lee: t.rtf"));
     QCOMPARE(
         storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString().count(QStringLiteral("Sent Letter")),
@@ -847,14 +949,14 @@ void tst_followupletters::concurrentpassprintsonce()
 
 // Another program locks the listings from the fifth letter on, so they cannot even be read: no letter
 // is taken off the schedule as if its customer were gone, printing stops, and what the agent is told
-// (the count, the names) is what happened. Once the lock goes, the rest print.
+// (the count, the names) is what happened. The pass waits for the listings once only. Once the lock
+// goes, the rest print, and the letters printed are stamped without printing again.
 void tst_followupletters::unreadablecustomerstaysscheduled()
 {
     ProgramFolder folder;
     const QStringList names{"Ann", "Bob", "Cal", "Dan", "Eve", "Fay"};
     scheduleletters(folder, names);
-    // Each read waits a moment for the other program, not the two seconds a run waits.
-    QVERIFY(QSqlQuery(state().listings_db.handle()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+    std::optional<BusyWaits> busy(std::in_place, state().listings_db);
     HookBackend *printer = installhookprinter();
     std::optional<HeldLock> held;
     printer->atend = [&](int job) {
@@ -875,14 +977,175 @@ void tst_followupletters::unreadablecustomerstaysscheduled()
         QVERIFY2(error.contains(QStringLiteral("The letter to %1 Lee was printed, but the contact date").arg(name)),
                  qPrintable(error));
     QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("4 Letters Printed"));
-    QCOMPARE(messageids(), (QStringList{"5", "6"}));
+    QCOMPARE(busy->waits, 1);
+    QCOMPARE(messageids(), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    for (int id = 1; id <= 6; ++id)
+        QCOMPARE(storedjob(folder, id).toInt(), id <= 4 ? 2 : 0);
 
     held.reset();
+    busy.reset();
     folder.dialogs().reset();
+    QStringList printed;
+    printer->atend = [&](int) { printed << printedname(); };
     runfollowupletters();
-    QCOMPARE(printer->jobs, 6);
-    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 2 Letters Printed"});
+    QCOMPARE(printed, (QStringList{"Eve", "Fay"}));
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    QVERIFY2(folder.dialogs().calls.first().text.startsWith(
+                 QStringLiteral("2 Letters Printed\n\n4 letters printed at an earlier printing were finished now:")),
+             qPrintable(folder.dialogs().calls.first().text));
+    for (int id = 1; id <= 6; ++id)
+        QCOMPARE(storedfield(folder, 1, id, QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("6/16/2025: Sent Letter\r\nolder entry"));
     QCOMPARE(messageids(), QStringList());
+}
+
+void tst_followupletters::helddatabasewaitsonce_data()
+{
+    QTest::addColumn<int>("jobstate"); // as an earlier pass left the letters
+    QTest::newRow("going out") << 1;
+    QTest::newRow("printed") << 2;
+}
+
+// An earlier pass left 200 letters marked, and another program keeps everyone out of the listings: the
+// pass waits for them once, not once per letter, names the letters by number, and leaves them marked.
+void tst_followupletters::helddatabasewaitsonce()
+{
+    QFETCH(int, jobstate);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    schedulemany(folder, 200, QStringLiteral("t.rtf"), jobstate, 5);
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    const BusyWaits busy(state().listings_db);
+    {
+        const HeldLock held(folder.datapath(QStringLiteral("listings.mdb")), "EXCLUSIVE");
+        runfollowupletters();
+    }
+
+    QCOMPARE(busy.waits, 1);
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(folder.dialogs().calls.size(), 2);
+    const QString &error = folder.dialogs().calls.first().detail;
+    QVERIFY2(error.contains(QStringLiteral("wait for the next printing:\n    Listing 1: t.rtf\n    Listing 2: t.rtf")),
+             qPrintable(error.left(400)));
+    QVERIFY(error.contains(QStringLiteral("    Listing 200: t.rtf")));
+    QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("0 Letters Printed"));
+    QCOMPARE(folder.sqlvalue(QStringLiteral("messagedata.mdb"),
+                             QStringLiteral(R"(SELECT COUNT(*) FROM "table" WHERE jobstate = ? AND jobtoken = 5)"),
+                             {jobstate}),
+             QVariant(200));
+}
+
+void tst_followupletters::twoprocessesprintonce_data()
+{
+    QTest::addColumn<bool>("overlap"); // the second starts while the first is between its first two jobs
+    QTest::newRow("the second starts during the first") << true;
+    QTest::newRow("both start at once") << false;
+}
+
+// Two processes print the scheduled letters of one data folder, the start-up hold bypassed: one pass
+// prints and the other prints nothing. No letter is printed twice, no customer stamped twice, and
+// none printed is left unstamped.
+void tst_followupletters::twoprocessesprintonce()
+{
+    QFETCH(bool, overlap);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    const int count = 200;
+    schedulemany(folder, count, QStringLiteral("t.rtf"));
+    const QDir dir(folder.path());
+    const QString journal = dir.filePath(QStringLiteral("printed.txt"));
+    const QString paused = dir.filePath(QStringLiteral("paused")), go = dir.filePath(QStringLiteral("go"));
+    const QStringList said{dir.filePath(QStringLiteral("said1.txt")), dir.filePath(QStringLiteral("said2.txt"))};
+
+    QProcess first, second;
+    startchildbatch(first, folder.path(), journal, QString(),
+                    overlap ? QStringLiteral("1 %1 %2").arg(paused, go) : QString(), said[0]);
+    if (overlap)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(paused) || first.state() == QProcess::NotRunning, 120000);
+    startchildbatch(second, folder.path(), journal, QString(), QString(), said[1]);
+    QVERIFY(second.waitForFinished(120000));
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(first.waitForFinished(120000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+
+    const QMap<QString, int> printed = journalcounts(journal);
+    QCOMPARE(printed.size(), count);
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" printed %1 times").arg(it.value())));
+    const QString stamps = QStringLiteral(R"(SELECT COUNT(*) FROM "table" WHERE contacthistory LIKE ?)");
+    QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"), stamps, {QStringLiteral("%Sent Letter%")}),
+             QVariant(count));
+    QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"), stamps, {QStringLiteral("%Sent Letter%Sent Letter%")}),
+             QVariant(0));
+    QCOMPARE(messageids(), QStringList());
+    QStringList boxes;
+    for (const QString &file : said) {
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::ReadOnly | QIODevice::Text));
+        boxes << QString::fromUtf8(text.readAll()).trimmed();
+    }
+    const QString running = QStringLiteral("Message: A printing of scheduled letters is already running on the data "
+                                           "folder %1, in another KELDO or program. Nothing was printed now; try "
+                                           "again once it has finished.")
+                                .arg(QDir::toNativeSeparators(folder.datapath(QString()).chopped(1)));
+    if (overlap)
+        QCOMPARE(boxes, (QStringList{QStringLiteral("Message: %1 Letters Printed").arg(count), running}));
+    else
+        QVERIFY2(boxes.count(QStringLiteral("Message: %1 Letters Printed").arg(count)) == 1
+                     && (boxes.contains(running) || boxes.contains(QStringLiteral("Message: No Letters to Print"))),
+                 qPrintable(boxes.join(u'|')));
+}
+
+void tst_followupletters::nopasswithoutthehold_data()
+{
+    QTest::addColumn<QString>("atlock"); // what is at letterpass.lock in the data folder
+    QTest::newRow("held by another printing") << "held";
+    for (const QString &kind : keldo::test::nonfilekinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// A pass that cannot hold letterpass.lock prints, marks and deletes nothing, and says why at once:
+// another printing holds it, or something that is no file stands in its place.
+void tst_followupletters::nopasswithoutthehold()
+{
+    QFETCH(QString, atlock);
+    ProgramFolder folder;
+    scheduleletters(folder);
+    const QString lock = folder.datapath(QStringLiteral("letterpass.lock"));
+    FileHold other;
+    if (atlock == QLatin1String("held"))
+        QCOMPARE(other.take(lock), FileHold::Take::taken);
+    else
+        QVERIFY(keldo::test::makenonfile(lock, atlock));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+
+    runfollowupletters();
+
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    const keldo::test::ScriptedDialogs::Call &said = folder.dialogs().calls.first();
+    if (atlock == QLatin1String("held")) {
+        QCOMPARE(said.title, QStringLiteral("Message"));
+        QVERIFY2(said.text.startsWith(QStringLiteral("A printing of scheduled letters is already running")),
+                 qPrintable(said.text));
+    } else {
+        QCOMPARE(said.title, QStringLiteral("Error"));
+        QVERIFY2(said.text.startsWith(QStringLiteral("The scheduled letters cannot be printed now: KELDO cannot use "
+                                                     "the file letterpass.lock")),
+                 qPrintable(said.text));
+    }
+    QCOMPARE(messageids(), QStringList{"1"});
+    QCOMPARE(storedjob(folder, 1).toInt(), 0);
+
+    // Once the other printing has let go, the letter prints.
+    if (atlock == QLatin1String("held")) {
+        other.release();
+        folder.dialogs().reset();
+        runfollowupletters();
+        QCOMPARE(recording->jobs, 1);
+        QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 1 Letters Printed"});
+    }
 }
 
 void tst_followupletters::escapekeepsletters_data()
@@ -1285,7 +1548,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     if (qEnvironmentVariableIsSet("KELDO_CHILD_BATCH"))
         return runchildbatch(qEnvironmentVariable("KELDO_CHILD_BATCH"), qEnvironmentVariable("KELDO_CHILD_JOURNAL"),
-                             qEnvironmentVariable("KELDO_CHILD_KILL"));
+                             qEnvironmentVariable("KELDO_CHILD_KILL"), qEnvironmentVariable("KELDO_CHILD_PAUSE"),
+                             qEnvironmentVariable("KELDO_CHILD_SAID"));
     QTEST_DISABLE_KEYPAD_NAVIGATION
     tst_followupletters test;
     QTEST_SET_MAIN_SOURCE_PATH
