@@ -2,7 +2,7 @@
 
 #include "core/ui/filedialog.h"
 #include "core/ui/printsetup.h"
-#include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,17 +52,6 @@ DialogService &dialogs()
 void setdialogs(std::unique_ptr<DialogService> service)
 {
     current() = service ? std::move(service) : std::make_unique<ScreenDialogs>();
-}
-
-int titlebarwidth(const QString &title)
-{
-    // Window managers draw titles in a bold font, often larger than the application's, beside an
-    // icon and up to four buttons.
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    const int buttonsandicon = 5 * 32 + 2 * 12;
-    return QFontMetrics(font).horizontalAdvance(title) + buttonsandicon;
 }
 
 namespace {
