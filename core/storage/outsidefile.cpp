@@ -1,5 +1,7 @@
 #include "core/storage/outsidefile.h"
 
+#include "core/storage/failure.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,13 +12,6 @@
 namespace keldo {
 
 namespace {
-
-bool fail(QString *reason, const QString &why)
-{
-    if (reason)
-        *reason = why;
-    return false;
-}
 
 QString errnotext(int error)
 {
