@@ -1,7 +1,6 @@
 #include "core/ui/dialogs.h"
 
 #include "core/ui/filedialog.h"
-#include "core/ui/printsetup.h"
 #include "core/ui/screenfit.h"
 
 #include <QAbstractButton>
@@ -166,13 +165,6 @@ ShortList shortlist(const QStringList &lines, int few)
     QStringList shown = lines.first(few);
     shown << QStringLiteral("and %1 more (Show Details... lists them all)").arg(lines.size() - few);
     return {shown, lines.join(u'\n')};
-}
-
-bool ScreenDialogs::printersetup(QWidget *parent, QPrinter *printer)
-{
-    printsetup dialog(printer, parent);
-    placenear(&dialog, parent);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 bool DialogService::printersetup(QWidget *parent, QPrinter *printer)
