@@ -6,6 +6,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 #include "correspondence/customerlists.h"
 
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
-#include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -7,6 +7,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowservices.h"
 
 #include <QButtonGroup>

@@ -5,6 +5,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 #include "scheduling/customerreminders.h"
 #include "scheduling/planner.h"
 

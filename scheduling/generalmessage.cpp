@@ -4,6 +4,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowservices.h"
 #include "scheduling/generalmessagecreate.h"
 

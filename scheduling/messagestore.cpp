@@ -1,5 +1,6 @@
 #include "scheduling/messagestore.h"
 
+#include "core/storage/failure.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
@@ -32,13 +33,6 @@ GivenOut &givenout()
     if (given.connection != connection)
         given = GivenOut{connection, 0};
     return given;
-}
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowservices.h"
 #include "scheduling/appointment.h"
 #include "scheduling/plannerfile.h"

@@ -4,6 +4,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowservices.h"
 #include "sold/barchart.h"
 #include "sold/monthtable.h"

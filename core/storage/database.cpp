@@ -165,35 +165,60 @@ bool markedwritable(const QFileInfo &info)
     return info.permissions().testFlag(QFileDevice::WriteOwner);
 }
 
-QString notadatabase(FileKind kind)
+bool markedwritable(const QFile &opened)
 {
-    switch (kind) {
-    case FileKind::missing:
-        return QStringLiteral("the file does not exist.");
-    case FileKind::folder:
-        return QStringLiteral("it is a folder, not a database file.");
-    case FileKind::other: // a pipe or a device would hang or feed the driver endless bytes
-    case FileKind::regular:
-        break;
-    }
-    return QStringLiteral("it is not a database file.");
+    struct stat info = {};
+    return ::fstat(opened.handle(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
 }
 
-// Whether the engine's open of the path met the very file checked before: the path still names the
-// checked file and (asked of the engine's connection, when it opened) the file the engine has open, so
-// something put in its place in between is found. Then lets the checked file go, before any statement
-// runs: closing a descriptor of a file drops the locks the engine holds on it.
-bool openedchecked(sqlite3 *connection, QFile &checked, const QString &path)
+QString readonly()
 {
+    return QStringLiteral("the file is read-only, so nothing could be saved in it.");
+}
+
+QString notadatabase(FileKind kind)
+{
+    QString reason = notafile(kind, QStringLiteral("database file"));
+    reason[0] = reason[0].toLower(); // it follows "Cannot open <path>: "
+    return reason;
+}
+
+// The descriptor through which SQLite reads and writes a connection's main database file; -1 when it
+// cannot be told. The unix file object of SQLite begins with its methods, its VFS, its lock record and
+// the descriptor (os_unix.c, the same since 2010); the VFS found there is checked against SQLite's word.
+int enginedescriptor(sqlite3 *connection)
+{
+    sqlite3_file *file = nullptr;
+    sqlite3_vfs *vfs = nullptr;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods || sqlite3_file_control(connection, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK
+        || !vfs || std::strncmp(vfs->zName, "unix", 4) != 0)
+        return -1;
+    struct UnixFileStart {
+        const sqlite3_io_methods *methods;
+        sqlite3_vfs *vfs;
+        void *inode;
+        int descriptor;
+    } start;
+    std::memcpy(&start, file, sizeof start);
+    return start.vfs == vfs ? start.descriptor : -1;
+}
+
+// Why the file SQLite holds open is not the very file checked before (by device and inode, the
+// engine's own descriptor against the checked one, with no look at the path between them that a swap
+// could slip past); empty when it is.
+QString notsamefile(sqlite3 *connection, const QFile &checked)
+{
+    const int engine = enginedescriptor(connection);
     struct stat held = {};
-    const bool statted = ::fstat(checked.handle(), &held) == 0;
-    checked.close();
-    int moved = 0;
-    if (connection && sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
-        return false;
-    struct stat named = {};
-    return statted && !moved && ::stat(QFile::encodeName(path).constData(), &named) == 0 && named.st_dev == held.st_dev
-           && named.st_ino == held.st_ino;
+    struct stat opened = {};
+    if (engine < 0 || ::fstat(engine, &opened) != 0 || ::fstat(checked.handle(), &held) != 0)
+        return QStringLiteral("the file the database engine opened could not be checked.");
+    if (!S_ISREG(opened.st_mode))
+        return notadatabase(FileKind::other);
+    if (opened.st_dev != held.st_dev || opened.st_ino != held.st_ino)
+        return QStringLiteral("the file was replaced while it was being opened.");
+    return QString();
 }
 
 } // namespace
@@ -228,19 +253,15 @@ bool Database::open(const QString &path, const QString &table, QString *error)
             *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
-    if (const FileKind kind = filekind(path); kind != FileKind::regular)
-        return fail(notadatabase(kind));
-    // Opened for writing on a descriptor checked to be a file's, and held until the driver has opened
-    // the path in turn. A read-only file is found now rather than at the first save, which would fail
-    // with the driver's words only.
+    // Opened for writing on a descriptor checked to be a file's, and held until the engine has opened
+    // the path in turn and that is found to be the same file. A read-only file is found now rather
+    // than at the first save, which would fail with the driver's words only.
     QFile checked;
-    QString why;
-    if (!markedwritable(QFileInfo(path)) || !openoutsidefile(checked, path, QIODevice::ReadWrite, &why)) {
-        // Something put in the file's place since the look above is named as it is now.
-        if (const FileKind kind = filekind(path); kind != FileKind::regular)
-            return fail(notadatabase(kind));
-        return fail(QStringLiteral("the file is read-only, so nothing could be saved in it."));
-    }
+    FileKind found = FileKind::regular;
+    if (!openoutsidefile(checked, path, QIODevice::ReadWrite, nullptr, &found))
+        return fail(found == FileKind::regular ? readonly() : notadatabase(found));
+    if (!markedwritable(checked))
+        return fail(readonly());
 
     const QString name = nextconnectionname();
     {
@@ -249,14 +270,21 @@ bool Database::open(const QString &path, const QString &table, QString *error)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("?mode=rw"));
-        QString reason;
         swappoint(path);
         const bool engineopen = db.open();
-        if (!openedchecked(engineopen ? connectionof(db) : nullptr, checked, path)) {
-            reason = notadatabase(FileKind::other);
-        } else if (!engineopen) {
-            reason = db.lastError().text();
+        swappoint(path);
+        QString reason;
+        if (engineopen) {
+            reason = notsamefile(connectionof(db), checked);
         } else {
+            // Something put in the file's place is named as it is now.
+            const FileKind kind = filekind(path);
+            reason = kind != FileKind::regular ? notadatabase(kind) : db.lastError().text();
+        }
+        // Let go before any statement runs: closing a descriptor of a file drops the locks the engine
+        // holds on it.
+        checked.close();
+        if (reason.isEmpty()) {
             installmatcher(db);
             tunereads(db);
             QSqlQuery probe(db);

@@ -1,5 +1,7 @@
 #include "core/storage/outsidefile.h"
 
+#include "core/storage/failure.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,13 +12,6 @@
 namespace keldo {
 
 namespace {
-
-bool fail(QString *reason, const QString &why)
-{
-    if (reason)
-        *reason = why;
-    return false;
-}
 
 QString errnotext(int error)
 {
@@ -69,15 +64,15 @@ FileKind filekind(const QString &path)
     return kindof(info);
 }
 
-QString notafile(FileKind kind)
+QString notafile(FileKind kind, const QString &wanted)
 {
     switch (kind) {
     case FileKind::missing:
         return QStringLiteral("The file is missing.");
     case FileKind::folder:
-        return QStringLiteral("It is a folder, not a file.");
+        return QStringLiteral("It is a folder, not a %1.").arg(wanted);
     case FileKind::other:
-        return QStringLiteral("It is not a file but a device, pipe or socket.");
+        return QStringLiteral("It is not a %1 but a device, pipe or socket.").arg(wanted);
     case FileKind::regular:
         break;
     }
@@ -89,12 +84,19 @@ QString toolarge(qint64 limit)
     return QStringLiteral("The file is too large. Files of up to %1 can be read.").arg(sizetext(limit));
 }
 
-bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason)
+bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason, FileKind *found)
 {
+    const auto refuse = [&](FileKind kind) {
+        if (found)
+            *found = kind;
+        return fail(reason, notafile(kind));
+    };
+    if (found)
+        *found = FileKind::regular;
     // Looked at first, so that a device is never opened at all (opening one can have effects of its own).
     const FileKind kind = filekind(path);
     if (kind != FileKind::regular)
-        return fail(reason, notafile(kind));
+        return refuse(kind);
     const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
     swappoint(path);
     int fd = -1;
@@ -103,13 +105,13 @@ bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode,
         fd = ::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && (errno == ENOENT || errno == EISDIR))
-        return fail(reason, notafile(errno == ENOENT ? FileKind::missing : FileKind::folder));
+        return refuse(errno == ENOENT ? FileKind::missing : FileKind::folder);
     if (fd < 0)
         return fail(reason, errnotext(errno));
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || kindof(info) != FileKind::regular) {
         ::close(fd);
-        return fail(reason, notafile(kindof(info)));
+        return refuse(kindof(info));
     }
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -18,23 +18,28 @@ enum class FileKind { missing, folder, regular, other };
 // What the path names once links are followed; a link to nothing is missing.
 FileKind filekind(const QString &path);
 
-// Why a path of this kind is no file to read, as a sentence for the agent; empty for a regular file.
-QString notafile(FileKind kind);
+// Why a path of this kind is not the file wanted (a "file", a "database file"), as a sentence for the
+// agent; empty for a regular file.
+QString notafile(FileKind kind, const QString &wanted = QStringLiteral("file"));
 
 // "The file is too large." with the limit, for a file of more than `limit` bytes.
 QString toolarge(qint64 limit);
 
 // Opens a regular file for reading, or for reading and writing, without ever waiting on a pipe: the
 // kind is looked at before the open and again on the opened file, so a pipe put in the file's place in
-// between is refused too. False, with the reason, for anything else.
-bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason);
+// between is refused too. False, with the reason, for anything else; found, when given, receives the
+// kind of what was looked at or opened (regular for a file that could not be opened, as one without
+// permission).
+bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason,
+                     FileKind *found = nullptr);
 
 // The whole of a regular file of at most `limit` bytes; nothing, with the reason, otherwise.
 std::optional<QByteArray> readoutsidefile(const QString &path, qint64 limit, QString *reason);
 
 // Where another program could put something else in a path's place: after a look at the file and
-// before its open. Openers of outside files call it there; it does nothing unless a test set a hook
-// (null removes it) that makes such a swap happen.
+// before its open (and, for a database, after the engine's open and before what it opened is checked).
+// Openers of outside files call it there; it does nothing unless a test set a hook (null removes it)
+// that makes such a swap happen.
 void swappoint(const QString &path);
 void setswaphook(std::function<void(const QString &path)> hook);
 

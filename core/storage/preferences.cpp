@@ -1,6 +1,7 @@
 #include "core/storage/preferences.h"
 
 #include "core/storage/clock.h"
+#include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
 #include "core/storage/password.h"
 #include "core/storage/sharedstate.h"
@@ -19,13 +20,6 @@ namespace keldo {
 namespace {
 
 const View preferenceview{QStringLiteral("SELECT rowid, * FROM preference_table ORDER BY rowid"), {}};
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
 
 bool openpreferences(QString *error)
 {

@@ -1,6 +1,7 @@
 #include "core/storage/recordimport.h"
 
 #include "core/storage/csvfile.h"
+#include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
 
 #include <QDir>
@@ -27,13 +28,6 @@ bool blank(const QString &text)
 bool blankrecord(const CsvRecord &record)
 {
     return std::all_of(record.values.begin(), record.values.end(), blank);
-}
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
 }
 
 QString valuecount(qsizetype n)

@@ -1,5 +1,7 @@
 #include "core/storage/schema.h"
 
+#include "core/storage/failure.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,9 +19,9 @@ struct Step {
 };
 
 // Every step ever shipped, in order per file. The schema files under data/schema/ hold the result.
-const std::vector<Step> &steps()
+std::vector<Step> shippedsteps()
 {
-    static const std::vector<Step> all{
+    std::vector<Step> all{
         // The due check reads only unseen messages, by date and time.
         {"messagedata.mdb", 2,
          R"(CREATE INDEX IF NOT EXISTS message_unseen ON "table" (messagedate, messagetime) WHERE messageflag = 0)"},
@@ -35,36 +37,35 @@ const std::vector<Step> &steps()
         // pass cut short never prints it again unasked.
         {"messagedata.mdb", 3,
          R"(ALTER TABLE "table" ADD COLUMN jobstate INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (jobstate IN (0, 1, 2)))"},
-        // The scheduled letters whose contact stamp a customer database holds, written with the
-        // stamps, so a pass cut short never stamps a letter twice.
-        {"listings.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
-        {"prospect.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
-        {"sold.mdb", 3, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
         // Each marking of a letter carries a token of its own, kept in the note of its stamp, so a note
         // left over never vouches for a later letter given the same message id.
         {"messagedata.mdb", 4,
          R"(ALTER TABLE "table" ADD COLUMN jobtoken INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0)"},
-        // A sold.mdb of one earlier release reached layout 3 without the stamps table: it is made here.
-        {"listings.mdb", 4, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
-        {"listings.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
-        {"prospect.mdb", 4, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
-        {"prospect.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
-        {"sold.mdb", 4, "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)"},
-        {"sold.mdb", 4, "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0"},
     };
+    // The scheduled letters whose contact stamp a customer database holds, written with the stamps,
+    // so a pass cut short never stamps a letter twice; from layout 4 with the token of each letter's
+    // marking. A sold.mdb of one earlier release reached layout 3 without the table: layout 4 makes it.
+    const char *const makestamps = "CREATE TABLE IF NOT EXISTS letterstamps (messageid INTEGER PRIMARY KEY)";
+    const char *const addtoken = "ALTER TABLE letterstamps ADD COLUMN jobtoken INTEGER NOT NULL DEFAULT 0";
+    const char *const customerfiles[] = {"listings.mdb", "prospect.mdb", "sold.mdb"};
+    for (const char *file : customerfiles)
+        all.push_back({file, 3, makestamps});
+    for (const char *file : customerfiles) {
+        all.push_back({file, 4, makestamps});
+        all.push_back({file, 4, addtoken});
+    }
+    return all;
+}
+
+const std::vector<Step> &steps()
+{
+    static const std::vector<Step> all = shippedsteps();
     return all;
 }
 
 bool isfile(const Step &step, const QString &filename)
 {
     return filename.compare(QLatin1String(step.file), Qt::CaseInsensitive) == 0;
-}
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
 }
 
 } // namespace

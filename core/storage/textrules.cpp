@@ -345,12 +345,10 @@ QString moneytext(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0.00");
-    // From 2^52 on a double holds no fraction to round, and counting in cents could overflow.
-    constexpr double nofraction = 4503599627370496.0;
-    double cents = std::abs(value) < nofraction ? std::round(value * 100.0) / 100.0 : value;
-    if (cents == 0)
-        cents = 0; // no "-0.00"
-    return QString::number(cents, 'f', 2);
+    // Rounded from the stored number itself, correctly (ties away from zero): scaling to cents first
+    // would round twice, and a large amount could show a cent off what was typed.
+    const QString text = QString::number(value, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
 }
 
 } // namespace keldo

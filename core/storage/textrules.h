@@ -66,8 +66,9 @@ QTime fromsorttime(const QString &text);
 QString tocrlf(const QString &text);
 QString fromcrlf(const QString &text);
 
-// Money as "###0.00": two decimals rounded half away from zero, no grouping, at least one digit before
-// the point, a minus sign when negative (never "-0.00").
+// Money as "###0.00": the number rounded to cents (half away from zero) from its exact stored value, no
+// grouping, at least one digit before the point, a minus sign when negative (never "-0.00"). An amount
+// with cents that a double holds within half a cent shows as typed.
 QString moneytext(double value);
 
 } // namespace keldo

@@ -5,6 +5,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

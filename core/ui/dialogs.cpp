@@ -1,8 +1,7 @@
 #include "core/ui/dialogs.h"
 
 #include "core/ui/filedialog.h"
-#include "core/ui/printsetup.h"
-#include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,17 +51,6 @@ DialogService &dialogs()
 void setdialogs(std::unique_ptr<DialogService> service)
 {
     current() = service ? std::move(service) : std::make_unique<ScreenDialogs>();
-}
-
-int titlebarwidth(const QString &title)
-{
-    // Window managers draw titles in a bold font, often larger than the application's, beside an
-    // icon and up to four buttons.
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    const int buttonsandicon = 5 * 32 + 2 * 12;
-    return QFontMetrics(font).horizontalAdvance(title) + buttonsandicon;
 }
 
 namespace {
@@ -177,13 +165,6 @@ ShortList shortlist(const QStringList &lines, int few)
     QStringList shown = lines.first(few);
     shown << QStringLiteral("and %1 more (Show Details... lists them all)").arg(lines.size() - few);
     return {shown, lines.join(u'\n')};
-}
-
-bool ScreenDialogs::printersetup(QWidget *parent, QPrinter *printer)
-{
-    printsetup dialog(printer, parent);
-    placenear(&dialog, parent);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 bool DialogService::printersetup(QWidget *parent, QPrinter *printer)

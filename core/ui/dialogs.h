@@ -80,8 +80,6 @@ QString allfilesfilter();
 std::unique_ptr<QMessageBox> newmessagebox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                            const QString &text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultbutton);
-// The width a window needs for its title to show whole in a title bar.
-int titlebarwidth(const QString &title);
 
 // Shorthands for the program's fixed box titles.
 void messagebox(const QString &text, QWidget *parent = nullptr); // title "Message"

@@ -1,6 +1,6 @@
 #include "core/ui/filedialog.h"
 
-#include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QDateTime>
 #include <QFileDialog>

@@ -2,6 +2,7 @@
 
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -110,6 +111,14 @@ void printsetup::accept()
         m_printer->setPrinterName(printername->currentText());
     }
     QDialog::accept();
+}
+
+// The dialog service's print setup is this window, placed near its opener.
+bool ScreenDialogs::printersetup(QWidget *parent, QPrinter *printer)
+{
+    printsetup dialog(printer, parent);
+    placenear(&dialog, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace keldo

@@ -6,6 +6,7 @@
 #include "core/storage/zipcodestore.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

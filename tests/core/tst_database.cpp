@@ -81,38 +81,58 @@ void TestDatabase::openfailures()
 }
 
 // A database file swapped for a pipe or a device by another program, after the look at the path and
-// before the open, is refused: whether the swap comes before the check of the file or between that
-// check and the database engine's own open of the path.
+// before the open, is refused and named: whether the swap comes before the check of the file or between
+// that check and the database engine's own open of the path, also when the file is put back before
+// what the engine opened is checked. A copy put in its place is refused too: changes saved into it
+// would be lost when it is swapped back.
 void TestDatabase::swappedfileisrefused_data()
 {
-    QTest::addColumn<int>("at"); // the how-manieth point where a swap can happen
+    QTest::addColumn<int>("at");   // the how-manieth point where a swap can happen
+    QTest::addColumn<int>("back"); // where the file is put back; 0: never
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    const QString nodatabase = QStringLiteral("it is not a database file but a device, pipe or socket.");
     for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("link to /dev/zero")}) {
-        QTest::addRow("%s before the check", qPrintable(kind)) << 1 << kind;
-        QTest::addRow("%s before the engine's open", qPrintable(kind)) << 2 << kind;
+        QTest::addRow("%s before the check", qPrintable(kind)) << 1 << 0 << kind << nodatabase;
+        QTest::addRow("%s before the engine's open", qPrintable(kind)) << 2 << 0 << kind << nodatabase;
     }
+    // The engine reads /dev/zero as an empty database; a pipe it cannot even open.
+    QTest::newRow("link to /dev/zero before the engine's open, the file back after it")
+        << 2 << 3 << "link to /dev/zero" << nodatabase;
+    QTest::newRow("copy before the engine's open") << 2 << 0 << "copy"
+                                                   << "the file was replaced while it was being opened.";
 }
 
 void TestDatabase::swappedfileisrefused()
 {
     QFETCH(int, at);
+    QFETCH(int, back);
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     test::ProgramFolder folder(false);
     const QString path = folder.datapath("listings.mdb");
+    const QString moved = path + ".moved";
     int reached = 0;
     bool swapped = false;
+    bool putback = back == 0;
     setswaphook([&](const QString &where) {
+        if (where != path)
+            return;
         if (++reached == at)
-            swapped = where == path && QFile::rename(path, path + ".moved") && test::makenonfile(path, kind);
+            swapped = QFile::rename(path, moved)
+                      && (kind == "copy" ? QFile::copy(moved, path) : test::makenonfile(path, kind));
+        else if (reached == back)
+            putback = QFile::remove(path) && QFile::rename(moved, path);
     });
     Database db;
     QString error;
     const bool opened = db.open(path, "table", &error);
     setswaphook(nullptr);
     QVERIFY(swapped);
+    QVERIFY(putback);
     QVERIFY(!opened);
     QVERIFY(!db.isopen());
-    QCOMPARE(error, "Cannot open " + QDir::toNativeSeparators(path) + ": it is not a database file.");
+    QCOMPARE(error, "Cannot open " + QDir::toNativeSeparators(path) + ": " + reason);
     QVERIFY(!QFile::exists(path + "-journal"));
 }
 

@@ -1,5 +1,6 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "addressbook/addressbook.h"
 #include "core/recordwindow/recordwindow.h"
 #include "core/storage/sharedstate.h"
+#include "core/ui/screenfit.h"
 #include "listings/listings.h"
 #include "programfolder.h"
 #include "prospects/prospect.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace keldo;
 using test::ProgramFolder;
@@ -115,6 +117,70 @@ private Q_SLOTS:
         w.resize(1300, 900);
         QVERIFY(available.contains(w.frameGeometry()));
         w.unload(false);
+    }
+
+    // A move the program makes itself, while another window has the focus, is no move of the user's:
+    // the fitting goes on.
+    void refitsafterprogrammove()
+    {
+        QWidget w;
+        w.resize(500, 400);
+        fitonscreenwhenshown(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        w.move(300, 200);
+        QApplication::processEvents();
+        const QRect smaller(40, 60, 700, 500);
+        emit w.screen()->availableGeometryChanged(smaller);
+        QVERIFY(smaller.contains(w.frameGeometry()));
+    }
+
+    // A move or resize that the program did not make (the user's drag or the window manager's) ends the
+    // fitting, whichever window has the focus: the window stays where it was put, even partly off the
+    // screen, and no later event of the show pulls it back.
+    void staysasthewindowsystemputit_data()
+    {
+        QTest::addColumn<bool>("otheractive");
+        QTest::addColumn<QRect>("put"); // where the window system puts the window's inside
+        QTest::newRow("moved past the right edge, itself active") << false << QRect(823, 100, 500, 400);
+        QTest::newRow("moved past the right edge, another window active") << true << QRect(823, 100, 500, 400);
+        QTest::newRow("made taller than the screen, another window active") << true << QRect(100, 100, 500, 700);
+    }
+    void staysasthewindowsystemputit()
+    {
+        QFETCH(bool, otheractive);
+        QFETCH(QRect, put);
+        QWidget w;
+        w.setWindowTitle(QStringLiteral("fitted"));
+        w.resize(500, 400);
+        w.move(100, 100);
+        fitonscreenwhenshown(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("other"));
+        other.resize(200, 100);
+        QWidget &active = otheractive ? other : w;
+        active.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&active));
+        active.activateWindow();
+        QTRY_VERIFY(active.isActiveWindow());
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+
+        w.windowHandle()->setGeometry(put);
+        QTRY_COMPARE(w.geometry(), put);
+        // What the window system sends next: paints, exposure, a change of focus.
+        w.update();
+        QApplication::processEvents();
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        w.repaint();
+        QApplication::processEvents();
+        QCOMPARE(w.geometry(), put);
     }
 
     // Each date box shows the longest date the reader takes, and a date with its time of day, whole

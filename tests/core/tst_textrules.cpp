@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <limits>
+#include <random>
 
 using namespace keldo;
 
@@ -21,6 +22,9 @@ private Q_SLOTS:
     void numbertext();
     void extremenumbers_data();
     void extremenumbers();
+    void money_data();
+    void money();
+    void moneyreadsbackastyped();
     void date_data();
     void date();
     void showndatesreadback_data();
@@ -167,6 +171,63 @@ void TestTextRules::extremenumbers()
     const FieldBinding money{QStringLiteral("netcommission"), TakeRule::Number, 0, ShowRule::Money, false};
     const double cents = takevalue(money, showvalue(money, value)).toDouble();
     QVERIFY2(std::abs(value) < 0.005 ? cents == 0 : cents == value, qPrintable(moneytext(value)));
+}
+
+void TestTextRules::money_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << "1500"
+                           << "1500.00";
+    QTest::newRow("one decimal") << "1299.5"
+                                 << "1299.50";
+    QTest::newRow("half a cent, away from zero") << "0.125"
+                                                 << "0.13";
+    QTest::newRow("half a cent below zero, away from zero") << "-0.125"
+                                                            << "-0.13";
+    QTest::newRow("below half a cent below zero") << "-0.001"
+                                                  << "0.00";
+    QTest::newRow("13 digits") << "1234567890123.45"
+                               << "1234567890123.45";
+    QTest::newRow("14 digits") << "41255400998277.52"
+                               << "41255400998277.52";
+    QTest::newRow("14 digits, just below 2^46") << "70368744177663.99"
+                                                << "70368744177663.99";
+    QTest::newRow("15 digits") << "123456789012345.67"
+                               << "123456789012345.67";
+    QTest::newRow("15 digits, negative") << "-123456789012345.67"
+                                         << "-123456789012345.67";
+}
+
+// An amount shows as typed and the shown text reads back as the stored number, so saving a box that
+// shows it stores no other amount.
+void TestTextRules::money()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    const double stored = readnumber(typed);
+    QCOMPARE(moneytext(stored), shown);
+    if (shown == typed)
+        QCOMPARE(readnumber(moneytext(stored)), stored);
+}
+
+// Below 2^46 a double lies within half a cent of every amount with cents: each of these, typed with
+// 14 digits before the point, shows as typed.
+void TestTextRules::moneyreadsbackastyped()
+{
+    std::mt19937_64 random(37);
+    std::uniform_int_distribution<qint64> dollars(10'000'000'000'000, (qint64(1) << 46) - 1);
+    std::uniform_int_distribution<int> cents(0, 99);
+    for (int i = 0; i < 20000; ++i) {
+        const QString typed = QStringLiteral("%1%2.%3")
+                                  .arg(i % 2 ? QStringLiteral("-") : QString())
+                                  .arg(dollars(random))
+                                  .arg(cents(random), 2, 10, QLatin1Char('0'));
+        const double stored = readnumber(typed);
+        const QString shown = moneytext(stored);
+        QCOMPARE(shown, typed);
+        QCOMPARE(readnumber(shown), stored);
+    }
 }
 
 void TestTextRules::date_data()

@@ -7,7 +7,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/filedialog.h"
 #include "core/ui/printsetup.h"
-#include "core/ui/routines.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/zipcode.h"
 #include "correspondence/labels.h"
 #include "correspondence/letter.h"

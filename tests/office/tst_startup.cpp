@@ -305,10 +305,11 @@ void TestStartup::unwritabledatastopsstartup_data()
     // There, but neither waited on nor read for ever.
     QTest::newRow("pipe in place of a database") << "sold.mdb"
                                                  << "pipe"
-                                                 << "sold.mdb: it is not a database file.";
-    QTest::newRow("link to a device in place of a database") << "address.mdb"
-                                                             << "link to /dev/zero"
-                                                             << "address.mdb: it is not a database file.";
+                                                 << "sold.mdb: it is not a database file but a device, pipe or socket.";
+    QTest::newRow("link to a device in place of a database")
+        << "address.mdb"
+        << "link to /dev/zero"
+        << "address.mdb: it is not a database file but a device, pipe or socket.";
 }
 
 void TestStartup::unwritabledatastopsstartup()
