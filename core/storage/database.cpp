@@ -535,6 +535,7 @@ void StoredRows::clear()
     blockused_ = blocksize_ = 0;
     rows_.clear();
     rows_.shrink_to_fit();
+    complete_ = false;
 }
 
 char *StoredRows::reserve(size_t size)
@@ -677,7 +678,8 @@ bool RecordList::openrows(StoredRows &rows, QString *error)
         keys_.append(rows.value(rows.count() - 1, keycolumn));
     }
     position_ = keys_.isEmpty() ? -1 : 0;
-    // A read that stopped part way keeps the rows it read, as the driver's would.
+    // A read that stopped part way keeps the rows it read, as the driver's would, and says so.
+    rows.complete_ = step == SQLITE_DONE;
     return true;
 }
 
