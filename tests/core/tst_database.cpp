@@ -13,8 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -37,6 +40,7 @@ private Q_SLOTS:
     void storedrowskeepkeysandcolumns();
     void storedrowsofalongread();
     void storedrowssaywhetherthereadended();
+    void readsmapthewholefile();
     void totaladdsasthestatement_data();
     void totaladdsasthestatement();
     void typedlikeoneveryconnection();
@@ -355,6 +359,29 @@ void TestDatabase::storedrowssaywhetherthereadended()
     QVERIFY(rows.complete());
     QVERIFY(!list.open(state().listings_db, {R"(SELECT nonsense FROM)", {}}, "id", nullptr, &rows));
     QVERIFY(!rows.complete());
+}
+
+// Every database is read through a memory map of the whole file: the largest map SQLite grants.
+void TestDatabase::readsmapthewholefile()
+{
+    test::ProgramFolder folder;
+    const SharedState &s = state();
+    for (const Database *db :
+         {&s.pref_db, &s.listings_db, &s.address_db, &s.prospect_db, &s.sold_db, &s.zipcode_db, &s.message_db}) {
+        sqlite3 *probe = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db->path()).constData(), &probe, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(probe, "PRAGMA mmap_size = 9223372036854775807", -1, &statement, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        const qint64 largest = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(probe);
+        const qint64 mapped = scalar(*db, "PRAGMA mmap_size").toLongLong();
+        QCOMPARE(mapped, largest);
+        QVERIFY2(mapped >= QFileInfo(db->path()).size() && mapped > 64 * 1024 * 1024, qPrintable(db->path()));
+    }
 }
 
 // Sums kept while rows are read come out as SQLite's TOTAL() over the same values in the same order,
