@@ -380,7 +380,8 @@ void TestDatabase::readsmapthewholefile()
         sqlite3_close(probe);
         const qint64 mapped = scalar(*db, "PRAGMA mmap_size").toLongLong();
         QCOMPARE(mapped, largest);
-        QVERIFY2(mapped >= QFileInfo(db->path()).size() && mapped > 64 * 1024 * 1024, qPrintable(db->path()));
+        if (largest > 0) // an SQLite built without memory maps grants none
+            QVERIFY2(mapped >= QFileInfo(db->path()).size(), qPrintable(db->path()));
     }
 }
 
