@@ -1,8 +1,9 @@
 // The four record windows' grids on a large book: each window opened on its default view, each view
 // of its menu and the quick search, timed until the grid is painted, against the fastest bare
-// statement returning the grid's columns of the same rows in the same order (and, for the sold
-// window, the bare count and sums of the same rows that its totals show). Also the listing window's
-// memory.
+// statement returning the grid's columns of the same rows in the same order. For the sold window,
+// whose totals show the count and sums of the same rows, the bare side is the faster of two forms:
+// the grid's columns and then a bare count and sums, or the grid's columns with the money columns in
+// one pass, summed as they are read. Also the listing and sold windows' memory.
 //
 //   bench_grids [rows] [program data folder]      (100,000 rows unless given; 1,000,000 is not for CI)
 //   BENCH_BOOKS=sold bench_grids ...               (only those books, comma-separated; the others stay empty)
@@ -26,13 +27,12 @@ using namespace keldo;
 
 namespace {
 
-// The program's view as a bare statement: the grid's columns instead of "*", SQLite's own LIKE in
+// The program's view as a bare statement: the fields named instead of "*", SQLite's own LIKE in
 // place of the search boxes' matcher (whose "*" is LIKE's "%").
-std::pair<QString, QVariantList> bareof(const RecordWindow &window)
+std::pair<QString, QVariantList> bareof(const RecordWindow &window, const QStringList &fields)
 {
     const View &view = window.view();
     QString sql = view.sql;
-    const QStringList fields = window.setup().gridfields;
     if (!fields.isEmpty()) {
         QStringList quoted{QStringLiteral("id")};
         for (const QString &field : fields)
@@ -73,35 +73,48 @@ struct Book {
     std::vector<std::pair<QString, std::function<void(RecordWindow &)>>> views;
     // What the window computes over its rows beside the grid, as a bare select list; empty for nothing.
     QString sums = {};
+    // The columns the window reads for those sums only, not for its cells.
+    QStringList summed = {};
+    // The most the quick search for "smi", "field" may take against the bare reading.
+    double searchtarget = 1.5;
 };
 
 long long checksum = 0;
 
-// Resident pages mapped from files (the program, its libraries, memory-mapped database reads), KB.
-long filekb()
+// One field of /proc/self/status in KB: "RssFile:" (pages mapped from files: the program, its
+// libraries, memory-mapped database reads), "RssAnon:" (the heap and stacks).
+long statuskb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("RssFile:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
     }
     return 0;
 }
 
-// One interleaved comparison: the program's work, then the rows the window shows read bare.
+// One interleaved comparison: the program's work, then the rows the window shows read bare. Where the
+// window sums its rows, the bare side is the faster of the grid's rows and then the sums, and the
+// rows with the summed columns summed in one pass.
 void againstbare(const Book &book, const QString &what, const RecordWindow &window, const bench::Work &work)
 {
-    const auto [sql, params] = bareof(window);
-    QStringList statements{sql};
+    QStringList cells = window.setup().gridfields;
+    for (const QString &field : book.summed)
+        cells.removeAll(field);
+    const auto [sql, params] = bareof(window, cells);
+    std::vector<QStringList> forms{{sql}};
     if (!book.sums.isEmpty())
-        statements << sumsof(sql, book.sums);
+        forms = {{sql, sumsof(sql, book.sums)}, {bareof(window, cells + book.summed).first}};
     const int rows = window.list().count();
-    const auto timings = bench::againstbare(book.file, statements, params, {work}, &checksum);
+    const auto timings = bench::againstbare(book.file, forms, params, {work}, &checksum);
     bench::report(QStringLiteral("%1: %2 (%3 rows)").arg(QString::fromLatin1(book.title), what).arg(rows), timings);
-    for (const QString &statement : statements)
-        std::printf("  bare statement: %s\n", qPrintable(statement));
+    for (const QStringList &form : forms) {
+        for (const QString &statement : form)
+            std::printf("  bare statement%s: %s\n", forms.size() > 1 && form.size() == 1 ? " (one pass)" : "",
+                        qPrintable(statement));
+    }
 }
 
 // The program's action on the window, painted, against the same rows bare.
@@ -144,7 +157,7 @@ void benchbook(const Book &book)
         };
     };
     compare(book, QStringLiteral("quick search \"smi\", \"field\""), *window,
-            quick(QStringLiteral("smi"), QStringLiteral("field")), 1.5);
+            quick(QStringLiteral("smi"), QStringLiteral("field")), book.searchtarget);
     compare(book, QStringLiteral("quick search \"a\", \"\""), *window, quick(QStringLiteral("a"), QString()), 1.5);
     book.unload();
 }
@@ -187,17 +200,38 @@ int main(int argc, char **argv)
     s.prefs.p_prospect = QStringLiteral("5");
     std::printf("bench_grids: %d records in each book\n\n", args.rows);
 
-    // The listing window's memory first, before any other window has grown the heap.
-    if (chosen("listings")) {
+    // The windows' memory first, before any other window has grown the heap: what the loaded window
+    // adds, split into the database file's mapped pages (which the system takes back under pressure)
+    // and the program's own memory.
+    const auto memory = [&](const char *title, const std::function<void()> &open, const char *target) {
         const long before = bench::rsskb();
-        const long filebefore = filekb();
-        s.listings_firstload = true;
-        bench::painted(form<listings>());
-        const long after = bench::rsskb();
-        std::printf("listings: the loaded window adds %.1f MB resident (target 150 MB), %.1f MB of them the "
-                    "database file's mapped pages; peak of the process %.1f MB\n\n",
-                    (after - before) / 1024.0, (filekb() - filebefore) / 1024.0, bench::peakrsskb() / 1024.0);
+        const long filebefore = statuskb("RssFile:");
+        const long anonbefore = statuskb("RssAnon:");
+        open();
+        std::printf("%s: the loaded window adds %.1f MB resident%s: %.1f MB of them the database file's mapped "
+                    "pages, %.1f MB anonymous; peak of the process %.1f MB\n\n",
+                    title, (bench::rsskb() - before) / 1024.0, target, (statuskb("RssFile:") - filebefore) / 1024.0,
+                    (statuskb("RssAnon:") - anonbefore) / 1024.0, bench::peakrsskb() / 1024.0);
+    };
+    if (chosen("listings")) {
+        memory(
+            "listings",
+            [&] {
+                s.listings_firstload = true;
+                bench::painted(form<listings>());
+            },
+            " (target 150 MB)");
         unloadform<listings>();
+    }
+    if (chosen("sold")) {
+        memory(
+            "sold",
+            [&] {
+                s.sold_firstload = true;
+                bench::painted(form<sold>());
+            },
+            "");
+        unloadform<sold>();
     }
 
     const std::vector<Book> books{
@@ -236,7 +270,9 @@ int main(int argc, char **argv)
           {QStringLiteral("All Customers"),
            [](RecordWindow &w) { static_cast<sold &>(w).showdateview(QStringLiteral("m_allcustomers")); }}},
          // Total Sold and the four sums beside the grid (the averages are those divided by the count).
-         QStringLiteral("COUNT(*), TOTAL(sellingprice), TOTAL(commission), TOTAL(expenses), TOTAL(netcommission)")},
+         QStringLiteral("COUNT(*), TOTAL(sellingprice), TOTAL(commission), TOTAL(expenses), TOTAL(netcommission)"),
+         {QStringLiteral("commission"), QStringLiteral("expenses"), QStringLiteral("netcommission")},
+         1.3},
         {"address book",
          data + QStringLiteral("address.mdb"),
          [&]() -> RecordWindow & {

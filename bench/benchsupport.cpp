@@ -490,6 +490,7 @@ long long BareConnection::select(const QString &sql, const QVariantList &params)
     }
     long long checksum = 0;
     const int columns = sqlite3_column_count(statement);
+    std::vector<double> sums(static_cast<size_t>(columns));
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(statement, c)) {
@@ -497,7 +498,7 @@ long long BareConnection::select(const QString &sql, const QVariantList &params)
                 checksum += sqlite3_column_int64(statement, c);
                 break;
             case SQLITE_FLOAT:
-                checksum += static_cast<long long>(sqlite3_column_double(statement, c));
+                sums[c] += sqlite3_column_double(statement, c);
                 break;
             case SQLITE_NULL:
                 break;
@@ -508,6 +509,8 @@ long long BareConnection::select(const QString &sql, const QVariantList &params)
         }
     }
     sqlite3_finalize(statement);
+    for (const double sum : sums)
+        checksum += static_cast<long long>(sum);
     return checksum;
 }
 
@@ -639,8 +642,10 @@ std::vector<Timing> againstbare(const QString &file, const QString &sql, const Q
     return againstbare(file, QStringList{sql}, params, works, checksum, rounds);
 }
 
-std::vector<Timing> againstbare(const QString &file, const QStringList &statements, const QVariantList &params,
-                                const std::vector<Work> &works, long long *checksum, int rounds)
+namespace {
+
+// The statements run in turn, each the fastest way.
+Work fastestinturn(const QString &file, const QStringList &statements, const QVariantList &params, long long *checksum)
 {
     std::vector<Work> parts;
     QStringList names;
@@ -648,10 +653,50 @@ std::vector<Timing> againstbare(const QString &file, const QStringList &statemen
         parts.push_back(fastestbare(file, {sql}, params, checksum));
         names << parts.back().name;
     }
-    std::vector<Work> all{{names.join(QStringLiteral(" + ")), [parts] {
-                               for (const Work &part : parts)
-                                   part.run();
-                           }}};
+    return {names.join(QStringLiteral(" + ")), [parts] {
+                for (const Work &part : parts)
+                    part.run();
+            }};
+}
+
+} // namespace
+
+Work fastestform(const QString &file, const std::vector<QStringList> &forms, const QVariantList &params,
+                 long long *checksum)
+{
+    Work best;
+    double besttime = std::numeric_limits<double>::max();
+    for (size_t f = 0; f < forms.size(); ++f) {
+        Work form = fastestinturn(file, forms[f], params, checksum);
+        double fastest = std::numeric_limits<double>::max();
+        for (int trial = 0; trial < 3; ++trial) {
+            QElapsedTimer timer;
+            timer.start();
+            form.run();
+            fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
+        }
+        if (forms.size() > 1)
+            form.name = (forms[f].size() > 1 ? QStringLiteral("%1 statements: ").arg(forms[f].size())
+                                             : QStringLiteral("one pass: "))
+                        + form.name;
+        if (fastest < besttime) {
+            besttime = fastest;
+            best = form;
+        }
+    }
+    return best;
+}
+
+std::vector<Timing> againstbare(const QString &file, const QStringList &statements, const QVariantList &params,
+                                const std::vector<Work> &works, long long *checksum, int rounds)
+{
+    return againstbare(file, std::vector<QStringList>{statements}, params, works, checksum, rounds);
+}
+
+std::vector<Timing> againstbare(const QString &file, const std::vector<QStringList> &forms, const QVariantList &params,
+                                const std::vector<Work> &works, long long *checksum, int rounds)
+{
+    std::vector<Work> all{fastestform(file, forms, params, checksum)};
     all.insert(all.end(), works.begin(), works.end());
     return interleave(all, rounds);
 }

@@ -135,8 +135,9 @@ public:
     BareConnection &operator=(const BareConnection &) = delete;
 
     // Steps through the rows, reading every column in the type it is stored in (text and blobs as
-    // bytes, numbers as numbers); returns a checksum that does not depend on the rows' order. The
-    // values fill the statement's "?" placeholders in order.
+    // bytes, numbers as numbers) and summing each column's reals as they are read (as a window adds
+    // up its totals while it reads its rows); returns a checksum of it all. The values fill the
+    // statement's "?" placeholders in order.
     long long select(const QString &sql, const QVariantList &params = {}) const;
     void exec(const QString &sql) const;
 
@@ -155,6 +156,12 @@ QStringList plans(const QString &sql);
 // interleave(), named after its plan and settings. checksum gathers what the baseline reads.
 Work fastestbare(const QString &file, const QStringList &candidates, const QVariantList &params, long long *checksum);
 
+// The fastest of several bare ways to do the same work, each a list of statements run in turn (the
+// rows of a grid and then their sums, or the rows with the amounts summed while they are read), each
+// statement the fastest way (fastestbare()).
+Work fastestform(const QString &file, const std::vector<QStringList> &forms, const QVariantList &params,
+                 long long *checksum);
+
 // The works timed in interleaved rounds after the baseline, the fastest bare reading of sql (see
 // fastestbare()).
 std::vector<Timing> againstbare(const QString &file, const QString &sql, const QVariantList &params,
@@ -162,6 +169,9 @@ std::vector<Timing> againstbare(const QString &file, const QString &sql, const Q
 // The same against a baseline that reads several statements in turn, each the fastest way (the rows of a
 // grid, then their sums), for work that does all of it.
 std::vector<Timing> againstbare(const QString &file, const QStringList &statements, const QVariantList &params,
+                                const std::vector<Work> &works, long long *checksum, int rounds = 5);
+// The same against the fastest of several forms of the same work (see fastestform()).
+std::vector<Timing> againstbare(const QString &file, const std::vector<QStringList> &forms, const QVariantList &params,
                                 const std::vector<Work> &works, long long *checksum, int rounds = 5);
 
 } // namespace keldo::bench

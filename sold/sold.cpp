@@ -75,9 +75,9 @@ RecordSetup sold::soldsetup()
                                r.value(QStringLiteral("agency2")).toInt() != 0);
          }},
     };
-    // What the cells read; the totals read the money of the view on their own.
+    // What the cells and the totals read.
     s.gridfields = names({"first", "last", "co_first", "co_last", "soldaddress", "soldcity", "sellingprice", "datesold",
-                          "agency0", "agency1", "agency2"});
+                          "agency0", "agency1", "agency2", "commission", "expenses", "netcommission"});
 
     std::vector<MenuItem> views{{QStringLiteral("m_birthdays"), QStringLiteral("&Birthdays")},
                                 {QStringLiteral("m_customerstocontact"), QStringLiteral("&Customers to Contact")}};
@@ -355,16 +355,37 @@ void sold::newrecordclosed()
 // ---------------------------------------------------------------------------------------------------
 // The grid's totals and averages
 
+void sold::beforegridrows()
+{
+    readsums_ = SaleSums();
+    summedread_ = false;
+}
+
+void sold::gridrow(const GridRow &row)
+{
+    readsums_.add(row.value(QStringLiteral("sellingprice")), row.value(QStringLiteral("commission")),
+                  row.value(QStringLiteral("expenses")), row.value(QStringLiteral("netcommission")));
+}
+
+void sold::aftergridrows(bool everyrecord)
+{
+    summedread_ = everyrecord;
+}
+
 void sold::aftercreategrid()
 {
-    // Over the list's view as the grid was just filled from it; a view that cannot be read sums to 0.
-    const SaleTotals sums =
-        list().isopen() ? saletotals(database(), list().view()).value_or(SaleTotals()) : SaleTotals();
-    const QStringList totals = sums.totals();
+    // The sums kept while the grid's rows were read. A read that did not reach the end of the view, or
+    // an amount only SQLite reads as a number, leaves them to the view's own count and sums; a view
+    // that cannot be read sums to 0.
+    std::optional<SaleTotals> sums = summedread_ ? readsums_.totals() : std::nullopt;
+    if (!sums)
+        sums = list().isopen() ? saletotals(database(), list().view()) : SaleTotals();
+    const SaleTotals shown = sums.value_or(SaleTotals());
+    const QStringList totals = shown.totals();
     for (int i = 0; i < totalnames.size(); ++i)
         findChild<QLabel *>(totalnames[i])->setText(totals[i]);
     // An empty view leaves the averages as they were.
-    const QStringList averages = sums.averages();
+    const QStringList averages = shown.averages();
     for (int i = 0; i < averages.size(); ++i)
         findChild<QLabel *>(averagenames[i])->setText(averages[i]);
 }

@@ -50,6 +50,9 @@ public slots:
     void m_schlet_Click();
 
 protected:
+    void beforegridrows() override;
+    void gridrow(const GridRow &row) override;
+    void aftergridrows(bool everyrecord) override;
     void aftercreategrid() override;
     void aftercleargrid() override;
     void afterclearform() override;
@@ -63,6 +66,10 @@ private:
     void connectcommands();
     // The commission less the expenses, into the label, from the boxes as they stand.
     void recomputenet();
+
+    // The count and sums of the grid's last read, and whether that read reached every row of its view.
+    SaleSums readsums_;
+    bool summedread_ = false;
 };
 
 } // namespace keldo

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "core/storage/sqltotal.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <optional>
 
 // The totals and averages of the money made on the sales a view lists, and the grid cells that
 // depend on the sale's money and agency.
@@ -11,13 +17,31 @@ struct SaleTotals {
     int count = 0;
     double sales = 0, commission = 0, expenses = 0, net = 0;
 
-    // One listed sale's stored amounts; a sale counts whatever its amounts are.
-    void add(double sellingprice, double commission, double expenses, double netcommission);
-
     // Total Sold as a plain whole number, then sales, commission, expenses and net as money.
     QStringList totals() const;
     // The four sums divided by the count as money; empty when nothing is listed.
     QStringList averages() const;
+};
+
+// The count and the four sums kept sale by sale while a view's rows are read, each amount added as
+// SQLite's TOTAL() adds it: the figures of the COUNT and TOTAL statement over the same rows in the
+// same order.
+class SaleSums {
+public:
+    // One listed sale's stored amounts as read; a sale counts whatever its amounts are, and an amount
+    // without a value adds nothing.
+    void add(const QVariant &sellingprice, const QVariant &commission, const QVariant &expenses,
+             const QVariant &netcommission);
+    // Nothing when an amount was not read or was stored as text or bytes, which only SQLite's own
+    // reading turns into the number it adds.
+    std::optional<SaleTotals> totals() const;
+
+private:
+    void addamount(SqlTotal &sum, const QVariant &amount);
+
+    int count_ = 0;
+    std::array<SqlTotal, 4> sums_;
+    bool summed_ = true;
 };
 
 // The Selling Price cell: "$" and the price when it is above 0, else nothing.

@@ -712,6 +712,7 @@ void RecordWindow::showrows(StoredRows &&rows, bool filled)
         reader.setrow(row);
         gridrow(reader);
     }
+    aftergridrows(rows.complete());
     fillgrid(std::move(rows), filled);
 }
 

@@ -298,9 +298,11 @@ protected:
     // record is first written.
     virtual void afterclearform() {}
     virtual void afternewdefaults() {}
-    // For each record as the grid fills, after beforegridrows (running totals).
+    // For each record as the grid fills, after beforegridrows (running totals); then whether those were
+    // every record of the view (false when the read stopped part way or read nothing).
     virtual void beforegridrows() {}
     virtual void gridrow(const GridRow &) {}
+    virtual void aftergridrows(bool /*everyrecord*/) {}
     // The Quick Search frame's button and Enter in its boxes.
     virtual void quicksearch() {}
 

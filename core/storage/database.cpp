@@ -77,14 +77,16 @@ void installmatcher(const QSqlDatabase &db)
         installtypedlike(connection);
 }
 
-// A grid reads its whole view. A 16 MB page cache (SQLite's default is 2 MB) keeps what the reads
-// of a session share, and the first 64 MB of the file are read through a memory map instead of a
-// read call a page: a book of 100,000 records is served whole from it, and the map's resident pages
-// stay bounded on a larger one.
+// A grid reads its whole view. The whole file is read through a memory map, as large as SQLite
+// allows, rather than a read call a page into the cache: a view walked through an index touches pages
+// all over the file. The mapped pages are the file's own, which the system takes back when memory runs
+// short; the 16 MB page cache (SQLite's default is 2 MB) keeps what the writes and the reads of a
+// session share.
 void tunereads(const QSqlDatabase &db)
 {
     if (sqlite3 *connection = connectionof(db))
-        sqlite3_exec(connection, "PRAGMA cache_size = -16384; PRAGMA mmap_size = 67108864", nullptr, nullptr, nullptr);
+        sqlite3_exec(connection, "PRAGMA cache_size = -16384; PRAGMA mmap_size = 9223372036854775807", nullptr, nullptr,
+                     nullptr);
 }
 
 // Whether Qt's driver binds the value as NULL: an empty variant, a null text or bytes, an invalid time.
@@ -563,6 +565,7 @@ void StoredRows::clear()
     blockused_ = blocksize_ = 0;
     rows_.clear();
     rows_.shrink_to_fit();
+    complete_ = false;
 }
 
 char *StoredRows::reserve(size_t size)
@@ -705,7 +708,8 @@ bool RecordList::openrows(StoredRows &rows, QString *error)
         keys_.append(rows.value(rows.count() - 1, keycolumn));
     }
     position_ = keys_.isEmpty() ? -1 : 0;
-    // A read that stopped part way keeps the rows it read, as the driver's would.
+    // A read that stopped part way keeps the rows it read, as the driver's would, and says so.
+    rows.complete_ = step == SQLITE_DONE;
     return true;
 }
 

@@ -132,6 +132,8 @@ public:
     QVariant value(int row, int column) const;
     // A row as a record of its column names and values.
     QSqlRecord record(int row) const;
+    // Whether the read went on to the statement's end; false when it stopped part way (or never ran).
+    bool complete() const { return complete_; }
     void clear();
 
 private:
@@ -145,6 +147,7 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t blockused_ = 0, blocksize_ = 0;
     std::vector<const char *> rows_;
+    bool complete_ = false;
 };
 
 // The current list of a record window: the view it was opened on, the keys of its rows in the view's

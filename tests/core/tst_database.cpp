@@ -4,6 +4,7 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/schema.h"
 #include "core/storage/sharedstate.h"
+#include "core/storage/sqltotal.h"
 #include "nonfiles.h"
 #include "programfolder.h"
 #include "recordfixture.h"
@@ -12,8 +13,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace keldo;
 
@@ -32,6 +39,10 @@ private Q_SLOTS:
     void storedrowsreadasthedriver();
     void storedrowskeepkeysandcolumns();
     void storedrowsofalongread();
+    void storedrowssaywhetherthereadended();
+    void readsmapthewholefile();
+    void totaladdsasthestatement_data();
+    void totaladdsasthestatement();
     void typedlikeoneveryconnection();
     void transactionrollsbackunlesscommitted();
     void olderfilesareupgraded_data();
@@ -340,6 +351,115 @@ void TestDatabase::storedrowsofalongread()
         QCOMPARE(rows.value(row, 1).toString(), QString("L%1").arg(id));
         QCOMPARE(rows.value(row, 2).toString(), id == 2500 ? huge : QString(100 + id % 50, u'x'));
     }
+}
+
+// A read that stops part way keeps the rows before the fault and says that it did not reach the end.
+void TestDatabase::storedrowssaywhetherthereadended()
+{
+    test::ProgramFolder folder;
+    for (int id = 1; id <= 4; ++id)
+        addlisting(folder, id, QString("L%1").arg(id));
+    RecordList list;
+    StoredRows rows;
+    QVERIFY(!rows.complete());
+    QVERIFY(list.open(state().listings_db, {R"(SELECT * FROM "table" ORDER BY id)", {}}, "id", nullptr, &rows));
+    QCOMPARE(rows.count(), 4);
+    QVERIFY(rows.complete());
+    // An integer overflow at the third row.
+    QVERIFY(list.open(state().listings_db,
+                      {R"(SELECT * FROM "table" WHERE CASE WHEN id = 3 THEN abs(-9223372036854775808) ELSE 1 END
+                          ORDER BY id)",
+                       {}},
+                      "id", nullptr, &rows));
+    QCOMPARE(rows.count(), 2);
+    QCOMPARE(list.count(), 2);
+    QVERIFY(!rows.complete());
+    QVERIFY(list.open(state().listings_db, {R"(SELECT * FROM "table" WHERE id > 9)", {}}, "id", nullptr, &rows));
+    QCOMPARE(rows.count(), 0);
+    QVERIFY(rows.complete());
+    QVERIFY(!list.open(state().listings_db, {R"(SELECT nonsense FROM)", {}}, "id", nullptr, &rows));
+    QVERIFY(!rows.complete());
+}
+
+// Every database is read through a memory map of the whole file: the largest map SQLite grants.
+void TestDatabase::readsmapthewholefile()
+{
+    test::ProgramFolder folder;
+    const SharedState &s = state();
+    for (const Database *db :
+         {&s.pref_db, &s.listings_db, &s.address_db, &s.prospect_db, &s.sold_db, &s.zipcode_db, &s.message_db}) {
+        sqlite3 *probe = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db->path()).constData(), &probe, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(probe, "PRAGMA mmap_size = 9223372036854775807", -1, &statement, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        const qint64 largest = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(probe);
+        const qint64 mapped = scalar(*db, "PRAGMA mmap_size").toLongLong();
+        QCOMPARE(mapped, largest);
+        if (largest > 0) // an SQLite built without memory maps grants none
+            QVERIFY2(mapped >= QFileInfo(db->path()).size(), qPrintable(db->path()));
+    }
+}
+
+// Sums kept while rows are read come out as SQLite's TOTAL() over the same values in the same order,
+// to the last bit: added into one double up to SQLite 3.42, compensated and with whole numbers kept
+// exact from 3.43 on.
+void TestDatabase::totaladdsasthestatement_data()
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<double>("plain");       // none: only as the statement
+    QTest::addColumn<double>("compensated"); // none: only as the statement
+    QTest::newRow("nothing") << QVariantList{} << 0.0 << 0.0;
+    QTest::newRow("tenths") << QVariantList{0.1, 0.2, 0.3} << 0.6000000000000001 << 0.6;
+    QTest::newRow("half cents") << QVariantList{0.015, 2.675, 2.675} << 5.365 << 5.364999999999999;
+    QTest::newRow("a large amount swallows small ones") << QVariantList{1e17, 0.75, 0.75, -1e17} << 0.0 << 1.5;
+    const qlonglong large = qlonglong(1) << 53;
+    QTest::newRow("whole numbers past 2^53")
+        << QVariantList{large, qlonglong(1), qlonglong(1)} << 9007199254740992.0 << 9007199254740994.0;
+    QTest::newRow("whole numbers, then a fraction")
+        << QVariantList{large + 1, 0.5} << 9007199254740992.0 << 9007199254740994.0;
+    QTest::newRow("whole numbers past the largest")
+        << QVariantList{std::numeric_limits<qlonglong>::max(), qlonglong(1), qlonglong(-2)} << none << none;
+    QVariantList run;
+    for (int i = 0; i < 5000; ++i)
+        run << (i % 7 == 0 ? QVariant(qlonglong(i * 1000)) : QVariant(100000 + (i * 7919 % 4000000) / 100.0));
+    QTest::newRow("a long run of dollars and cents") << run << none << none;
+}
+
+void TestDatabase::totaladdsasthestatement()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(double, plain);
+    QFETCH(double, compensated);
+    test::ProgramFolder folder;
+    const Database &db = state().listings_db;
+    QVERIFY(execute(db, "CREATE TEMP TABLE amounts (n INTEGER PRIMARY KEY, x)"));
+    SqlTotal linked, plainly(SqlTotal::Rounding::Plain), compensating(SqlTotal::Rounding::Compensated);
+    for (int n = 0; n < values.size(); ++n) {
+        const QVariant &value = values.at(n);
+        QVERIFY(execute(db, "INSERT INTO amounts VALUES (?, ?)", {n, value}));
+        for (SqlTotal *total : {&linked, &plainly, &compensating}) {
+            if (value.typeId() == QMetaType::Double)
+                total->add(value.toDouble());
+            else
+                total->add(value.toLongLong());
+        }
+    }
+    const auto exactly = [](double value) { return QString::number(value, 'g', 17); };
+    const QVariant statement = scalar(db, "SELECT TOTAL(x) FROM (SELECT x FROM amounts ORDER BY n)");
+    QCOMPARE(statement.typeId(), QMetaType::Double);
+    QCOMPARE(exactly(linked.value()), exactly(statement.toDouble()));
+    if (!std::isnan(plain)) {
+        QCOMPARE(exactly(plainly.value()), exactly(plain));
+        QCOMPARE(exactly(compensating.value()), exactly(compensated));
+    }
+    const double other = (SqlTotal::linked() == SqlTotal::Rounding::Plain ? plainly : compensating).value();
+    QCOMPARE(exactly(other), exactly(linked.value()));
 }
 
 // The search pattern function is there on every database the program opens; a field without a value

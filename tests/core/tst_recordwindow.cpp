@@ -105,6 +105,7 @@ public:
     QString cityatnewdefaults;
     int rowcount = 0;
     double ziptotal = 0;
+    int everyrecord = -1; // what the last fill said of its rows: 1 every record of the view, 0 not
     QString searched;
 
 protected:
@@ -125,6 +126,7 @@ protected:
         ++rowcount;
         ziptotal += readnumber(row.text(QStringLiteral("zip")));
     }
+    void aftergridrows(bool all) override { everyrecord = all ? 1 : 0; }
     void quicksearch() override { searched = boxtext(control(QStringLiteral("sname"))); }
 };
 
@@ -334,7 +336,8 @@ void TestRecordWindow::boxesofanothername()
     QCOMPARE(test::storedfield(folder, customerkind::address, 1, "email").toString(), QString("bea@example.com"));
 }
 
-// The row hook sees every record of the view each time the grid fills, from a fresh start.
+// The row hook sees every record of the view each time the grid fills, from a fresh start, and is
+// told afterwards whether those were all of them.
 void TestRecordWindow::rowhookseesthewholeview()
 {
     ProgramFolder folder;
@@ -344,11 +347,22 @@ void TestRecordWindow::rowhookseesthewholeview()
     book w;
     QCOMPARE(w.rowcount, 3);
     QCOMPARE(w.ziptotal, 30.5);
+    QCOMPARE(w.everyrecord, 1);
     w.setview(View{QStringLiteral("SELECT * FROM \"table\" WHERE id > ?"), {1}});
     QCOMPARE(w.rowcount, 2);
     QCOMPARE(w.ziptotal, 20.5);
     w.creategrid();
     QCOMPARE(w.rowcount, 2);
+    QCOMPARE(w.everyrecord, 1);
+    // A read that stops at its second row (an integer overflow), and one that cannot start.
+    w.setview(View{QStringLiteral("SELECT * FROM \"table\" WHERE CASE WHEN id = 2 THEN abs(-9223372036854775808) "
+                                  "ELSE id END > ? ORDER BY id"),
+                   {0}});
+    QCOMPARE(w.rowcount, 1);
+    QCOMPARE(w.everyrecord, 0);
+    w.setview(View{QStringLiteral("SELECT * FROM nothing"), {}});
+    QCOMPARE(w.rowcount, 0);
+    QCOMPARE(w.everyrecord, 0);
 }
 
 // Cells are made from the values the fill read (not read again), as the view draws them; a cell set

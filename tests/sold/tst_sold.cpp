@@ -1,6 +1,7 @@
 // The sold window: modes, grid with its totals and averages, the sold record's money rules, saving
 // by the shown id, New and Close with the birthday reminders, and opening a sale from outside.
 
+#include "core/storage/clock.h"
 #include "core/storage/preferences.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
@@ -14,6 +15,7 @@
 #include "sold/sold.h"
 #include "sold/soldrec.h"
 #include "sold/soldtotals.h"
+#include "sold/soldviews.h"
 #include "support/focusselection.h"
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
@@ -122,6 +124,8 @@ private slots:
     void totalsofaview();
     void totalsofeveryview_data();
     void totalsofeveryview();
+    void totalswhenthereadcannotsum_data();
+    void totalswhenthereadcannotsum();
     void gridcells_data();
     void gridcells();
     void moneyanddatecolumnswiden_data();
@@ -273,35 +277,33 @@ void tst_sold::totalsofaview()
     QVERIFY(!saletotals(state().sold_db, View{QStringLiteral("SELECT * FROM nothing"), {}}));
 }
 
-// Every view the window shows is summed without sorting (the view builders give each one without its
-// order) to the figures of its rows, while the grid keeps the view's order.
+// Every view's totals are the count and sums of its rows, added up as the grid reads them, in the
+// grid's order: the figures of the COUNT and TOTAL statement over the same rows in the same order.
+// With commissions of half cents (0.015 and 2.675, neither held exactly by a double) the cents of a sum
+// depend on how it was added: in another order, with compensation, in single precision or rounded to
+// cents first, one view or another would show another cent. The view's own statement (saletotals),
+// which sums without sorting, gives the same figures where the order cannot move a cent.
 void tst_sold::totalsofeveryview_data()
 {
     QTest::addColumn<QString>("view"); // empty: the first load; a menu item; "quick:name|city"; "open:id"
     QTest::addColumn<QStringList>("ids");
-    QTest::addColumn<QStringList>("totals");
-    QTest::newRow("first load") << "" << QStringList{"2", "3", "1", "5"}
-                                << QStringList{"4", "2300.50", "230.00", "23.00", "207.00"};
-    QTest::newRow("this month") << "m_soldthismonth" << QStringList{"3", "1"}
-                                << QStringList{"2", "500.00", "50.00", "5.00", "45.00"};
-    QTest::newRow("last month") << "m_soldlastmonth" << QStringList{"2"}
-                                << QStringList{"1", "200.00", "20.00", "2.00", "18.00"};
-    QTest::newRow("this year") << "m_soldthisyear" << QStringList{"2", "3", "1"}
-                               << QStringList{"3", "700.00", "70.00", "7.00", "63.00"};
-    QTest::newRow("all") << "m_allcustomers" << QStringList{"4", "2", "3", "1", "5"}
-                         << QStringList{"5", "3100.50", "310.00", "31.00", "279.00"};
-    QTest::newRow("birthdays") << "m_birthdays" << QStringList{"1", "4"}
-                               << QStringList{"2", "900.00", "90.00", "9.00", "81.00"};
-    QTest::newRow("to contact") << "m_customerstocontact" << QStringList{"4", "2"}
-                                << QStringList{"2", "1000.00", "100.00", "10.00", "90.00"};
-    QTest::newRow("quick search by city")
-        << "quick:|troy" << QStringList{"3", "1", "4"} << QStringList{"3", "1300.00", "130.00", "13.00", "117.00"};
-    QTest::newRow("quick search by co-buyer")
-        << "quick:smith|" << QStringList{"3"} << QStringList{"1", "400.00", "40.00", "4.00", "36.00"};
-    QTest::newRow("quick search, both boxes")
-        << "quick:e|albany" << QStringList{"2"} << QStringList{"1", "200.00", "20.00", "2.00", "18.00"};
-    QTest::newRow("one sale opened from outside")
-        << "open:4" << QStringList{"4"} << QStringList{"1", "800.00", "80.00", "8.00", "72.00"};
+    QTest::addColumn<QStringList>("totals"); // empty: only as the statement over the view in its order
+    QTest::addColumn<bool>("halfcents");
+    const auto row = [](const char *name, const QString &view, const QStringList &ids, const QStringList &totals) {
+        QTest::newRow(name) << view << ids << totals << false;
+        QTest::addRow("%s, commissions of half cents", name) << view << ids << QStringList() << true;
+    };
+    row("first load", "", {"2", "3", "1", "5"}, {"4", "2300.50", "230.00", "23.00", "207.00"});
+    row("this month", "m_soldthismonth", {"3", "1"}, {"2", "500.00", "50.00", "5.00", "45.00"});
+    row("last month", "m_soldlastmonth", {"2"}, {"1", "200.00", "20.00", "2.00", "18.00"});
+    row("this year", "m_soldthisyear", {"2", "3", "1"}, {"3", "700.00", "70.00", "7.00", "63.00"});
+    row("all", "m_allcustomers", {"4", "2", "3", "1", "5"}, {"5", "3100.50", "310.00", "31.00", "279.00"});
+    row("birthdays", "m_birthdays", {"1", "4"}, {"2", "900.00", "90.00", "9.00", "81.00"});
+    row("to contact", "m_customerstocontact", {"4", "2"}, {"2", "1000.00", "100.00", "10.00", "90.00"});
+    row("quick search by city", "quick:|troy", {"3", "1", "4"}, {"3", "1300.00", "130.00", "13.00", "117.00"});
+    row("quick search by co-buyer", "quick:smith|", {"3"}, {"1", "400.00", "40.00", "4.00", "36.00"});
+    row("quick search, both boxes", "quick:e|albany", {"2"}, {"1", "200.00", "20.00", "2.00", "18.00"});
+    row("one sale opened from outside", "open:4", {"4"}, {"1", "800.00", "80.00", "8.00", "72.00"});
 }
 
 void tst_sold::totalsofeveryview()
@@ -309,6 +311,7 @@ void tst_sold::totalsofeveryview()
     QFETCH(QString, view);
     QFETCH(QStringList, ids);
     QFETCH(QStringList, totals);
+    QFETCH(bool, halfcents);
     ProgramFolder folder(true, QDateTime(QDate(2025, 6, 10), QTime(9, 0)));
     setpreferences(folder, QStringLiteral("0"), 0, QStringLiteral("3"));
     addsale(folder, 1, QStringLiteral("Ames"), QStringLiteral("2025-06-02"),
@@ -322,6 +325,9 @@ void tst_sold::totalsofeveryview()
         money(800, 80, 8, 72, {{"soldcity", "Troy"}, {"birthday", "1980-06-15"}, {"datenextcontact", "2025-06-09"}}));
     addsale(folder, 5, QStringLiteral("Dunn"), QStringLiteral("2025-07-01"),
             money(1600.5, 160, 16, 144, {{"soldcity", "Albany"}}));
+    if (halfcents)
+        folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET commission = CASE WHEN id IN (2, 3) THEN 0.015 ELSE "
+                                          "2.675 END"));
     sold &w = form<sold>();
     if (view.startsWith(QLatin1String("quick:"))) {
         const QStringList boxes = view.mid(6).split(u'|');
@@ -334,11 +340,54 @@ void tst_sold::totalsofeveryview()
         trigger(w, view);
     }
     QCOMPARE(gridids(w), ids);
-    QCOMPARE(shownmoney(w).mid(0, 5), totals);
-    const View statement = saletotalsquery(state().sold_sql);
-    QVERIFY2(!statement.sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive), qPrintable(statement.sql));
-    QCOMPARE(saletotals(state().sold_db, state().sold_sql)->totals(), totals);
+    // The view as its text orders it: the statement adds the rows up in the grid's order.
+    const View inorder{state().sold_sql.sql, state().sold_sql.params};
+    QCOMPARE(shownmoney(w).mid(0, 5), saletotals(state().sold_db, inorder)->totals());
+    if (!halfcents) {
+        QCOMPARE(shownmoney(w).mid(0, 5), totals);
+        const View statement = saletotalsquery(state().sold_sql);
+        QVERIFY2(!statement.sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive), qPrintable(statement.sql));
+        QCOMPARE(saletotals(state().sold_db, state().sold_sql)->totals(), totals);
+    }
     QVERIFY(folder.dialogs().calls.isEmpty());
+}
+
+// The view's own count and sums stand in for those of the read when the read cannot give them: an
+// amount stored as text or bytes (SQLite reads its leading number), or a read that stopped part way.
+void tst_sold::totalswhenthereadcannotsum_data()
+{
+    QTest::addColumn<QString>("amount"); // the commission of sale 2, as SQL
+    QTest::addColumn<bool>("stops");     // the read stops at sale 3
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("totals");
+    QTest::newRow("text") << "'12abc'" << false << QStringList{"1", "2", "3"}
+                          << QStringList{"3", "600.00", "52.00", "6.00", "54.00"};
+    QTest::newRow("bytes") << "X'3135'" << false << QStringList{"1", "2", "3"}
+                           << QStringList{"3", "600.00", "55.00", "6.00", "54.00"};
+    QTest::newRow("read stopped part way")
+        << "20" << true << QStringList{"1", "2"} << QStringList{"3", "600.00", "60.00", "6.00", "54.00"};
+}
+
+void tst_sold::totalswhenthereadcannotsum()
+{
+    QFETCH(QString, amount);
+    QFETCH(bool, stops);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, totals);
+    ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addsale(folder, id, QStringLiteral("Buyer%1").arg(id), QStringLiteral("2025-02-0%1").arg(id),
+                money(100 * id, 10 * id, id, 9 * id));
+    folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET commission = %1 WHERE id = 2").arg(amount));
+    sold &w = form<sold>();
+    View view = soldviews::dateview(DatePeriod::All, clock::today());
+    if (stops) // an integer overflow at the third row; the rows' own count and sums never meet it
+        view.sql = QStringLiteral("SELECT * FROM \"table\" WHERE datesold > ? AND CASE WHEN id = 3 THEN "
+                                  "abs(-9223372036854775808) ELSE 1 END ORDER BY id");
+    w.setview(view);
+    QCOMPARE(gridids(w), ids);
+    QCOMPARE(shownmoney(w).mid(0, 5), totals);
+    QCOMPARE(saletotals(state().sold_db, view)->totals(), totals);
 }
 
 void tst_sold::gridcells_data()
