@@ -4,19 +4,28 @@
 // with one QTextCursor, as fast as Qt takes them: what no reader can beat, and how Qt's own text
 // document grows. Writing the document back is timed alongside.
 //
+// The word processor's Open of the same letters, from the file until the window shows it painted,
+// must take at most twice the reader alone.
+//
 //   bench_rtf [paragraphs, 40000] [rounds, 5]
 
 #include "bench/benchsupport.h"
+#include "core/richtext/richtextbox.h"
 #include "core/richtext/rtfreader.h"
 #include "core/richtext/rtfwriter.h"
+#include "correspondence/wordprocessor/frmdocument.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,18 +96,41 @@ void insertruns(QTextDocument &document, const QTextDocument &like, const std::v
     cursor.endEditBlock();
 }
 
+bool writefile(const QString &path, const QString &source)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(source.toLatin1()) == source.size() && file.flush();
+}
+
+// The word processor's document window as the user has it before Open: shown, empty, at a size
+// of a frame on a common screen.
+std::unique_ptr<frmDocument> shownwindow()
+{
+    auto window = std::make_unique<frmDocument>(1);
+    window->resize(1000, 700);
+    bench::painted(*window);
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     const int small = argc > 1 ? std::max(1, atoi(argv[1])) : 40000;
     const int rounds = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
     const int large = small * 10;
 
     const QString smallsource = lettersource(small);
     const QString largesource = lettersource(large);
+    QTemporaryDir folder;
+    const QString smallfile = folder.filePath(QStringLiteral("small.rtf"));
+    const QString largefile = folder.filePath(QStringLiteral("large.rtf"));
+    if (!folder.isValid() || !writefile(smallfile, smallsource) || !writefile(largefile, largesource)) {
+        std::fprintf(stderr, "The letters cannot be written to a temporary folder.\n");
+        return 1;
+    }
     QString written;
     const auto read = [](const QString &source) {
         QTextDocument document;
@@ -115,6 +147,18 @@ int main(int argc, char **argv)
         QTextDocument document;
         insertruns(document, like, runs);
         return document.blockCount();
+    };
+    std::unique_ptr<frmDocument> window;
+    const auto newwindow = [&window] {
+        window.reset();
+        window = shownwindow();
+    };
+    const auto open = [&window](const QString &file, int paragraphs) {
+        if (!window->openfile(file) || window->rtfText->document()->blockCount() != paragraphs) {
+            std::fprintf(stderr, "The word processor did not open %s whole.\n", qPrintable(file));
+            std::exit(1);
+        }
+        bench::painted(*window);
     };
     {
         QTextDocument same;
@@ -137,6 +181,10 @@ int main(int argc, char **argv)
              12,
              1},
             {QStringLiteral("write %1 paragraphs").arg(large), [&] { written = writertf(largedocument); }},
+            {QStringLiteral("word processor opens %1, against reading them").arg(small),
+             [&] { open(smallfile, small); }, newwindow, 2, 1},
+            {QStringLiteral("word processor opens %1, against reading them").arg(large),
+             [&] { open(largefile, large); }, newwindow, 2, 3},
         },
         rounds);
     bench::report(QStringLiteral("RTF, %1 and %2 paragraphs (%3 and %4 characters, %5 and %6 runs)")
@@ -148,5 +196,6 @@ int main(int argc, char **argv)
                       .arg(largeruns.size()),
                   timings);
     bench::reportratio(QStringLiteral("read %1 paragraphs against bare insertion").arg(large), timings[3], timings[2]);
+    window.reset();
     return written.isEmpty() ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <memory>
 
 namespace keldo {
 
@@ -37,6 +38,23 @@ QString withlf(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
+}
+
+// An empty document set up as the shown one, to read into. The shown document would lay a long letter
+// out whole at the end of the read (minutes past a few hundred thousand paragraphs); this one has no
+// layout until it is shown, and then the editor lays out what is on screen and the rest bit by bit.
+std::unique_ptr<QTextDocument> emptylike(const QTextDocument &shown)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(shown.defaultFont());
+    document->setDefaultTextOption(shown.defaultTextOption());
+    document->setDefaultStyleSheet(shown.defaultStyleSheet());
+    document->setDefaultCursorMoveStyle(shown.defaultCursorMoveStyle());
+    document->setDocumentMargin(shown.documentMargin());
+    document->setIndentWidth(shown.indentWidth());
+    document->setMaximumBlockCount(shown.maximumBlockCount());
+    document->setUndoRedoEnabled(shown.isUndoRedoEnabled());
+    return document;
 }
 
 } // namespace
@@ -72,8 +90,9 @@ bool RichTextBox::loadfile(const QString &path, QString *error, RtfReading *read
             reading->toodeep = true;
         return fail(QStringLiteral("The file's groups nest too deeply to be read."));
     }
-    readrtf(source, *document(), reading);
-    moveCursor(QTextCursor::Start);
+    std::unique_ptr<QTextDocument> read = emptylike(*document());
+    readrtf(source, *read, reading);
+    showdocument(std::move(read));
     return true;
 }
 
@@ -96,11 +115,23 @@ QString RichTextBox::textrtf() const
 
 void RichTextBox::settextrtf(const QString &source)
 {
-    if (!readrtf(source, *document())) {
-        document()->clear();
-        QTextCursor cursor(document());
+    std::unique_ptr<QTextDocument> read = emptylike(*document());
+    if (!readrtf(source, *read)) {
+        QTextCursor cursor(read.get());
         insertplain(cursor, source);
     }
+    showdocument(std::move(read));
+}
+
+void RichTextBox::showdocument(std::unique_ptr<QTextDocument> read)
+{
+    QTextDocument *shown = document();
+    // The editor frees the document it made itself; a document read before is ours to free.
+    const bool ours = shown->parent() == this;
+    read->setParent(this);
+    setDocument(read.release());
+    if (ours)
+        delete shown;
     moveCursor(QTextCursor::Start);
 }
 

@@ -4,6 +4,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -74,6 +75,8 @@ private:
     std::optional<bool> selformat(const std::function<bool(const QTextCharFormat &)> &test) const;
     void setselformat(const QTextCharFormat &format);
     void insertplain(QTextCursor &cursor, const QString &text);
+    // Shows a document read in full in place of the content.
+    void showdocument(std::unique_ptr<QTextDocument> read);
 
     int m_rightmargin = 0;
 };

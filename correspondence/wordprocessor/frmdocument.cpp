@@ -1,12 +1,14 @@
 #include "correspondence/wordprocessor/frmdocument.h"
 
 #include "core/richtext/richtextbox.h"
+#include "core/richtext/rtfreader.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QTextDocument>
 
 namespace keldo {
@@ -43,12 +45,27 @@ bool frmDocument::changed() const
 bool frmDocument::openfile(const QString &path)
 {
     QString error;
-    if (!rtfText->loadfile(path, &error)) {
+    if (!readfile(path, &error)) {
         errorbox(QStringLiteral("The file %1 cannot be opened: %2").arg(fullpath(path), error), this);
         return false;
     }
     belongto(path);
     return true;
+}
+
+bool frmDocument::readfile(const QString &path, QString *error)
+{
+    // A long letter shows how far the reading has come; a short one is read before the box would show.
+    QProgressDialog progress(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()), QString(), 0, 1, this);
+    makeprogressbox(progress, QStringLiteral("Open"), false);
+    progress.setMinimumDuration(progressdelay);
+    progress.setAutoReset(false);
+    RtfReading reading;
+    reading.progress = [&progress](qsizetype read, qsizetype total) {
+        progress.setMaximum(static_cast<int>(total));
+        progress.setValue(static_cast<int>(read));
+    };
+    return rtfText->loadfile(path, error, &reading);
 }
 
 bool frmDocument::save()

@@ -22,9 +22,11 @@ public:
     // Changed since it was opened, saved or made.
     bool changed() const;
 
-    // Reads the file in place of the content. A file that cannot be read is reported (naming it and
-    // the reason) and leaves the document as it was.
+    // Reads the file in place of the content, showing its progress when the read lasts longer than
+    // progressdelay milliseconds. A file that cannot be read is reported (naming it and the reason)
+    // and leaves the document as it was.
     bool openfile(const QString &path);
+    int progressdelay = 1000;
     // Save: to the document's file, or through the "Save" dialog when it has none yet. False when
     // the dialog was cancelled or the file could not be written (reported).
     bool save();
@@ -39,6 +41,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool readfile(const QString &path, QString *error);
     bool savewithdialog(const QString &title);
     bool savetofile(const QString &path);
     // The file was read or written: it is the document's from now on, with nothing unsaved.

@@ -1,5 +1,6 @@
 #include "core/printing/printer.h"
 #include "core/richtext/richtextbox.h"
+#include "core/richtext/rtfreader.h"
 #include "core/richtext/rtfwriter.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
@@ -23,8 +25,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -32,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QtTest>
 
@@ -127,6 +132,38 @@ QByteArray deeprtf()
     return "{\\rtf1\\ansi " + QByteArray(300, '{') + "Dear Friend" + QByteArray(300, '}') + "}";
 }
 
+void writefile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// A letter with what a document and its box carry: fonts, a colour, tab stops, paragraph and
+// character formats, and a picture (4 by 3 pixels).
+QByteArray formattedletter()
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}{\\colortbl;\\red0\\green0\\blue255;}"
+           "\\deftab1440\n\\pard\\qc{\\b Dear} \\f1\\fs28 Friend\\f0\\fs24 ,\\par\n"
+           "\\pard\\sa120\\tab{\\i\\ul Regards} \\cf1 blue\\cf0 {\\pict\\pngblip\\picw4\\pich3 "
+           + png.toHex() + "}\\par}";
+}
+
+// A letter of so many paragraphs, long enough to be followed as it is read.
+QByteArray longletter(int paragraphs)
+{
+    QByteArray source = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    for (int i = 1; i <= paragraphs; ++i)
+        source += "\\pard Paragraph " + QByteArray::number(i) + " of a long letter, {\\b bold} and plain.\\par\n";
+    return source + "}";
+}
+
 QByteArray filebytes(const QString &path)
 {
     QFile file(path);
@@ -166,6 +203,8 @@ private slots:
     void failedopenleavesthedocument();
     void failedwriteleavesthedocument();
     void deepfileisneitheropenednorwrittenover();
+    void openshowswhatthereaderreads();
+    void longletterisreadasidewithprogress();
 
     void savequestion_data();
     void savequestion();
@@ -697,6 +736,110 @@ void tst_wordprocessor::deepfileisneitheropenednorwrittenover()
     frame.mnuFileSave->trigger();
     QCOMPARE(m_dialogs->kinds(), QStringList{"save Save"});
     QCOMPARE(filebytes(deep), deeprtf());
+}
+
+// Open reads into a document of its own and then shows it: the box shows the document the reader
+// makes, with the box's own settings, and frees the document it showed before.
+void tst_wordprocessor::openshowswhatthereaderreads()
+{
+    const QByteArray content = formattedletter();
+    const QString path = QDir(lettersfolder()).filePath(QStringLiteral("formatted.rtf"));
+    writefile(path, content);
+    frmMain &frame = openframe();
+    frmDocument *document = frame.activedocument();
+    RichTextBox *box = document->rtfText;
+    writeformatted(*box);
+    const QPointer<QTextDocument> before = box->document();
+    m_dialogs->answers << path;
+    frame.mnuFileOpen->trigger();
+    QCOMPARE(m_dialogs->kinds(), QStringList{"open Open"});
+    QCOMPARE(caption(document), path);
+    QVERIFY(before.isNull());
+
+    QTextDocument *shown = box->document();
+    QTextDocument read;
+    read.setDefaultFont(QFont(QStringLiteral("Arial"), 12));
+    QVERIFY(readrtf(rtffrombytes(content), read));
+    QCOMPARE(shown->toHtml(), read.toHtml());
+    QCOMPARE(box->text(), QStringLiteral("Dear Friend,\r\n\tRegards blue\uFFFC"));
+    QTextCursor picture(shown);
+    picture.movePosition(QTextCursor::End);
+    const QTextImageFormat image = picture.charFormat().toImageFormat();
+    QVERIFY(image.isValid());
+    QCOMPARE(shown->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>().size(), QSize(4, 3));
+
+    // The box's settings, and the file's tab stops.
+    QCOMPARE(shown->defaultFont().family(), QStringLiteral("Arial"));
+    QCOMPARE(shown->defaultFont().pointSizeF(), 12.0);
+    QCOMPARE(shown->defaultTextOption().tabStopDistance(), 96.0);
+    QCOMPARE(shown->defaultTextOption().wrapMode(), box->wordWrapMode());
+    QCOMPARE(box->lineWrapMode(), QTextEdit::FixedPixelWidth);
+    QCOMPARE(shown->textWidth(), qreal(box->lineWrapColumnOrWidth()));
+    QVERIFY(shown->isUndoRedoEnabled());
+    QVERIFY(!shown->isUndoAvailable());
+    QVERIFY(!document->changed());
+    QCOMPARE(box->selstart(), 0);
+    QCOMPARE(box->sellength(), 0);
+
+    // The box and the frame follow the shown document: the toolbar, typing, the changed mark, undo.
+    select(*box, 0, 4);
+    QVERIFY(frame.toolbarbutton(QStringLiteral("Bold"))->isChecked());
+    QVERIFY(frame.toolbarbutton(QStringLiteral("Center"))->isChecked());
+    box->setselstart(0);
+    QTest::keyClicks(box, QStringLiteral("My "));
+    QVERIFY(box->text().startsWith(QStringLiteral("My Dear Friend,")));
+    QVERIFY(document->changed());
+    box->undo();
+    QVERIFY(box->text().startsWith(QStringLiteral("Dear Friend,")));
+
+    // Opened again, the box frees the document it read before.
+    const QPointer<QTextDocument> first = shown;
+    shown->setModified(false);
+    m_dialogs->reset();
+    m_dialogs->answers << path;
+    frame.mnuFileOpen->trigger();
+    QVERIFY(first.isNull());
+    QCOMPARE(box->document()->toHtml(), read.toHtml());
+}
+
+// A long letter is read into a document that no editor lays out, under a progress box: the box keeps
+// showing what it had until the letter is read whole, and then only the part on screen is laid out.
+void tst_wordprocessor::longletterisreadasidewithprogress()
+{
+    const int paragraphs = 4000;
+    const QString path = QDir(lettersfolder()).filePath(QStringLiteral("long.rtf"));
+    writefile(path, longletter(paragraphs));
+    frmMain &frame = openframe();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frmDocument *document = frame.activedocument();
+    RichTextBox *box = document->rtfText;
+    writeformatted(*box);
+    const QTextDocument *before = box->document();
+    document->progressdelay = 0;
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        // Runs as soon as the progress box lets events through, during the read.
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Open"));
+        QCOMPARE(progress->labelText(), QStringLiteral("Reading long.rtf..."));
+        QVERIFY(progress->value() > 0 && progress->value() < progress->maximum());
+        QCOMPARE(box->document(), before);
+        QCOMPARE(box->text(), QStringLiteral("Dear Friend\r\nRegards"));
+        seen = true;
+    });
+    m_dialogs->answers << path;
+    frame.mnuFileOpen->trigger();
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(document->findChildren<QProgressDialog *>().isEmpty());
+    QCOMPARE(caption(document), path);
+    QTextDocument *shown = box->document();
+    QCOMPARE(shown->blockCount(), paragraphs);
+    QCOMPARE(shown->lastBlock().text(),
+             QStringLiteral("Paragraph %1 of a long letter, bold and plain.").arg(paragraphs));
+    QVERIFY(shown->firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(shown->lastBlock().layout()->lineCount(), 0);
 }
 
 void tst_wordprocessor::savequestion_data()
