@@ -10,9 +10,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -20,25 +20,50 @@ namespace keldo {
 
 namespace {
 
+// Whether the text starts as a number does, blanks aside: "$", a sign and "$" again, each optional,
+// then a digit or a point and a digit.
 bool startsnumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral(R"(^\$?[+-]?\$?(\d|\.\d))"));
-    return number.match(QString(text).remove(u' ')).hasMatch();
+    qsizetype i = 0;
+    auto skipblanks = [&] {
+        while (i < text.size() && text.at(i) == u' ')
+            ++i;
+    };
+    auto take = [&](char16_t c) {
+        skipblanks();
+        if (i == text.size() || text.at(i) != c)
+            return false;
+        ++i;
+        return true;
+    };
+    auto digit = [&] {
+        skipblanks();
+        return i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9';
+    };
+    take(u'$');
+    if (!take(u'+'))
+        take(u'-');
+    take(u'$');
+    return digit() || (take(u'.') && digit());
 }
 
-// Whether the number the text starts with is stored as it reads. The fields hold floating-point
+// The number the text starts with when it is stored as it reads. The fields hold floating-point
 // numbers: one beyond their range would be stored as 0, and a whole number from 2^53 on as some
 // neighbour of it.
-bool fitsnumberfield(TakeRule take, const QString &text)
+std::optional<double> numberfitting(TakeRule take, const QString &text)
 {
     constexpr double wholelimit = 9007199254740992.0; // 2^53
     const std::optional<double> value = readfinitenumber(text);
-    return value && (take != TakeRule::WholeNumber || std::fabs(std::floor(*value)) < wholelimit);
+    if (!value || (take == TakeRule::WholeNumber && std::fabs(std::floor(*value)) >= wholelimit))
+        return std::nullopt;
+    return value;
 }
 
 // A one-line box holds no line breaks: each becomes a blank.
 QString oneline(const QString &text)
 {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     line.replace(u'\r', u' ');
@@ -87,98 +112,76 @@ private:
     QVariant value_;
 };
 
-// Whether a field takes its text from the file; false, with the reason, when it cannot. Only texts
-// read as dates, yes or no and numbers can be refused, and an empty one never is.
-bool takes(const RecordSetup &setup, const FieldBinding &binding, const QString &text, QString *reason)
+bool refuse(QString *reason, const QString &why)
 {
-    if (text.trimmed().isEmpty())
-        return true;
-    const QString &field = binding.field;
-    switch (binding.take) {
-    case TakeRule::Date:
-    case TakeRule::DateTime:
-        if (!readsasdate(binding, text)) {
-            *reason = datemessage(setup, field);
-            return false;
-        }
-        return true;
-    case TakeRule::YesNo:
-        if (!yesno(text)) {
-            *reason = QStringLiteral("%1 is neither yes nor no").arg(field);
-            return false;
-        }
-        return true;
-    case TakeRule::Number:
-    case TakeRule::WholeNumber:
-        if (!startsnumber(text)) {
-            *reason = QStringLiteral("%1 is not a number").arg(field);
-            return false;
-        }
-        if (!fitsnumberfield(binding.take, text)) {
-            *reason = QStringLiteral("%1 is a number too large or too small to store").arg(field);
-            return false;
-        }
-        return true;
-    default:
-        return true;
-    }
+    *reason = why;
+    return false;
 }
 
-// One field's value from its text in the file, or the reason it cannot be taken.
-std::optional<QVariant> importvalue(const RecordSetup &setup, const FieldBinding &binding, const QString &text,
-                                    TodayValue &today, QString *reason)
+bool blank(const QString &text)
 {
-    if (!takes(setup, binding, text, reason))
-        return std::nullopt;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// Whether a field takes its text from the file; false, with the reason, when it cannot. Only texts
+// read as dates, yes or no and numbers can be refused, and a blank one never is: it gives what New
+// gives. value, when given, receives what is stored, so that each text is read once.
+bool importvalue(const RecordSetup &setup, const FieldBinding &binding, const QString &text, TodayValue &today,
+                 QVariant *value, QString *reason)
+{
     const QString &field = binding.field;
-    const bool empty = text.trimmed().isEmpty();
     switch (binding.take) {
     case TakeRule::Date:
-    case TakeRule::DateTime:
-        if (empty)
-            return setup.newtoday.contains(field) ? today.value() : QVariant();
-        return takevalue(binding, text);
-    case TakeRule::YesNo:
-        return QVariant(empty ? (field == setup.newchecked ? 1 : 0) : *yesno(text));
+    case TakeRule::DateTime: {
+        if (blank(text)) {
+            if (value)
+                *value = setup.newtoday.contains(field) ? today.value() : QVariant();
+            return true;
+        }
+        QVariant date = takevalue(binding, text);
+        if (!date.isValid())
+            return refuse(reason, datemessage(setup, field));
+        if (value)
+            *value = std::move(date);
+        return true;
+    }
+    case TakeRule::YesNo: {
+        const std::optional<int> checked = blank(text) ? (field == setup.newchecked ? 1 : 0) : yesno(text);
+        if (!checked)
+            return refuse(reason, QStringLiteral("%1 is neither yes nor no").arg(field));
+        if (value)
+            *value = *checked;
+        return true;
+    }
     case TakeRule::Number:
-    case TakeRule::WholeNumber:
-        return takevalue(binding, text);
+    case TakeRule::WholeNumber: {
+        if (blank(text)) {
+            if (value)
+                *value = takevalue(binding, text);
+            return true;
+        }
+        if (!startsnumber(text))
+            return refuse(reason, QStringLiteral("%1 is not a number").arg(field));
+        const std::optional<double> number = numberfitting(binding.take, text);
+        if (!number)
+            return refuse(reason, QStringLiteral("%1 is a number too large or too small to store").arg(field));
+        // As takevalue stores it.
+        if (value)
+            *value = binding.take == TakeRule::WholeNumber ? std::floor(*number) : *number;
+        return true;
+    }
     case TakeRule::CutTrim:
     case TakeRule::TrimCut:
     case TakeRule::LongText:
-        return takevalue(binding, binding.multiline ? text : oneline(text));
+        if (value)
+            *value = takevalue(binding, binding.multiline ? text : oneline(text));
+        return true;
     case TakeRule::Key:
         break;
     }
-    return QVariant();
-}
-
-// Whether every field takes its text from the file, without making the values.
-bool importcheck(const RecordSetup &setup, const QHash<QString, QString> &texts, QString *reason)
-{
-    for (const FieldBinding &binding : setup.fields) {
-        const auto text = texts.constFind(binding.field);
-        if (binding.take != TakeRule::Key && text != texts.cend() && !takes(setup, binding, *text, reason))
-            return false;
-    }
+    if (value)
+        *value = QVariant();
     return true;
-}
-
-std::optional<QVariantMap> importrecord(const RecordSetup &setup, const QHash<QString, QString> &texts,
-                                        TodayValue &today, QString *reason)
-{
-    QVariantMap values;
-    for (const FieldBinding &binding : setup.fields) {
-        if (binding.take == TakeRule::Key)
-            continue; // New gives the id
-        const std::optional<QVariant> value = importvalue(setup, binding, texts.value(binding.field), today, reason);
-        if (!value)
-            return std::nullopt;
-        values.insert(binding.field, *value);
-    }
-    if (setup.newflag >= 0)
-        values.insert(QStringLiteral("Flag"), setup.newflag);
-    return values;
 }
 
 // A long pass shows how far it has come; short ones finish before the box would appear.
@@ -191,17 +194,23 @@ public:
         box_.setAutoReset(false);
     }
 
+    // A box on screen is drawn again, and the program's events handled, at each step it is told of:
+    // twenty times a second shows it moving and hears Cancel, and costs the import nothing.
     ImportProgress report()
     {
         return [this](qsizetype done, qsizetype total) {
-            box_.setMaximum(static_cast<int>(total));
-            box_.setValue(static_cast<int>(done));
+            if (done == total || !told_.isValid() || told_.hasExpired(50)) {
+                told_.start();
+                box_.setMaximum(static_cast<int>(total));
+                box_.setValue(static_cast<int>(done));
+            }
             return !box_.wasCanceled();
         };
     }
 
 private:
     QProgressDialog box_;
+    QElapsedTimer told_;
 };
 
 // Where the file dialog starts: the documents folder when there is one (a missing folder would be
@@ -222,17 +231,22 @@ QString counted(qsizetype n, const QString &noun)
 ImportRules importrules(const RecordSetup &setup)
 {
     ImportRules rules;
+    std::vector<FieldBinding> bindings;
     for (const FieldBinding &binding : setup.fields) {
-        if (binding.take != TakeRule::Key)
-            rules.fields << binding.field;
+        if (binding.take == TakeRule::Key)
+            continue; // New gives the id
+        rules.fields << binding.field;
+        bindings.push_back(binding);
     }
     rules.ignored = QStringList{QStringLiteral("id"), QStringLiteral("Flag")};
-    rules.record = [setup, today = std::make_shared<TodayValue>()](const QHash<QString, QString> &texts,
-                                                                   QString *reason) {
-        return importrecord(setup, texts, *today, reason);
+    if (setup.newflag >= 0)
+        rules.fixed = {{QStringLiteral("Flag"), setup.newflag}};
+    const auto today = std::make_shared<TodayValue>();
+    rules.value = [setup, bindings, today](int field, const QString &text, QVariant &value, QString *reason) {
+        return importvalue(setup, bindings.at(field), text, *today, &value, reason);
     };
-    rules.check = [setup](const QHash<QString, QString> &texts, QString *reason) {
-        return importcheck(setup, texts, reason);
+    rules.check = [setup, bindings, today](int field, const QString &text, QString *reason) {
+        return importvalue(setup, bindings.at(field), text, *today, nullptr, reason);
     };
     return rules;
 }

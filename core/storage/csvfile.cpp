@@ -26,31 +26,81 @@ bool endsfield(char16_t c)
     return c == u',' || c == u'\r' || c == u'\n';
 }
 
-// A field's value from its bytes, decoded on its own; a decoded field as it is.
-QString valueof(const QByteArray &field)
+// A field's value from its bytes, decoded on its own; a decoded field as it is. The value is written
+// over the one of the record before, which keeps its room when nothing else holds it.
+void setvalue(QString &value, const char *bytes, qsizetype size)
 {
-    const bool ascii = std::all_of(field.cbegin(), field.cend(), [](char c) { return unit(c) < 0x80; });
-    return ascii ? QString::fromLatin1(field) : decodetextvalue(field);
+    const bool ascii = std::all_of(bytes, bytes + size, [](char c) { return unit(c) < 0x80; });
+    if (ascii)
+        value = QLatin1StringView(bytes, size);
+    else
+        value = decodetextvalue(QByteArray(bytes, size));
 }
 
-QString valueof(const QString &field)
+void setvalue(QString &value, const QChar *chars, qsizetype size)
 {
-    return field;
+    value = QString(chars, size);
 }
+
+// A field's text as it is read: a field is mostly one piece of the text, taken from it as it stands;
+// only one made of several (a quoted field with doubled quotes) is put together.
+template <typename Char, typename Joined> class FieldText {
+public:
+    explicit FieldText(const Char *text) : text_(text) {}
+
+    void append(qsizetype at, qsizetype size)
+    {
+        if (size == 0)
+            return;
+        if (!joining_ && size_ == 0) {
+            at_ = at;
+            size_ = size;
+            return;
+        }
+        if (!joining_) {
+            joined_.append(text_ + at_, size_);
+            joining_ = true;
+        }
+        joined_.append(text_ + at, size);
+    }
+    bool isEmpty() const { return joining_ ? joined_.isEmpty() : size_ == 0; }
+    // Sets value to the field's text and starts the next field.
+    void take(QString &value)
+    {
+        if (joining_)
+            setvalue(value, joined_.constData(), joined_.size());
+        else
+            setvalue(value, text_ + at_, size_);
+        joined_.resize(0);
+        joining_ = false;
+        size_ = 0;
+    }
+
+private:
+    const Char *text_;
+    qsizetype at_ = 0, size_ = 0;
+    bool joining_ = false;
+    Joined joined_;
+};
 
 // The values of the record that starts at position, which is moved past it; false when the text
-// ends first, or (open set) inside a quoted field.
-template <typename Char, typename Field>
+// ends first, or (open set) inside a quoted field. The values of the record before are written over.
+template <typename Char, typename Joined>
 bool readrecord(const Char *text, qsizetype size, qsizetype &position, QStringList &values, bool &open)
 {
-    values.clear();
-    Field field;
+    qsizetype count = 0;
+    FieldText<Char, Joined> field(text);
     bool quoted = false;    // inside a field's quotes
     bool wasquoted = false; // the field began with a quote, so it is a field even when empty
     auto endfield = [&] {
-        values << valueof(field);
-        field.clear();
+        if (count == values.size())
+            values.emplace_back();
+        field.take(values[count++]);
         wasquoted = false;
+    };
+    auto finish = [&](bool read) {
+        values.resize(count);
+        return read;
     };
     qsizetype i = position;
     while (i < size) {
@@ -59,11 +109,11 @@ bool readrecord(const Char *text, qsizetype size, qsizetype &position, QStringLi
             qsizetype end = i;
             while (end < size && unit(text[end]) != u'"')
                 ++end;
-            field.append(text + i, end - i);
+            field.append(i, end - i);
             if (end == size) {
                 i = size;
             } else if (end + 1 < size && unit(text[end + 1]) == u'"') {
-                field.append(text[end]);
+                field.append(end, 1);
                 i = end + 2;
             } else {
                 quoted = false;
@@ -81,25 +131,25 @@ bool readrecord(const Char *text, qsizetype size, qsizetype &position, QStringLi
                 ++i;
             endfield();
             position = i;
-            return true;
+            return finish(true);
         } else {
             // A quote inside a field that did not begin with one is plain text (12" pipe).
             qsizetype end = i + 1;
             while (end < size && !endsfield(unit(text[end])))
                 ++end;
-            field.append(text + i, end - i);
+            field.append(i, end - i);
             i = end;
         }
     }
     position = i;
     if (quoted) {
         open = true;
-        return false;
+        return finish(false);
     }
-    if (field.isEmpty() && !wasquoted && values.isEmpty())
-        return false;
+    if (field.isEmpty() && !wasquoted && count == 0)
+        return finish(false);
     endfield();
-    return true;
+    return finish(true);
 }
 
 } // namespace

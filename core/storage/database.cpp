@@ -362,33 +362,95 @@ bool insertrecord(const Database &db, const QVariantMap &values, QString *error)
         params, error);
 }
 
-bool RecordInserter::insert(const QVariantMap &values, QString *error)
+RecordInserter::RecordInserter(const Database &db, const QStringList &fields)
+    : connection_(connectionof(db.handle())), texts_(fields.size())
 {
-    if (!query_ || values.keys() != fields_) {
-        fields_ = values.keys();
-        QStringList names;
-        for (const QString &field : std::as_const(fields_))
-            names << quotedname(field);
-        const QStringList marks(fields_.size(), QStringLiteral("?"));
-        query_.emplace(db_.handle());
-        query_->setForwardOnly(true);
-        if (!query_->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(db_.quotedtable(), names.join(u','), marks.join(u',')))) {
-            if (error)
-                *error = query_->lastError().text();
-            query_.reset();
-            return false;
+    if (!connection_) {
+        unprepared_ = QStringLiteral("The database is not open.");
+        return;
+    }
+    QStringList names;
+    for (const QString &field : fields)
+        names << quotedname(field);
+    const QStringList marks(fields.size(), QStringLiteral("?"));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(db.quotedtable(), names.join(u','), marks.join(u','));
+    if (sqlite3_prepare16_v3(connection_, sql.utf16(), static_cast<int>(sql.size() * sizeof(QChar)),
+                             SQLITE_PREPARE_PERSISTENT, &statement_, nullptr)
+        != SQLITE_OK) {
+        unprepared_ = sqliteerror(connection_);
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+    }
+}
+
+RecordInserter::~RecordInserter()
+{
+    sqlite3_finalize(statement_);
+}
+
+bool RecordInserter::fail(QString *error) const
+{
+    if (error)
+        *error = statement_ ? sqliteerror(connection_) : unprepared_;
+    return false;
+}
+
+bool RecordInserter::isready(QString *error) const
+{
+    return statement_ || fail(error);
+}
+
+bool RecordInserter::bind(int field, const QVariant &value, QString *error)
+{
+    if (!statement_)
+        return fail(error);
+    // A place beyond the fields is SQLite's to refuse.
+    const int bound = value.typeId() == QMetaType::QString && field >= 0 && field < texts_.size()
+                          ? bindutf8(field, *static_cast<const QString *>(value.constData()))
+                          : bindvalue(statement_, field + 1, value);
+    return bound == SQLITE_OK || fail(error);
+}
+
+int RecordInserter::bindutf8(int field, const QString &text)
+{
+    // SQLite would copy a text of UTF-16 and then convert it; written as UTF-8 into the field's own
+    // room, which lasts while it is bound, it is neither. Halves of a pair are left to SQLite's own
+    // conversion, so that every text is stored as it always was.
+    if (text.isEmpty()) // a null text too: an empty text, not "no value", as storable() has it
+        return sqlite3_bind_text(statement_, field + 1, "", 0, SQLITE_STATIC);
+    QByteArray &bytes = texts_[field];
+    bytes.resize(text.size() * 3);
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80) {
+            *out++ = static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (unit >> 6));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            return bindtext(statement_, field + 1, text);
+        } else {
+            *out++ = static_cast<char>(0xE0 | (unit >> 12));
+            *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
         }
     }
-    int i = 0;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        query_->bindValue(i++, storable(it.value()));
-    if (!query_->exec()) {
-        if (error)
-            *error = query_->lastError().text();
-        return false;
-    }
-    return true;
+    bytes.resize(out - bytes.constData());
+    return sqlite3_bind_text(statement_, field + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+bool RecordInserter::insert(QString *error)
+{
+    if (!statement_)
+        return fail(error);
+    const bool stored = sqlite3_step(statement_) == SQLITE_DONE;
+    if (!stored)
+        fail(error); // the step's message, before the reset
+    // The bound values stay for the next record: the reset only readies the statement again.
+    sqlite3_reset(statement_);
+    return stored;
 }
 
 bool updaterecord(const Database &db, const QString &keyfield, const QVariant &key, const QVariantMap &values,

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace keldo {
@@ -78,17 +79,31 @@ bool deleterecord(const Database &db, const QString &keyfield, const QVariant &k
 std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield, const QVariant &key,
                                      QString *error = nullptr);
 
-// insertrecord for many records in a row (an import): the statement is prepared once for as long as
-// the records name the same fields.
+// Many records of the same fields stored in a row (an import), each as insertrecord stores it: the
+// statement is prepared once and a value is bound by its field's place straight into SQLite. A value
+// stays bound for the records after until it is bound again, so what they all share is bound once.
 class RecordInserter {
 public:
-    explicit RecordInserter(const Database &db) : db_(db) {}
-    bool insert(const QVariantMap &values, QString *error = nullptr);
+    RecordInserter(const Database &db, const QStringList &fields);
+    ~RecordInserter();
+    RecordInserter(const RecordInserter &) = delete;
+    RecordInserter &operator=(const RecordInserter &) = delete;
+
+    // False, with the reason, when the statement could not be prepared.
+    bool isready(QString *error = nullptr) const;
+    // The value the records stored from now on hold in fields[field].
+    bool bind(int field, const QVariant &value, QString *error = nullptr);
+    // Stores a record of the values bound.
+    bool insert(QString *error = nullptr);
 
 private:
-    const Database &db_;
-    QStringList fields_;
-    std::optional<QSqlQuery> query_;
+    bool fail(QString *error) const;
+    int bindutf8(int field, const QString &text);
+
+    sqlite3 *connection_ = nullptr;
+    sqlite3_stmt *statement_ = nullptr;
+    QString unprepared_;        // why there is no statement
+    QVector<QByteArray> texts_; // per field, the text bound
 };
 
 // All-or-nothing changes: rolls back unless committed. Transactions nest: one opened inside another on

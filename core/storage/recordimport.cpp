@@ -5,9 +5,11 @@
 #include "core/storage/outsidefile.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace keldo {
 
@@ -35,29 +37,30 @@ QString valuecount(qsizetype n)
     return n == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(n);
 }
 
-// The field each column of the first row names: empty for a column left without a name and for the
-// columns the program ignores (unnamed marks the first kind).
+// Where the fields of the rules are in the file's rows, and which columns the first row leaves
+// without a name.
 struct Columns {
-    QStringList fields;
-    QVector<bool> unnamed;
+    QVector<int> fieldcolumn; // per field of the rules, its column; -1 where the file names none
+    QVector<int> named;       // the fields the file names, in the order of the rules
+    QVector<bool> unnamed;    // per column
 };
 
 std::optional<Columns> readheader(const QStringList &header, const ImportRules &rules, QString *error)
 {
-    QHash<QString, QString> byname;
-    for (const QString &field : rules.fields)
-        byname.insert(field.toLower(), field);
+    // Each name to its field's place in the rules; -1 for the columns the program ignores.
+    QHash<QString, int> byname;
+    for (int field = 0; field < rules.fields.size(); ++field)
+        byname.insert(rules.fields.at(field).toLower(), field);
     for (const QString &field : rules.ignored)
-        byname.insert(field.toLower(), QString());
+        byname.insert(field.toLower(), -1);
 
     Columns columns;
+    columns.fieldcolumn.fill(-1, rules.fields.size());
     QStringList unknown, seen;
-    bool anyfield = false;
-    for (const QString &cell : header) {
-        const QString name = cell.trimmed();
+    for (int column = 0; column < header.size(); ++column) {
+        const QString name = header.at(column).trimmed();
         const auto known = byname.constFind(name.toLower());
         columns.unnamed << name.isEmpty();
-        columns.fields << (known == byname.cend() ? QString() : *known);
         if (name.isEmpty())
             continue;
         if (known == byname.cend()) {
@@ -71,7 +74,8 @@ std::optional<Columns> readheader(const QStringList &header, const ImportRules &
             return std::nullopt;
         } else {
             seen << name.toLower();
-            anyfield = anyfield || !known->isEmpty();
+            if (*known >= 0)
+                columns.fieldcolumn[*known] = column;
         }
     }
     const QString fieldlist = rules.fields.join(QStringLiteral(", "));
@@ -80,32 +84,32 @@ std::optional<Columns> readheader(const QStringList &header, const ImportRules &
                         .arg(unknown.join(QStringLiteral(", ")), fieldlist));
         return std::nullopt;
     }
-    if (!anyfield) {
+    for (int field = 0; field < rules.fields.size(); ++field) {
+        if (columns.fieldcolumn.at(field) >= 0)
+            columns.named << field;
+    }
+    if (columns.named.isEmpty()) {
         fail(error, QStringLiteral("The first row names none of the fields.\nThe fields are: %1.").arg(fieldlist));
         return std::nullopt;
     }
     return columns;
 }
 
-// The texts of one row by field; false, with the reason, when it does not fit the columns. A row of
-// another length than the first is refused rather than guessed at: a quote left open, or a comma too
-// many, would otherwise put its values under the wrong columns.
-bool rowtexts(const CsvRecord &record, const Columns &columns, QHash<QString, QString> *texts, QString *error)
+// Whether a row fits the columns; false, with the reason, when it does not. A row of another length
+// than the first is refused rather than guessed at: a quote left open, or a comma too many, would
+// otherwise put its values under the wrong columns.
+bool fits(const CsvRecord &record, const Columns &columns, QString *error)
 {
-    texts->clear();
-    if (record.values.size() != columns.fields.size())
+    if (record.values.size() != columns.unnamed.size())
         return fail(error, QStringLiteral("Row %1: it has %2, but the first row has %3.")
                                .arg(record.row)
-                               .arg(valuecount(record.values.size()), valuecount(columns.fields.size())));
+                               .arg(valuecount(record.values.size()), valuecount(columns.unnamed.size())));
     for (qsizetype i = 0; i < record.values.size(); ++i) {
-        const QString &value = record.values.at(i);
-        if (columns.unnamed.at(i) && !blank(value))
+        if (columns.unnamed.at(i) && !blank(record.values.at(i)))
             return fail(error, QStringLiteral("Row %1 has a value in column %2, which the first row leaves "
                                               "without a name.")
                                    .arg(record.row)
                                    .arg(i + 1));
-        if (!columns.fields.at(i).isEmpty())
-            texts->insert(columns.fields.at(i), value);
     }
     return true;
 }
@@ -115,7 +119,7 @@ bool goon(const ImportProgress &progress, qsizetype done, qsizetype total)
     return !progress || (done % progressstep != 0 && done != total) || progress(done, total);
 }
 
-// The rows below the first of a file, one at a time, each as its texts by the field the first row
+// The rows below the first of a file, one at a time, each with the text of every field the first row
 // names above it. Blank rows are passed over.
 class RowSource {
 public:
@@ -137,15 +141,23 @@ public:
     }
 
     // The next row; false at the end of the file, or, with failed() and the reason, at a bad row.
-    bool next(CsvRecord *record, QHash<QString, QString> *texts, QString *error)
+    bool next(CsvRecord *record, QString *error)
     {
         if (!nonblank(record)) {
             if (failed_)
                 fail(error, reader_.error());
             return false;
         }
-        failed_ = !rowtexts(*record, columns_, texts, error);
+        failed_ = !fits(*record, columns_, error);
         return !failed_;
+    }
+
+    // The fields the file names, in the order of the rules.
+    const QVector<int> &named() const { return columns_.named; }
+    // The text of a field the file names in a row that next() gave.
+    const QString &text(const CsvRecord &record, int field) const
+    {
+        return record.values.at(columns_.fieldcolumn.at(field));
     }
 
     bool failed() const { return failed_; }
@@ -187,12 +199,15 @@ RecordImport::Outcome RecordImport::read(const QByteArray &content, const Import
     // Each row is checked and let go: what names a bad row is its number, which the reader keeps.
     qsizetype rows = 0;
     CsvRecord record;
-    QHash<QString, QString> texts;
-    while (source.next(&record, &texts, error)) {
+    QVariant value; // where there is no check, the value made and dropped
+    while (source.next(&record, error)) {
         QString reason;
-        if (rules.check ? !rules.check(texts, &reason) : !rules.record(texts, &reason)) {
-            fail(error, rowmessage(record.row, reason));
-            return Outcome::failed;
+        for (const int field : source.named()) {
+            const QString &text = source.text(record, field);
+            if (rules.check ? !rules.check(field, text, &reason) : !rules.value(field, text, value, &reason)) {
+                fail(error, rowmessage(record.row, reason));
+                return Outcome::failed;
+            }
         }
         ++rows;
         if (progress && rows % progressstep == 0 && !progress(source.position(), source.size()))
@@ -226,36 +241,64 @@ RecordImport::Outcome RecordImport::readfile(const QString &path, const ImportRu
     return read(*content, rules, error, progress);
 }
 
-RecordImport::Outcome RecordImport::eachbatch(const std::function<Outcome(QVector<ImportRow> &batch)> &take,
-                                              QString *error) const
+QStringList RecordImport::columns() const
+{
+    QStringList columns = rules_.fields;
+    for (const auto &[column, value] : rules_.fixed)
+        columns << column;
+    return columns;
+}
+
+RecordImport::Outcome RecordImport::eachrow(const std::function<Outcome(const ImportRow &row)> &take,
+                                            QString *error) const
 {
     if (count_ == 0)
         return Outcome::done;
     RowSource source(content_);
     if (!source.start(rules_, error))
         return Outcome::failed;
-    QVector<ImportRow> batch;
-    batch.reserve(batchrows);
+    const qsizetype fieldcount = rules_.fields.size();
+    ImportRow row;
+    row.values.resize(fieldcount + rules_.fixed.size());
+    QVector<int> everyplace(row.values.size()), leftout;
+    for (int place = 0; place < row.values.size(); ++place) {
+        everyplace[place] = place;
+        if (place < fieldcount && !source.named().contains(place))
+            leftout << place;
+        else if (place >= fieldcount)
+            row.values[place] = rules_.fixed.at(place - fieldcount).second;
+    }
+    qsizetype taken = 0;
     CsvRecord record;
-    QHash<QString, QString> texts;
-    while (source.next(&record, &texts, error)) {
+    while (source.next(&record, error)) {
+        row.row = record.row;
+        row.changed = taken == 0 ? everyplace : source.named();
         QString reason;
-        std::optional<QVariantMap> values = rules_.record(texts, &reason);
-        if (!values) {
+        bool made = true;
+        if (taken % askagainrows == 0) {
+            for (const int field : std::as_const(leftout)) {
+                QVariant value;
+                made = rules_.value(field, QString(), value, &reason);
+                if (!made)
+                    break;
+                QVariant &held = row.values[field];
+                if (taken > 0 && (value.metaType() != held.metaType() || value != held))
+                    row.changed << field;
+                held = std::move(value);
+            }
+        }
+        for (const int field : source.named())
+            made = made && rules_.value(field, source.text(record, field), row.values[field], &reason);
+        if (!made) {
             fail(error, rowmessage(record.row, reason));
             return Outcome::failed;
         }
-        batch.append(ImportRow{record.row, std::move(*values)});
-        if (batch.size() == batchrows) {
-            const Outcome outcome = take(batch);
-            if (outcome != Outcome::done)
-                return outcome;
-            batch.clear();
-        }
+        const Outcome outcome = take(row);
+        if (outcome != Outcome::done)
+            return outcome;
+        ++taken;
     }
-    if (source.failed())
-        return Outcome::failed;
-    return batch.isEmpty() ? Outcome::done : take(batch);
+    return source.failed() ? Outcome::failed : Outcome::done;
 }
 
 RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *error,
@@ -279,28 +322,30 @@ RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *e
              QStringLiteral("The %1 table could not be locked for the import.").arg(records.kind().noun.toLower()));
         return Outcome::failed;
     }
-    RecordInserter inserter(records.database());
+    const QStringList columns = this->columns();
+    const int idplace = static_cast<int>(columns.size());
+    RecordInserter inserter(records.database(), columns + QStringList{QStringLiteral("id")});
     qsizetype stored = 0;
-    const Outcome outcome = eachbatch(
-        [&](QVector<ImportRow> &batch) {
-            for (ImportRow &row : batch) {
-                // The text checked is the text read again, so these are the rows counted, and no row
-                // takes an id beyond those taken.
-                if (stored == total) {
-                    fail(error, QStringLiteral("The imported records could not be written."));
-                    return Outcome::failed;
-                }
-                row.values.insert(QStringLiteral("id"), *first + static_cast<qint32>(stored));
-                QString reason;
-                if (!inserter.insert(row.values, &reason)) {
-                    fail(error, QStringLiteral("Row %1 could not be stored: %2").arg(row.row).arg(reason));
-                    return Outcome::failed;
-                }
-                ++stored;
-                if (!goon(progress, stored, total))
-                    return Outcome::stopped;
+    const Outcome outcome = eachrow(
+        [&](const ImportRow &row) {
+            // The text checked is the text read again, so these are the rows counted, and no row
+            // takes an id beyond those taken.
+            if (stored == total) {
+                fail(error, QStringLiteral("The imported records could not be written."));
+                return Outcome::failed;
             }
-            return Outcome::done;
+            // Only what changed is bound: the rest stays bound from the rows before.
+            QString reason;
+            bool bound = true;
+            for (const int place : row.changed)
+                bound = bound && inserter.bind(place, row.values.at(place), &reason);
+            if (!bound || !inserter.bind(idplace, *first + static_cast<qint32>(stored), &reason)
+                || !inserter.insert(&reason)) {
+                fail(error, QStringLiteral("Row %1 could not be stored: %2").arg(row.row).arg(reason));
+                return Outcome::failed;
+            }
+            ++stored;
+            return goon(progress, stored, total) ? Outcome::done : Outcome::stopped;
         },
         error);
     if (outcome != Outcome::done)

@@ -3,45 +3,54 @@
 #include "core/storage/recordstore.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
-#include <optional>
+#include <utility>
 
 // Records of one kind read from a comma-separated file whose first row names the fields, checked as
-// a whole and then stored all at once or not at all. However long the file, only its text and a
-// batch of rows are held at a time: the check keeps no rows, and the store reads them again.
+// a whole and then stored all at once or not at all. However long the file, only its text and one
+// row are held at a time: the check keeps no rows, and the store reads them again.
 namespace keldo {
 
 // What a file may hold for one kind of record.
 struct ImportRules {
     QStringList fields;  // the columns a file may name, as the table names them
     QStringList ignored; // columns a file may name that are not taken (the program's own: id, Flag)
-    // One row's texts by field (the file's columns only) as the values to store, or why it cannot be.
-    std::function<std::optional<QVariantMap>(const QHash<QString, QString> &texts, QString *reason)> record;
-    // Optional: whether record takes the row, found more cheaply, without making its values.
-    std::function<bool(const QHash<QString, QString> &texts, QString *reason)> check;
+    // Columns every row stores besides the fields, each with its one value (the program's own: Flag).
+    QList<std::pair<QString, QVariant>> fixed;
+    // The value stored in fields[field] from its text in a row, or false with the reason. A field the
+    // file does not name has an empty text. An empty text is always taken and gives the same value in
+    // every row, but for one that follows the clock (today's date): it is asked again now and then.
+    std::function<bool(int field, const QString &text, QVariant &value, QString *reason)> value;
+    // Optional: whether value takes the text, found more cheaply, without making the value.
+    std::function<bool(int field, const QString &text, QString *reason)> check;
 };
 
 // Told how far a long read or store has come; false asks it to stop.
 using ImportProgress = std::function<bool(qsizetype done, qsizetype total)>;
 
-// One row's values to store, and its row in the file, for the messages.
+// One row's values to store, in the order of RecordImport::columns(), and its row in the file, for
+// the messages.
 struct ImportRow {
     int row = 0;
-    QVariantMap values;
+    QVector<QVariant> values;
+    // The places in values that differ from the row before: every place in the first row; after it
+    // the file's columns, and those of the fields it leaves out whose values were asked again and
+    // changed.
+    QVector<int> changed;
 };
 
 class RecordImport {
 public:
     enum class Outcome { done, failed, stopped };
 
-    // The most rows held as values at once.
-    static constexpr int batchrows = 256;
+    // How many rows share the values of the fields the file leaves out before they are asked again.
+    static constexpr int askagainrows = 256;
 
     // Reads and checks every row; on failure error names the row and the reason. Keeps the file's
     // text and the count, not the rows. Progress counts characters of the text.
@@ -51,10 +60,13 @@ public:
                      const ImportProgress &progress = {});
 
     qsizetype count() const { return count_; }
+    // The columns a row stores, in the order of its values: the fields, then the fixed columns.
+    QStringList columns() const;
 
-    // The rows read, as values in the file's order, handed to take a batch at a time; a batch it does
-    // not finish with done ends the pass with its outcome.
-    Outcome eachbatch(const std::function<Outcome(QVector<ImportRow> &batch)> &take, QString *error) const;
+    // The rows read, as values, taken from the text again one at a time in the file's order: take is
+    // handed each in turn (the same row, its values changed), and a row it does not finish with done
+    // ends the pass with its outcome.
+    Outcome eachrow(const std::function<Outcome(const ImportRow &row)> &take, QString *error) const;
 
     // Stores the rows read, each under a new id of the kind, in one transaction: on any failure, or
     // when stopped, the table is left as it was. Progress counts rows.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <iterator>
 
 namespace keldo {
 
@@ -51,10 +52,28 @@ qsizetype readwholepart(const QString &s, qsizetype i, QString &out)
         return i;
     while (i < s.size() && s.at(i) == u',' && isdigit(s, i + 1) && isdigit(s, i + 2) && isdigit(s, i + 3)
            && !isdigit(s, i + 4)) {
-        out += s.mid(i + 1, 3);
+        out.append(s.constData() + i + 1, 3);
         i += 4;
     }
     return i;
+}
+
+// A whole number of up to 15 digits, with its sign, is exactly a double: most numbers of an import
+// are read without the conversion's work. Nothing for any other text.
+std::optional<double> plainwhole(const QString &number)
+{
+    const bool signed_ = !number.isEmpty() && (number.front() == u'-' || number.front() == u'+');
+    const qsizetype digits = number.size() - (signed_ ? 1 : 0);
+    if (digits < 1 || digits > 15)
+        return std::nullopt;
+    qint64 whole = 0;
+    for (qsizetype i = signed_ ? 1 : 0; i < number.size(); ++i) {
+        if (!isdigit(number, i))
+            return std::nullopt;
+        whole = whole * 10 + (number.at(i).unicode() - u'0');
+    }
+    const double value = static_cast<double>(whole);
+    return number.front() == u'-' ? -value : value;
 }
 
 } // namespace
@@ -69,6 +88,7 @@ std::optional<double> readfinitenumber(const QString &text)
     QString s = text;
     s.remove(u' ');
     QString number;
+    number.reserve(s.size() + 1); // never more than the text: one allocation a number
     qsizetype i = 0;
     auto readsign = [&] {
         if (i < s.size() && (s.at(i) == u'-' || s.at(i) == u'+'))
@@ -104,6 +124,8 @@ std::optional<double> readfinitenumber(const QString &text)
             number += exponent;
         }
     }
+    if (const std::optional<double> whole = plainwhole(number))
+        return whole;
     bool ok = false;
     const double value = number.toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -168,6 +190,48 @@ int fullyear(const QString &digits)
 // The day a time alone is stored on.
 const QDate nodateday(1899, 12, 30);
 
+// A date as the month-first and ISO forms below read it when the text is nothing but the date in
+// digits ("3/7/2025", "3-7-25", "2025-03-07"), as in most rows of an import, read without the
+// expressions; nothing for any other text, which they read.
+std::optional<std::optional<DateAndTime>> plaindate(const QString &s)
+{
+    int numbers[3] = {0, 0, 0};
+    qsizetype digits[3] = {0, 0, 0};
+    char16_t separators[2] = {0, 0};
+    qsizetype i = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0) {
+            if (i == s.size())
+                return std::nullopt;
+            separators[part - 1] = s.at(i++).unicode();
+        }
+        const qsizetype start = i;
+        while (i < s.size() && i - start < 5 && s.at(i) >= u'0' && s.at(i) <= u'9')
+            numbers[part] = numbers[part] * 10 + (s.at(i++).unicode() - u'0');
+        digits[part] = i - start;
+    }
+    if (i != s.size() || separators[0] != separators[1])
+        return std::nullopt;
+    const bool shortparts = digits[0] >= 1 && digits[0] <= 2 && digits[1] >= 1 && digits[1] <= 2;
+    int year = 0, month = 0, day = 0;
+    if (shortparts && (separators[0] == u'/' || separators[0] == u'.' || separators[0] == u'-')
+        && (digits[2] == 2 || digits[2] == 4)) {
+        month = numbers[0];
+        day = numbers[1];
+        year = digits[2] == 2 ? numbers[2] + (numbers[2] < 30 ? 2000 : 1900) : numbers[2];
+    } else if (digits[0] == 4 && separators[0] == u'-' && digits[1] >= 1 && digits[1] <= 2 && digits[2] >= 1
+               && digits[2] <= 2) {
+        year = numbers[0];
+        month = numbers[1];
+        day = numbers[2];
+    } else {
+        return std::nullopt;
+    }
+    if (year < 1000 || !QDate::isValid(year, month, day))
+        return std::optional<DateAndTime>();
+    return std::optional<DateAndTime>(DateAndTime{QDate(year, month, day), QTime()});
+}
+
 } // namespace
 
 std::optional<DateAndTime> readdatetime(const QString &text, bool timealone)
@@ -180,6 +244,8 @@ std::optional<DateAndTime> readdatetime(const QString &text, bool timealone)
     static const QRegularExpression named(QStringLiteral(
         R"(^(?<name>[A-Za-z]+)\.?\s*(?<day>\d{1,2})(?:\s*,\s*|\s+)(?<year>\d{4}|\d{2})(?:\s+(?<rest>.*))?$)"));
     const QString s = trimblanks(text);
+    if (const std::optional<std::optional<DateAndTime>> plain = plaindate(s))
+        return *plain;
     for (const QRegularExpression *form : {&monthfirst, &iso, &named}) {
         const QRegularExpressionMatch m = form->match(s);
         if (!m.hasMatch())
@@ -273,7 +339,24 @@ QString datetext(const QDate &date)
 
 QString isodate(const QDate &date)
 {
-    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+    if (!date.isValid())
+        return QString();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return date.toString(Qt::ISODate);
+    // Written out by hand: an import stores one a row, and Qt's formatting asks the calendar each time.
+    const char16_t text[] = {char16_t(u'0' + year / 1000),
+                             char16_t(u'0' + year / 100 % 10),
+                             char16_t(u'0' + year / 10 % 10),
+                             char16_t(u'0' + year % 10),
+                             u'-',
+                             char16_t(u'0' + month / 10),
+                             char16_t(u'0' + month % 10),
+                             u'-',
+                             char16_t(u'0' + day / 10),
+                             char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), std::size(text));
 }
 
 QDate fromisodate(const QString &text)

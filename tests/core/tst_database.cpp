@@ -50,7 +50,7 @@ private Q_SLOTS:
     void newerfileisrefused();
     void nestedtransactions_data();
     void nestedtransactions();
-    void inserterfollowsthefields();
+    void inserterkeepsvaluesbound();
 
 private:
     static void addlisting(test::ProgramFolder &folder, int id, const QString &last, const QString &city = {})
@@ -605,24 +605,32 @@ void TestDatabase::nestedtransactions()
     QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table" WHERE id = 3)").toInt(), 1);
 }
 
-// Records of an import may name other fields than the one before: each is stored as insertrecord
-// would store it, and a refused one leaves the inserter working for the next.
-void TestDatabase::inserterfollowsthefields()
+// An import binds what its records share once: a value stays bound for the records after until it is
+// bound again, each stored as insertrecord stores it, and a refused record leaves the inserter working.
+void TestDatabase::inserterkeepsvaluesbound()
 {
     test::ProgramFolder folder;
-    RecordInserter inserter(state().listings_db);
-    QVERIFY(inserter.insert({{"id", 1}, {"last", "Lee"}, {"city", "Troy"}}));
-    QVERIFY(inserter.insert({{"id", 2}, {"last", "Ng"}, {"city", "Flint"}}));
-    QVERIFY(inserter.insert({{"id", 3}, {"first", QString()}, {"datelisted", QVariant()}}));
+    RecordInserter inserter(state().listings_db, {"id", "last", "city", "first", "datelisted", "listingprice"});
+    QVERIFY(inserter.bind(1, "Lee") && inserter.bind(2, "Troy") && inserter.bind(3, QString()));
+    QVERIFY(inserter.bind(4, QVariant()) && inserter.bind(5, 2.5));
+    for (const int id : {1, 2})
+        QVERIFY(inserter.bind(0, id) && inserter.insert());
+    QVERIFY(inserter.bind(0, 3) && inserter.bind(1, "Ng") && inserter.bind(4, "someday"));
     QString error;
-    QVERIFY(!inserter.insert({{"id", 4}, {"datelisted", "someday"}}, &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(inserter.insert({{"id", 5}, {"last", "Ray"}, {"city", "Alma"}}));
+    QVERIFY(!inserter.insert(&error));
+    QVERIFY2(error.contains("datelisted"), qPrintable(error));
+    QVERIFY(inserter.bind(0, 4) && inserter.bind(4, "2025-03-07") && inserter.bind(5, 7) && inserter.insert());
     QCOMPARE(folder
                  .sqlvalue("listings.mdb", R"(SELECT group_concat(id || ':' || last || ':' || city || ':' ||
-                                                  quote(first) || ':' || quote(datelisted), ' ') FROM "table")")
+                                                  quote(first) || ':' || quote(datelisted) || ':' ||
+                                                  quote(listingprice), ' ') FROM "table")")
                  .toString(),
-             QString("1:Lee:Troy:'':NULL 2:Ng:Flint:'':NULL 3:::'':NULL 5:Ray:Alma:'':NULL"));
+             QString("1:Lee:Troy:'':NULL:2.5 2:Lee:Troy:'':NULL:2.5 4:Ng:Troy:'':'2025-03-07':7.0"));
+
+    RecordInserter nosuchfield(state().listings_db, {"id", "surname"});
+    QVERIFY(!nosuchfield.bind(0, 5, &error));
+    QVERIFY2(error.contains("surname"), qPrintable(error));
+    QVERIFY(!nosuchfield.insert());
 }
 
 QTEST_MAIN(TestDatabase)

@@ -59,13 +59,15 @@ void twolistings(const ProgramFolder &folder)
     folder.sql("database.mdb", "UPDATE preference_table SET listing_counter = 2");
 }
 
-// The values of the first row read.
+// The values of the first row read, by column.
 QVariantMap firstrecord(const RecordImport &import)
 {
     QVariantMap first;
-    import.eachbatch(
-        [&](QVector<ImportRow> &batch) {
-            first = batch.first().values;
+    import.eachrow(
+        [&](const ImportRow &row) {
+            const QStringList columns = import.columns();
+    for (int place = 0; place < columns.size(); ++place)
+        first.insert(columns.at(place), row.values.at(place));
     return RecordImport::Outcome::stopped;
 },
         nullptr);
@@ -106,10 +108,12 @@ private slots:
     void fieldrules();
     void refusals_data();
     void refusals();
-    void holdsabatchofrowsatatime();
-    void storesrowsofeverybatchinorder();
+    void holdsonerowatatime();
+    void storeseveryrowinorder();
+    void leftoutvaluesfollowtheirchange();
     void storesthetextchecked();
     void newidsaboveexistingrecords();
+    void storesvaluesasbefore();
     void failedrowleavestableunchanged_data();
     void failedrowleavestableunchanged();
     void cancelleavesnothing_data();
@@ -251,9 +255,9 @@ void tst_listingimport::refusals_data()
                                                          << "Row 2 has a value in column 2, which the first row "
                                                             "leaves without a name.";
     QTest::newRow("quote never closed") << QByteArray("first\n\"Ann\nBob") << "Row 2 has a quoted value";
-    QTest::newRow("bad row batches down") << manyrows(1000, 700) << "Row 700: Invalid Date Listed";
-    QTest::newRow("quote never closed batches down") << manyrows(1000) + "\"Ann\nBob"
-                                                     << "Row 1002 has a quoted value that is never closed.";
+    QTest::newRow("bad row far down") << manyrows(1000, 700) << "Row 700: Invalid Date Listed";
+    QTest::newRow("quote never closed far down") << manyrows(1000) + "\"Ann\nBob"
+                                                 << "Row 1002 has a quoted value that is never closed.";
 }
 
 void tst_listingimport::refusals()
@@ -268,55 +272,51 @@ void tst_listingimport::refusals()
     QCOMPARE(import.count(), 0);
 }
 
-// The check lets every row go once checked, and the rows are taken again a batch at a time: however
-// long the file, no more rows are held at once.
-void tst_listingimport::holdsabatchofrowsatatime()
+// The check lets every row go once checked, and the rows are taken again one at a time: however long
+// the file, no more rows are held at once.
+void tst_listingimport::holdsonerowatatime()
 {
     ImportRules rules;
     rules.fields = QStringList{"last", "datelisted"};
-    rules.record = [](const QHash<QString, QString> &texts, QString *) {
-        return std::optional<QVariantMap>(
-            QVariantMap{{"last", texts.value("last")}, {"token", QVariant::fromValue(RowToken())}});
+    rules.value = [](int field, const QString &text, QVariant &value, QString *) {
+        value = field == 0 ? QVariant(text) : QVariant::fromValue(RowToken());
+        return true;
     };
-    const int rows = 4 * RecordImport::batchrows + 10;
+    const int rows = 4 * RecordImport::askagainrows + 10;
     RecordImport import;
     QString error;
     RowToken::most = 0;
     QCOMPARE(import.read(manyrows(rows), rules, &error), RecordImport::Outcome::done);
     QCOMPARE(import.count(), rows);
-    QCOMPARE_LE(RowToken::most, 2); // the row being checked, and the copy it is made from
+    QCOMPARE_LE(RowToken::most, 3); // the value held, the one made, and the copy it is made from
     QCOMPARE(RowToken::alive, 0);
 
     RowToken::most = 0;
     QStringList seen;
     QList<int> numbers;
-    qsizetype largest = 0;
-    QCOMPARE(import.eachbatch(
-                 [&](QVector<ImportRow> &batch) {
-                     largest = std::max(largest, batch.size());
-                     for (const ImportRow &row : batch) {
-                         seen << row.values.value("last").toString();
-                         numbers << row.row;
-                     }
+    QCOMPARE(import.eachrow(
+                 [&](const ImportRow &row) {
+                     seen << row.values.at(0).toString();
+                     numbers << row.row;
                      return RecordImport::Outcome::done;
                  },
                  &error),
              RecordImport::Outcome::done);
-    QCOMPARE(largest, RecordImport::batchrows);
     QCOMPARE(seen.size(), rows);
     QCOMPARE(seen.first(), QString("Row0"));
     QCOMPARE(seen.last(), QStringLiteral("Row%1").arg(rows - 1));
     QCOMPARE(numbers.last(), rows + 1);
-    QCOMPARE_LE(RowToken::most, RecordImport::batchrows + 1);
+    QCOMPARE_LE(RowToken::most, 3);
     QCOMPARE(RowToken::alive, 0);
 }
 
-// Rows on both sides of each batch's end are stored, under ids in the file's order.
-void tst_listingimport::storesrowsofeverybatchinorder()
+// Every row is stored under ids in the file's order, with New's values for the fields the file leaves
+// out on both sides of each place where those are asked again.
+void tst_listingimport::storeseveryrowinorder()
 {
     ProgramFolder folder;
     twolistings(folder);
-    const int rows = 2 * RecordImport::batchrows + 3;
+    const int rows = 2 * RecordImport::askagainrows + 3;
     RecordImport import;
     QString error;
     QCOMPARE(import.read(manyrows(rows), listingrules(), &error), RecordImport::Outcome::done);
@@ -329,9 +329,43 @@ void tst_listingimport::storesrowsofeverybatchinorder()
     QCOMPARE(reported, rows);
     QCOMPARE(listingcount(folder), rows + 2);
     for (const int i :
-         {0, RecordImport::batchrows - 1, RecordImport::batchrows, 2 * RecordImport::batchrows, rows - 1}) {
+         {0, RecordImport::askagainrows - 1, RecordImport::askagainrows, 2 * RecordImport::askagainrows, rows - 1}) {
         QCOMPARE(stored(folder, 5 + i, "last").toString(), QStringLiteral("Row%1").arg(i));
         QCOMPARE(stored(folder, 5 + i, "datelisted").toString(), QString("2025-01-02"));
+        QCOMPARE(stored(folder, 5 + i, "datelastcontact").toString(), QString("2025-06-16"));
+        QCOMPARE(stored(folder, 5 + i, "includeinprinting").toInt(), 1);
+        QCOMPARE(stored(folder, 5 + i, "Flag").toInt(), 100);
+    }
+}
+
+// The value of a field the file leaves out is asked again now and then (today's date changes at
+// midnight): a new one is stored from then on, and an unchanged one stays.
+void tst_listingimport::leftoutvaluesfollowtheirchange()
+{
+    ProgramFolder folder;
+    ImportRules rules;
+    rules.fields = QStringList{"last", "city", "datelisted"};
+    int asked = 0;
+    rules.value = [&](int field, const QString &text, QVariant &value, QString *) {
+        value = field == 0 ? QVariant(text) : field == 1 ? QVariant(QStringLiteral("City%1").arg(++asked)) : QVariant();
+        return true;
+    };
+    const int rows = 2 * RecordImport::askagainrows + 3;
+    QByteArray content = "last\n";
+    for (int i = 0; i < rows; ++i)
+        content += "Row" + QByteArray::number(i) + "\n";
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.read(content, rules, &error), RecordImport::Outcome::done);
+    QCOMPARE(import.store(RecordStore(customerkind::listing), &error), RecordImport::Outcome::done);
+    QCOMPARE(asked, 3);
+    QCOMPARE(folder.sqlvalue(listingsdb, "SELECT COUNT(*) FROM \"table\" WHERE datelisted IS NULL").toInt(), rows);
+    for (const int i :
+         {0, RecordImport::askagainrows - 1, RecordImport::askagainrows, 2 * RecordImport::askagainrows, rows - 1}) {
+        QCOMPARE(
+            folder.sqlvalue(listingsdb, "SELECT city FROM \"table\" WHERE last = ?", {QStringLiteral("Row%1").arg(i)})
+                .toString(),
+            QStringLiteral("City%1").arg(1 + i / RecordImport::askagainrows));
     }
 }
 
@@ -375,6 +409,72 @@ void tst_listingimport::newidsaboveexistingrecords()
     QCOMPARE(RecordStore(customerkind::listing).takeid().value_or(0), 8);
 }
 
+// Each kind of column keeps the type and value it was stored with before values were bound one by
+// one: texts cut and trimmed, lines joined or kept as CR LF, dates as ISO text or none, today's date
+// for what the file leaves out, numbers as reals, yes or no and Flag as integers.
+void tst_listingimport::storesvaluesasbefore()
+{
+    ProgramFolder folder;
+    twolistings(folder);
+    const QByteArray content =
+        "first,last,state,zip,squarefeet,notes,mls,listingaddress,datelisted,dateexpires,birthday,"
+        "datenextcontact,listingprice,commission,includeinprinting,yearbuilt,id,Flag\r\n"
+        "\"  Ann\nMarie \",Ren\xC3\xA9"
+        "e,Michigan,48103,\"  2,400 sq ft\",\"line one\nline two\",\"A\r\nB\",12 Oak St,3/7/2025,\"March 7, 2026\","
+        ",2025-12-01,\"$250,000.75\",6.5,no,1990,77,5\r\n"
+        "Bob,,,,,,\xF0\x9F\x98\x80,\xE2\x82\xAC 9 Elm,,,,,,,,,,\r\n";
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.read(content, listingrules(), &error), RecordImport::Outcome::done);
+    QCOMPARE(import.store(RecordStore(customerkind::listing), &error), RecordImport::Outcome::done);
+
+    // Each column as "name=type:value", line breaks written out.
+    const QStringList columns =
+        folder.sqlvalue(listingsdb, "SELECT group_concat(name, ',') FROM pragma_table_info('table')")
+            .toString()
+            .split(u',');
+    auto storedrow = [&](int id) {
+        QStringList cells;
+        for (const QString &column : columns) {
+            const QString sql =
+                QStringLiteral(R"(SELECT typeof("%1") || ':' || quote("%1") FROM "table" WHERE id = ?)").arg(column);
+            cells << column + u'='
+                         + folder.sqlvalue(listingsdb, sql, {id}).toString().replace("\r", "\\r").replace("\n", "\\n");
+        }
+        return cells;
+    };
+    // The text columns neither row fills, then each row's others.
+    const QString blanks = "middle|address|city|homephone|workphone|cellphone|fax|employer|email|businessname|"
+                           "co_first|co_middle|co_last|listingcity|listingstate|listingzip|construction|"
+                           "legaldescription|subdivision|rooms|bedrooms|bathrooms|basement|garage|citytaxes|"
+                           "countytaxes|lotx|loty|acres|listingsource|contacthistory";
+    QStringList first = QString("first=text:'Ann Marie'|last=text:'Ren\u00e9e'|state=text:'Mi'|zip=text:'48103'|"
+                                "listingaddress=text:'12 Oak St'|yearbuilt=text:'1990'|squarefeet=text:'2,400 sq f'|"
+                                "notes=text:'line one\\r\\nline two'|birthday=null:NULL|co_birthday=null:NULL|"
+                                "datelisted=text:'2025-03-07'|dateexpires=text:'2026-03-07'|"
+                                "datelastcontact=text:'2025-06-16'|datenextcontact=text:'2025-12-01'|"
+                                "listingprice=real:250000.0|commission=real:6.5|id=integer:5|mls=text:'A B'|"
+                                "includeinprinting=integer:0|Flag=integer:100")
+                            .split(u'|');
+    QStringList second = QString("first=text:'Bob'|last=text:''|state=text:''|zip=text:''|"
+                                 "listingaddress=text:'\u20ac 9 Elm'|mls=text:'\U0001F600'|"
+                                 "yearbuilt=text:''|squarefeet=text:''|notes=text:''|birthday=null:NULL|"
+                                 "co_birthday=null:NULL|datelisted=text:'2025-06-16'|dateexpires=null:NULL|"
+                                 "datelastcontact=text:'2025-06-16'|datenextcontact=null:NULL|listingprice=real:0.0|"
+                                 "commission=real:0.0|id=integer:6|includeinprinting=integer:1|"
+                                 "Flag=integer:100")
+                             .split(u'|');
+    for (const QString &column : blanks.split(u'|')) {
+        first << column + QStringLiteral("=text:''");
+        second << column + QStringLiteral("=text:''");
+    }
+    QStringList firststored = storedrow(5), secondstored = storedrow(6);
+    for (QStringList *cells : {&first, &second, &firststored, &secondstored})
+        cells->sort();
+    QCOMPARE(firststored, first);
+    QCOMPARE(secondstored, second);
+}
+
 void tst_listingimport::failedrowleavestableunchanged_data()
 {
     QTest::addColumn<bool>("stop"); // the progress asks to stop halfway instead
@@ -391,10 +491,10 @@ void tst_listingimport::failedrowleavestableunchanged()
     twolistings(folder);
     ImportRules rules;
     rules.fields = QStringList{"last", "datelisted"};
-    rules.record = [](const QHash<QString, QString> &texts, QString *) {
-        // Passed through unchecked, so the table's own date check refuses the bad one.
-        return std::optional<QVariantMap>(
-            QVariantMap{{"last", texts.value("last")}, {"datelisted", texts.value("datelisted")}});
+    // Passed through unchecked, so the table's own date check refuses the bad one.
+    rules.value = [](int, const QString &text, QVariant &value, QString *) {
+        value = text;
+        return true;
     };
     QByteArray content = "last,datelisted\n";
     for (int i = 0; i < 600; ++i)
