@@ -67,11 +67,6 @@ void endturn(int folder)
         ::flock(folder, LOCK_UN);
 }
 
-bool samefile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // What the lock file says of its owner: the process id, the program and the machine.
 QByteArray lockcontents()
 {

@@ -218,7 +218,7 @@ QString notsamefile(sqlite3 *connection, const QFile &checked)
         return QStringLiteral("the file the database engine opened could not be checked.");
     if (!S_ISREG(opened.st_mode))
         return notadatabase(FileKind::other);
-    if (opened.st_dev != held.st_dev || opened.st_ino != held.st_ino)
+    if (!samefile(opened, held))
         return QStringLiteral("the file was replaced while it was being opened.");
     return QString();
 }

@@ -151,4 +151,9 @@ std::optional<QByteArray> readoutsidefile(const QString &path, qint64 limit, QSt
     return bytes;
 }
 
+bool samefile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace keldo

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+struct stat;
+
 // Files that come from outside the program (import files, letter templates and documents, planner year
 // files, databases) may be whatever a path can name. A pipe blocks the first open or read until someone
 // writes to it, and a device such as /dev/zero never ends; so only a regular file is opened, and a
@@ -17,6 +19,8 @@ enum class FileKind { missing, folder, regular, other };
 
 // What the path names once links are followed; a link to nothing is missing.
 FileKind filekind(const QString &path);
+// One file, whatever the paths it was reached by: the same device and inode.
+bool samefile(const struct stat &a, const struct stat &b);
 
 // Why a path of this kind is not the file wanted (a "file", a "database file"), as a sentence for the
 // agent; empty for a regular file.
