@@ -232,6 +232,12 @@ QString quotedname(const QString &name)
     return u'"' + escaped + u'"';
 }
 
+QString readfailure(const Database &db, const QString &what, const QString &reason)
+{
+    return QStringLiteral("KELDO could not read %1 in %2 (another program may be using it): %3")
+        .arg(what, QFileInfo(db.path()).fileName(), reason);
+}
+
 bool checkdatafolder(const QString &folder, QString *error)
 {
     const QFileInfo info(folder);

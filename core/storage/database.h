@@ -44,6 +44,11 @@ private:
 // A column or table name quoted for SQL text.
 QString quotedname(const QString &name);
 
+// What a window says when a read of a database failed: "KELDO could not read the sales in sold.mdb
+// (another program may be using it): database is locked". what names the records read ("the sales").
+// Every window says a failed read this one way, so an empty list is never mistaken for no records.
+QString readfailure(const Database &db, const QString &what, const QString &reason);
+
 // False, with a reason naming it, when the folder that holds the databases does not take new files
 // (SQLite's journals), so that nothing could be saved.
 bool checkdatafolder(const QString &folder, QString *error);

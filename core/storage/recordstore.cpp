@@ -15,13 +15,14 @@ namespace keldo {
 
 namespace {
 
-RecordKind kind(int number, const char *noun, Database SharedState::*database, RecordList SharedState::*list,
-                View SharedState::*view, bool SharedState::*firstload, bool SharedState::*newrecord,
-                qint32 Preferences::*counter, const char *maindate)
+RecordKind kind(int number, const char *noun, const char *records, Database SharedState::*database,
+                RecordList SharedState::*list, View SharedState::*view, bool SharedState::*firstload,
+                bool SharedState::*newrecord, qint32 Preferences::*counter, const char *maindate)
 {
     RecordKind k;
     k.kind = number;
     k.noun = QString::fromLatin1(noun);
+    k.records = QString::fromLatin1(records);
     k.database = database;
     k.list = list;
     k.view = view;
@@ -40,13 +41,13 @@ const std::array<RecordKind, 4> &kinds()
 {
     using S = SharedState;
     static const std::array<RecordKind, 4> table{
-        kind(customerkind::address, "Address", &S::address_db, &S::address_rs, &S::address_sql, &S::address_firstload,
-             nullptr, &Preferences::address_counter, ""),
-        kind(customerkind::listing, "Listing", &S::listings_db, &S::listings_rs, &S::listings_sql,
+        kind(customerkind::address, "Address", "the addresses", &S::address_db, &S::address_rs, &S::address_sql,
+             &S::address_firstload, nullptr, &Preferences::address_counter, ""),
+        kind(customerkind::listing, "Listing", "the listings", &S::listings_db, &S::listings_rs, &S::listings_sql,
              &S::listings_firstload, &S::listings_newrecord, &Preferences::listing_counter, "datelisted"),
-        kind(customerkind::prospect, "Prospect", &S::prospect_db, &S::prospect_rs, &S::prospect_sql,
+        kind(customerkind::prospect, "Prospect", "the prospects", &S::prospect_db, &S::prospect_rs, &S::prospect_sql,
              &S::prospect_firstload, &S::prospect_newrecord, &Preferences::prospect_counter, "dateacquired"),
-        kind(customerkind::sold, "Customer", &S::sold_db, &S::sold_rs, &S::sold_sql, &S::sold_firstload,
+        kind(customerkind::sold, "Customer", "the sales", &S::sold_db, &S::sold_rs, &S::sold_sql, &S::sold_firstload,
              &S::sold_newrecord, &Preferences::sold_counter, "datesold"),
     };
     return table;

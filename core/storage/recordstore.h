@@ -43,6 +43,7 @@ struct RecordKind {
     QString maindate;  // the date the views sort by first; empty when the kind has none
     QStringList order; // the one-record view's order: datelisted, last, first
     QString notfound;  // "That Listing Does Not Exist"
+    QString records;   // "the listings": what a failed read could not read (readfailure)
 };
 
 // The descriptor of a kind; null for a number that is no kind.
