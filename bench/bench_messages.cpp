@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     const double bareindexed = bench::timed(runs, [&] { checksum += bare.select(indexed); });
     const double barescan = bench::timed(runs, [&] { checksum += bare.select(scan); });
     const double check = bench::timed(runs, [&] { checkmessages(); });
-    const double today_ = bench::timed(runs, [&] { opentodaysmessages(today); });
+    const double today_ = bench::timed(runs, [&] { todaysmessages(today); });
     const QString letterlist = QStringLiteral("SELECT * FROM \"table\" WHERE messagetype > 3 AND messagedate <= '%1' "
                                               "ORDER BY messagedate, messagetime")
                                    .arg(day);

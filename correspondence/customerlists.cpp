@@ -2,8 +2,20 @@
 
 #include "core/storage/recordstore.h"
 #include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
 
 namespace keldo {
+
+namespace {
+
+void saynothingprinted(int kind, const RecordList &list, const QString &reason, QWidget *parent)
+{
+    errorbox(readfailure(list.database(), recordkind(kind).records, reason)
+                 + QStringLiteral("\n\nNothing was printed."),
+             parent);
+}
+
+} // namespace
 
 RecordList *customerlist(int kind)
 {
@@ -13,14 +25,44 @@ RecordList *customerlist(int kind)
     return &RecordStore(*known).list();
 }
 
-bool includedinprinting(const RecordList &list)
+bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take, QWidget *parent)
 {
-    return list.value(QStringLiteral("includeinprinting")).toInt() != 0;
+    const RecordList *list = customerlist(kind);
+    if (!list)
+        return true;
+    for (const QVariant &key : list->keys()) {
+        QString error;
+        const std::optional<QSqlRecord> record = readrecord(list->database(), list->keyfield(), key, &error);
+        if (!error.isEmpty()) {
+            saynothingprinted(kind, *list, error, parent);
+            return false;
+        }
+        if (record)
+            take(*record);
+    }
+    return true;
 }
 
-QStringList mailingaddress(const RecordList &list)
+std::optional<QSqlRecord> readcurrentcustomer(int kind, QWidget *parent)
 {
-    const auto field = [&list](const char *name) { return trimblanks(list.value(QLatin1String(name)).toString()); };
+    const RecordList *list = customerlist(kind);
+    if (!list || list->bof() || list->eof())
+        return std::nullopt;
+    QString error;
+    std::optional<QSqlRecord> record = readrecord(list->database(), list->keyfield(), list->key(), &error);
+    if (!error.isEmpty())
+        saynothingprinted(kind, *list, error, parent);
+    return record;
+}
+
+bool includedinprinting(const QSqlRecord &record)
+{
+    return record.value(QStringLiteral("includeinprinting")).toInt() != 0;
+}
+
+QStringList mailingaddress(const QSqlRecord &record)
+{
+    const auto field = [&record](const char *name) { return trimblanks(record.value(QLatin1String(name)).toString()); };
     return {field("first") + QLatin1Char(' ') + field("last"), field("address"),
             field("city") + QStringLiteral(", ") + field("state") + QLatin1Char(' ') + field("zip")};
 }

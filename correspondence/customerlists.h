@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
 
 namespace keldo {
 
@@ -11,11 +17,22 @@ class RecordList;
 // null for any other code, as the record kinds' table says.
 RecordList *customerlist(int kind);
 
-// Whether the list's current record takes part in label, envelope and letter printing.
-bool includedinprinting(const RecordList &list);
+// Reads the records of the kind's current list, each fresh and in the list's order, and hands each to
+// take; a record deleted since the view was read is passed over. False when a read failed: one box
+// has then named the file and the reason and said that nothing was printed. A printout gathers what
+// it needs this way before it prints anything, so a part of a list never prints as if it were the
+// whole. True, handing over nothing, for a code that names no customer list.
+bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take, QWidget *parent = nullptr);
 
-// The three lines of the current record's postal address, each field trimmed: first and last
-// name; address; city, ", ", state, " ", zip (the separators stay when the fields are empty).
-QStringList mailingaddress(const RecordList &list);
+// The kind's current record, read fresh. Nothing when the list has no current record or the record was
+// deleted, and nothing when the read failed, which one box has then said as readcustomers does.
+std::optional<QSqlRecord> readcurrentcustomer(int kind, QWidget *parent = nullptr);
+
+// Whether the record takes part in label, envelope and letter printing.
+bool includedinprinting(const QSqlRecord &record);
+
+// The three lines of the record's postal address, each field trimmed: first and last name; address;
+// city, ", ", state, " ", zip (the separators stay when the fields are empty).
+QStringList mailingaddress(const QSqlRecord &record);
 
 } // namespace keldo

@@ -21,9 +21,9 @@ constexpr double twipsperinch = 1440;
 constexpr std::array<double, 3> columnleft{0.25, 2.92, 5.84};
 
 // Only the listing window prints every record of its view.
-bool takeslabel(int kind, const RecordList &list)
+bool takeslabel(int kind, const QSqlRecord &record)
 {
-    return kind == customerkind::listing || includedinprinting(list);
+    return kind == customerkind::listing || includedinprinting(record);
 }
 
 // Column and row of a label from the start-up tables (built from the sheet's order when missing).
@@ -57,13 +57,20 @@ void printlabel(Printer &printer, const QStringList &lines, int labelnumber, dou
 
 } // namespace
 
-bool printlabelsheet(int kind, int startlabel)
+bool printlabelsheet(int kind, int startlabel, QWidget *parent)
 {
-    Printer &printer = keldo::printer();
-    const RecordList *shown = customerlist(kind);
-    if (!shown)
-        return printer.enddoc();
+    QList<QStringList> labels;
+    const bool read = readcustomers(
+        kind,
+        [&](const QSqlRecord &record) {
+            if (takeslabel(kind, record))
+                labels.append(mailingaddress(record));
+        },
+        parent);
+    if (!read)
+        return false;
 
+    Printer &printer = keldo::printer();
     ManualPageBreaks manual(printer);
     printer.setfontname(QStringLiteral("Arial"));
     printer.setfontsize(12);
@@ -71,17 +78,13 @@ bool printlabelsheet(int kind, int startlabel)
     printer.setfontunderline(false);
     const double adjust = readnumber(state().prefs.labeladjust);
 
-    RecordList list = *shown;
     int labelnumber = std::clamp(startlabel, 1, labelspersheet) - 1;
-    for (list.movefirst(); !list.eof(); list.movenext()) {
-        // A record deleted since the view was read has nothing to print.
-        if (list.record().isEmpty() || !takeslabel(kind, list))
-            continue;
+    for (const QStringList &lines : std::as_const(labels)) {
         if (++labelnumber > labelspersheet) {
             labelnumber = 1;
             printer.newpage();
         }
-        printlabel(printer, mailingaddress(list), labelnumber, adjust);
+        printlabel(printer, lines, labelnumber, adjust);
     }
     return printer.enddoc();
 }
@@ -126,8 +129,8 @@ void label::Command1_Click(int index)
 {
     if (!confirmbox(QStringLiteral("Print Labels?"), this))
         return;
-    // A failed job has been reported; the window stays for another try.
-    if (printlabelsheet(state().labelsource, index + 1))
+    // A list that could not be read, or a failed job, has been reported; the window stays for another try.
+    if (printlabelsheet(state().labelsource, index + 1, this))
         close();
 }
 

@@ -14,9 +14,10 @@ namespace keldo {
 
 // Prints the list that the customer kind names (see customerlist) as labels from its first record,
 // the first label going to label startlabel (1 to 30) of the sheet. Listings all print; prospects
-// and sold customers only when included in printing. The run walks a copy of the list, so the
-// record window's position stays. False when the print job failed (the user has been told).
-bool printlabelsheet(int kind, int startlabel);
+// and sold customers only when included in printing. The record window's position in the list stays.
+// False when the list could not be read (nothing printed) or the print job failed; the user has been
+// told either way.
+bool printlabelsheet(int kind, int startlabel, QWidget *parent = nullptr);
 
 // Print Labels of a record window: when the kind's list holds records, labelsource := kind and the
 // label window is shown (an open one is brought forward); otherwise emptyviewtext in a "Message"

@@ -1,7 +1,6 @@
 #include "correspondence/letter.h"
 
 #include "core/richtext/richtextbox.h"
-#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
@@ -23,14 +22,6 @@
 namespace keldo {
 
 namespace {
-
-// The list a letter mode prints from: 1 and 2 listings, 3 and 4 prospects, 5 and 6 sold customers.
-RecordList *listofkind(int kind)
-{
-    if (kind < customerkind::listing || kind > customerkind::sold)
-        return nullptr;
-    return &RecordStore(kind).list();
-}
 
 QLineEdit *marginbox(QWidget *parent, const char *name)
 {
@@ -157,9 +148,9 @@ void letter::Command1_Click()
 void letter::Command2_Click()
 {
     const int mode = state().lettermode;
+    // 1 and 2 the listings, 3 and 4 the prospects, 5 and 6 the sold customers.
     const int kind = (mode + 1) / 2;
-    RecordList *list = listofkind(kind);
-    if (!list)
+    if (!customerlist(kind))
         return;
     if (!marginsleaveroom(
             margintwips(left_margin->text(), top_margin->text(), right_margin->text(), bottom_margin->text()))) {
@@ -167,9 +158,9 @@ void letter::Command2_Click()
         return;
     }
     if (mode % 2 == 1)
-        printwholelist(*list, kind);
+        printwholelist(kind);
     else
-        printcurrent(*list, kind);
+        printcurrent(kind);
 }
 
 void letter::Command4_Click()
@@ -177,45 +168,45 @@ void letter::Command4_Click()
     close();
 }
 
-void letter::printwholelist(const RecordList &list, int kind)
+void letter::printwholelist(int kind)
 {
     if (!confirmbox(QStringLiteral("Print Letters?"), this))
         return;
-    // A copy walks the view, so the record window keeps its own place in it.
-    RecordList walk = list;
-    for (walk.movefirst(); !walk.eof(); walk.movenext()) {
-        const QSqlRecord record = walk.record();
-        if (record.isEmpty() || !includedinprinting(walk))
-            continue;
+    QList<QSqlRecord> customers;
+    const bool read = readcustomers(
+        kind,
+        [&customers](const QSqlRecord &record) {
+            if (includedinprinting(record))
+                customers.append(record);
+        },
+        this);
+    if (!read)
+        return;
+    for (const QSqlRecord &record : std::as_const(customers)) {
         if (!printfor(record, kind))
             return;
     }
 }
 
-void letter::printcurrent(const RecordList &list, int kind)
+void letter::printcurrent(int kind)
 {
-    // The record window keeps the list on the record it shows; read it as saved just now.
-    list.refresh();
-    const QSqlRecord record = list.record();
-    if (record.isEmpty())
+    const std::optional<QSqlRecord> record = readcurrentcustomer(kind, this);
+    if (!record)
         return;
-    if (!includedinprinting(list)) {
+    if (!includedinprinting(*record)) {
         messagebox(kind == 2 ? QStringLiteral("This Prospect has 'Include in Printing' set to False")
                              : QStringLiteral("This Customer has 'Include in Printing' set to False"),
                    this);
         return;
     }
-    printfor(record, kind);
+    printfor(*record, kind);
 }
 
 void letter::printletter()
 {
     const int kind = (state().lettermode + 1) / 2;
-    if (RecordList *list = listofkind(kind)) {
-        list->refresh();
-        if (const QSqlRecord record = list->record(); !record.isEmpty())
-            printfor(record, kind);
-    }
+    if (const std::optional<QSqlRecord> record = readcurrentcustomer(kind, this))
+        printfor(*record, kind);
 }
 
 bool letter::printfor(const QSqlRecord &record, int kind)

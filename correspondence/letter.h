@@ -10,7 +10,6 @@ class QSqlRecord;
 
 namespace keldo {
 
-class RecordList;
 class RichTextBox;
 
 // "Print Letters": one template merged with the customer a record window shows, or with every
@@ -48,8 +47,8 @@ private:
     // One letter: the template read again, merged, printed, and shown again. False when it stopped
     // (reported).
     bool printfor(const QSqlRecord &record, int kind);
-    void printwholelist(const RecordList &list, int kind);
-    void printcurrent(const RecordList &list, int kind);
+    void printwholelist(int kind);
+    void printcurrent(int kind);
 };
 
 } // namespace keldo

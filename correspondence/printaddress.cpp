@@ -72,30 +72,34 @@ void printenvelope(const Envelope &envelope, const EnvelopeStyle &style, const Q
     printblock(customer, envelope.addressx);
 }
 
-// One page per included record, a new page before each but the first. False when the job failed.
-bool printenvelopes(int listcode, const Envelope &envelope)
+// One page per included record, a new page before each but the first. False when the list could not be
+// read (nothing printed) or the job failed; the user has been told.
+bool printenvelopes(int listcode, const Envelope &envelope, QWidget *parent)
 {
     Printer &p = printer();
     const std::optional<EnvelopeStyle> style = envelopestyle(listcode);
-    const RecordList *shown = style ? customerlist(listcode) : nullptr;
-    if (!shown || !style)
+    if (!style)
         return p.enddoc();
+    QList<QStringList> customers;
+    const bool read = readcustomers(
+        listcode,
+        [&customers](const QSqlRecord &record) {
+            if (includedinprinting(record))
+                customers.append(mailingaddress(record));
+        },
+        parent);
+    if (!read)
+        return false;
 
     ManualPageBreaks manual(p);
     p.setfontname(QStringLiteral("Arial"));
     p.setfontsize(style->fontsize);
     p.setfontbold(false);
     p.setfontunderline(false);
-
-    RecordList list = *shown;
-    bool first = true;
-    for (list.movefirst(); !list.eof(); list.movenext()) {
-        if (list.record().isEmpty() || !includedinprinting(list))
-            continue;
-        if (!first)
+    for (qsizetype i = 0; i < customers.size(); ++i) {
+        if (i > 0)
             p.newpage();
-        first = false;
-        printenvelope(envelope, *style, mailingaddress(list));
+        printenvelope(envelope, *style, customers.at(i));
     }
     return p.enddoc();
 }
@@ -214,8 +218,8 @@ void printaddress::Command1_Click()
     envelope.returny = readnumber(r_y->text());
     envelope.addressx = readnumber(a_x->text());
     envelope.addressy = readnumber(a_y->text());
-    // A failed job has been reported; the window stays open either way.
-    printenvelopes(listcode, envelope);
+    // A list that could not be read, or a failed job, has been reported; the window stays open either way.
+    printenvelopes(listcode, envelope, this);
 }
 
 void printaddress::Command2_Click()

@@ -160,10 +160,7 @@ Form1::Form1()
     };
     checkmessages = [] { keldo::checkmessages(); };
     printfollowupletters = [] { runfollowupletters(); };
-    openmessagewindow = [](const QVariant &id) {
-        if (const std::optional<StoredMessage> message = readmessage(id.toLongLong()))
-            keldo::openmessagewindow(*message);
-    };
+    openmessagewindow = [](const StoredMessage &message) { keldo::openmessagewindow(message); };
     viewdocument = [](const QString &path) { openinstructions(path); };
 
     // MTimer1 as the saved design holds it: stopped and one-shot, one event a minute after each enabling.
@@ -376,36 +373,34 @@ void Form1::Command10_Click()
     showpreferences();
 }
 
-bool Form1::opentodaysmessages()
+std::optional<QVector<StoredMessage>> Form1::todaysmessages()
 {
     QString error;
-    if (!keldo::opentodaysmessages(clock::today(), &error)) {
-        errorbox(error, this);
-        return false;
+    std::optional<QVector<StoredMessage>> messages = keldo::todaysmessages(clock::today(), &error);
+    if (!messages) {
+        errorbox(readfailure(state().message_db, QStringLiteral("the messages"), error), this);
+        return std::nullopt;
     }
-    if (state().message_rs.count() == 0) {
+    if (messages->isEmpty()) {
         messagebox(QStringLiteral("No Messages Scheduled Today"), this);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return messages;
 }
 
 void Form1::Command12_Click()
 {
     armMTimer1();
-    if (!opentodaysmessages())
-        return;
-    // The keys first: a message window may replace message_rs while it opens.
-    const QVector<QVariant> ids = state().message_rs.keys();
-    for (const QVariant &id : ids)
-        openmessagewindow(id);
+    if (const std::optional<QVector<StoredMessage>> messages = todaysmessages())
+        for (const StoredMessage &message : *messages)
+            openmessagewindow(message);
 }
 
 void Form1::Command13_Click()
 {
-    if (!opentodaysmessages())
+    const std::optional<QVector<StoredMessage>> messages = todaysmessages();
+    if (!messages)
         return;
-    RecordList &list = state().message_rs;
     Printer &p = printer();
     p.setfontbold(true);
     p.setfontunderline(true);
@@ -415,8 +410,7 @@ void Form1::Command13_Click()
     p.setfontbold(false);
     p.setfontunderline(false);
     p.emptyline();
-    for (list.movefirst(); !list.eof(); list.movenext()) {
-        const StoredMessage message = messagefromrecord(list.record());
+    for (const StoredMessage &message : *messages) {
         p.setfontbold(true);
         p.print(trimblanks(timetext(message.messagetime)));
         p.setfontbold(false);

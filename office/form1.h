@@ -1,6 +1,7 @@
 #pragma once
 
 #include "office/controlhost.h"
+#include "scheduling/messagestore.h"
 
 #include <QMainWindow>
 #include <QVariant>
@@ -57,7 +58,7 @@ public:
     std::function<void()> armMTimer1;           // MTimer1: Enabled = True, Interval = 1
     std::function<void()> checkmessages;        // the due-message check
     std::function<void()> printfollowupletters; // the daily follow-up letter batch
-    std::function<void(const QVariant &messageid)> openmessagewindow;
+    std::function<void(const StoredMessage &message)> openmessagewindow;
     std::function<void(const QString &path)> viewdocument; // the documentation viewer
 
     // The load: the messages list, the minute timer armed, the first due-message check. Runs once.
@@ -101,7 +102,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool opentodaysmessages();
+    // Today's unseen reminders; nothing when there are none or they could not be read (said in a box).
+    std::optional<QVector<StoredMessage>> todaysmessages();
     // mayend(), then the end of the program; false when the program goes on.
     bool endprogramifallowed();
     void endsession();

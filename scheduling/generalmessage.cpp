@@ -145,8 +145,8 @@ void generalmessage::Command1_Click()
     if (const std::optional<QDate> date = parsedate(trimblanks(messagedate->text())))
         scheduler.Month1->setSelectedDate(*date);
     scheduler.setmessagetext(trimblanks(tocrlf(messagetext->toPlainText())));
-    if (readmessage(id))
-        scheduler.setreplacing(id);
+    // Replacing a reminder another window deleted meanwhile deletes nothing (ids are never given twice).
+    scheduler.setreplacing(id);
     handedover_ = true;
     close();
 }
@@ -165,11 +165,9 @@ void generalmessage::Command3_Click()
 
 void generalmessage::closeEvent(QCloseEvent *event)
 {
-    if (!handedover_) {
-        const std::optional<StoredMessage> stored = readmessage(heldmessageid());
-        if (stored && stored->messageflag)
-            deletemessage(stored->messageid);
-    }
+    // Failures are ignored: a seen reminder left stored never shows again.
+    if (!handedover_)
+        deleteseenmessage(heldmessageid());
     event->accept();
 }
 

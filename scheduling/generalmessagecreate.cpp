@@ -191,9 +191,9 @@ void generalmessagecreate::giveupreplacing()
 {
     if (!replacing_)
         return;
-    // The reminder was marked seen when it popped up; unseen again, the next check shows it again.
-    if (readmessage(*replacing_))
-        setmessageflag(*replacing_, false);
+    // The reminder was marked seen when it popped up; unseen again, the next check shows it again. One
+    // deleted meanwhile is not there to change.
+    setmessageflag(*replacing_, false);
     replacing_.reset();
 }
 

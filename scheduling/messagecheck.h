@@ -3,7 +3,8 @@
 namespace keldo {
 
 // The due check run by the main window's load and by every minute tick: marks each due, unseen
-// reminder seen and opens a message window for it, oldest first.
+// reminder seen and opens a message window for it, oldest first. When the messages cannot be read or
+// marked it says so once, and again only after a check has got through.
 void checkmessages();
 
 } // namespace keldo

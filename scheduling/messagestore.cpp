@@ -147,9 +147,17 @@ bool deletemessage(qint64 messageid)
     return deleterecord(state().message_db, keyfield, messageid);
 }
 
-bool setmessageflag(qint64 messageid, bool seen)
+bool deleteseenmessage(qint64 messageid)
 {
-    return updaterecord(state().message_db, keyfield, messageid, {{QStringLiteral("messageflag"), seen ? 1 : 0}});
+    const Database &db = state().message_db;
+    return execute(db, QStringLiteral("DELETE FROM %1 WHERE messageid = ? AND messageflag <> 0").arg(db.quotedtable()),
+                   {messageid});
+}
+
+bool setmessageflag(qint64 messageid, bool seen, QString *error)
+{
+    return updaterecord(state().message_db, keyfield, messageid, {{QStringLiteral("messageflag"), seen ? 1 : 0}},
+                        error);
 }
 
 View duemessagesview(const QDate &today, const QTime &now)
@@ -163,10 +171,33 @@ View duemessagesview(const QDate &today, const QTime &now)
                 {isodate(today), isodate(today), sorttime(now), int(lastremindertype)}};
 }
 
-bool openduemessages(const QDateTime &now, QString *error)
+namespace {
+
+// Every message of the view in one pass, so that none is read again (and found missing) on its own.
+std::optional<QVector<StoredMessage>> readmessages(const View &view, QString *error)
 {
-    SharedState &s = state();
-    return s.message_rs.open(s.message_db, duemessagesview(now.date(), now.time()), keyfield, error);
+    QSqlQuery query(state().message_db.handle());
+    query.setForwardOnly(true);
+    query.prepare(view.sql);
+    for (const QVariant &value : view.params)
+        query.addBindValue(value);
+    QVector<StoredMessage> messages;
+    const bool read = query.exec();
+    while (read && query.next())
+        messages.append(messagefromrecord(query.record()));
+    // A read that stopped part way fails too: a part would pass for the whole.
+    if (!read || query.lastError().isValid()) {
+        fail(error, query.lastError().text());
+        return std::nullopt;
+    }
+    return messages;
+}
+
+} // namespace
+
+std::optional<QVector<StoredMessage>> duemessages(const QDateTime &now, QString *error)
+{
+    return readmessages(duemessagesview(now.date(), now.time()), error);
 }
 
 View todaysmessagesview(const QDate &today)
@@ -177,10 +208,9 @@ View todaysmessagesview(const QDate &today)
                 {int(lastremindertype), isodate(today)}};
 }
 
-bool opentodaysmessages(const QDate &today, QString *error)
+std::optional<QVector<StoredMessage>> todaysmessages(const QDate &today, QString *error)
 {
-    SharedState &s = state();
-    return s.message_rs.open(s.message_db, todaysmessagesview(today), keyfield, error);
+    return readmessages(todaysmessagesview(today), error);
 }
 
 View duelettersview(const QDate &today)

@@ -106,15 +106,18 @@ bool savemessagequietly(const MessageEntry &entry);
 std::optional<StoredMessage> readmessage(qint64 messageid);
 StoredMessage messagefromrecord(const QSqlRecord &record);
 bool deletemessage(qint64 messageid);
-bool setmessageflag(qint64 messageid, bool seen);
+// Deletes the message only when the due check has marked it seen, in one step with no read before.
+bool deleteseenmessage(qint64 messageid);
+bool setmessageflag(qint64 messageid, bool seen, QString *error = nullptr);
 
 // Unseen reminders due at this moment: dated before today, or today at or before the time.
 View duemessagesview(const QDate &today, const QTime &now);
-// The due reminders into the shared message list, oldest first.
-bool openduemessages(const QDateTime &now, QString *error = nullptr);
-// Today's unseen reminders into the shared message list, by time (Show and Print Today's Messages).
+// The due reminders, oldest first, read whole in one pass. Empty, with the reason, when they could not
+// all be read: a failed read is never "nothing due".
+std::optional<QVector<StoredMessage>> duemessages(const QDateTime &now, QString *error = nullptr);
+// Today's unseen reminders by time (Show and Print Today's Messages), read as duemessages reads.
 View todaysmessagesview(const QDate &today);
-bool opentodaysmessages(const QDate &today, QString *error = nullptr);
+std::optional<QVector<StoredMessage>> todaysmessages(const QDate &today, QString *error = nullptr);
 
 // The letter batch's list: every message above the customer reminders (general reminders and
 // letters) dated today or earlier, by date and time; empty with the reason when it cannot be read.

@@ -1,6 +1,7 @@
 #include "sold/graph.h"
 
 #include "core/storage/clock.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
@@ -152,7 +153,8 @@ void graph::Command1_Click()
         messagebox(QStringLiteral("No Customers Sold Between those Dates"), this);
         return;
     case MonthTable::Outcome::failed:
-        errorbox(QStringLiteral("The sales could not be read. %1").arg(table.error), this);
+        // The charts keep what they showed.
+        errorbox(readfailure(state().sold_db, recordkind(customerkind::sold).records, table.error), this);
         return;
     case MonthTable::Outcome::ok:
         showtables(table.rows);

@@ -26,6 +26,12 @@ std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &fir
     while (query.next())
         sales.append(
             Sale{fromisodate(query.value(0).toString()), query.value(1).toDouble(), query.value(2).toDouble()});
+    // A read that stopped part way is a failure, not the end of the sales.
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
     return sales;
 }
 

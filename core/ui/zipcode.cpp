@@ -18,39 +18,44 @@ namespace keldo {
 
 namespace {
 
-bool openzipview(const QString &typed, const QString &typedstate = QString(), const QString &typedzip = QString())
+const QString zipcodes = QStringLiteral("the zip codes");
+
+bool openzipview(QString *error, const QString &typed, const QString &typedstate = QString(),
+                 const QString &typedzip = QString())
 {
     SharedState &s = state();
-    QString error;
-    if (s.zipcode_rs.open(s.zipcode_db, cityview(s.zipcode_db, typed, typedstate, typedzip), QStringLiteral("rowid"),
-                          &error))
-        return true;
-    errorbox(error);
-    return false;
+    return s.zipcode_rs.open(s.zipcode_db, cityview(s.zipcode_db, typed, typedstate, typedzip), QStringLiteral("rowid"),
+                             error);
 }
 
 } // namespace
 
-std::optional<ZipCodeRow> lookupcity(const QString &typed, const QString &typedstate, const QString &typedzip)
+std::optional<ZipCodeRow> lookupcity(const QString &typed, const QString &typedstate, const QString &typedzip,
+                                     QString *error)
 {
+    if (error)
+        error->clear();
     // An empty box would match every row and fill the table's first city.
     if (trimblanks(typed).isEmpty())
         return std::nullopt;
-    if (!openzipview(typed, typedstate, typedzip))
+    if (!openzipview(error, typed, typedstate, typedzip))
         return std::nullopt;
     const RecordList &list = state().zipcode_rs;
     if (list.count() == 0)
         return std::nullopt;
-    return ZipCodeRow{trimblanks(list.value(QStringLiteral("z_city")).toString()),
-                      trimblanks(list.value(QStringLiteral("z_state")).toString()),
-                      trimblanks(list.value(QStringLiteral("z_zip")).toString())};
+    const std::optional<QSqlRecord> row = readrecord(list.database(), list.keyfield(), list.key(), error);
+    if (!row)
+        return std::nullopt;
+    const auto field = [&row](const char *name) { return trimblanks(row->value(QLatin1String(name)).toString()); };
+    return ZipCodeRow{field("z_city"), field("z_state"), field("z_zip")};
 }
 
 bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *next)
 {
     if (trimblanks(city->text()).isEmpty())
         return false;
-    const std::optional<ZipCodeRow> row = lookupcity(city->text(), statebox->text(), zip->text());
+    QString error;
+    const std::optional<ZipCodeRow> row = lookupcity(city->text(), statebox->text(), zip->text(), &error);
     if (row) {
         city->setText(row->city);
         statebox->setText(row->state);
@@ -58,6 +63,11 @@ bool citylookup(QLineEdit *city, QLineEdit *statebox, QLineEdit *zip, QWidget *n
         if (next)
             next->setFocus();
         return true;
+    }
+    // A table that could not be read is no miss: the boxes stay as typed, and nothing is offered.
+    if (!error.isEmpty()) {
+        errorbox(readfailure(state().zipcode_db, zipcodes, error), city->window());
+        return false;
     }
     if (confirmbox(QStringLiteral("Enter New Zip Code?"), city->window()))
         showzipcode(city->window());
@@ -115,9 +125,12 @@ zipcode::zipcode()
 void zipcode::Command1_Click()
 {
     SharedState &s = state();
-    if (!s.zipcode_rs.isopen() && !openzipview(QString()))
-        return;
     QString error;
+    // The list of the latest look-up takes the row; without one, a list is opened for it.
+    if (!s.zipcode_rs.isopen() && !openzipview(&error, QString())) {
+        errorbox(readfailure(s.zipcode_db, zipcodes, error), this);
+        return;
+    }
     const QVariantMap row{{QStringLiteral("z_city"), trimblanks(zcity->text())},
                           {QStringLiteral("z_state"), trimblanks(zstate->text())},
                           {QStringLiteral("z_zip"), trimblanks(zzip->text())}};

@@ -79,7 +79,9 @@ class tst_form1 : public QObject {
         window.armMTimer1 = [&calls] { calls.log << "arm"; };
         window.checkmessages = [&calls] { calls.log << "check"; };
         window.printfollowupletters = [&calls] { calls.log << "letters"; };
-        window.openmessagewindow = [&calls](const QVariant &id) { calls.log << "open " + id.toString(); };
+        window.openmessagewindow = [&calls](const keldo::StoredMessage &m) {
+            calls.log << "open " + QString::number(m.messageid);
+        };
         window.viewdocument = [&calls](const QString &path) { calls.log << "view " + path; };
     }
 
