@@ -288,7 +288,7 @@ private slots:
     // The minute tick's check says once that it cannot read the messages, or mark the due ones as
     // shown, however many ticks the file stays held; each due reminder waits unseen and pops up at the
     // first check that gets through. A later hold is said again.
-    void duecheckSaysOnce_data()
+    void duechecksaysonce_data()
     {
         QTest::addColumn<QByteArray>("hold");
         QTest::addColumn<QString>("said");
@@ -299,7 +299,7 @@ private slots:
             << "KELDO could not note in messagedata.mdb that the reminders due are shown (another program may be "
                "using it): ";
     }
-    void duecheckSaysOnce()
+    void duechecksaysonce()
     {
         QFETCH(QByteArray, hold);
         QFETCH(QString, said);
@@ -334,7 +334,7 @@ private slots:
 
     // Re-Schedule Message while the messages cannot be read still hands the reminder over whole: once
     // the scheduler saves, the new reminder stands in its place rather than beside it.
-    void rescheduleWhileHeldReplaces()
+    void rescheduleheldreplaces()
     {
         ProgramFolder folder;
         int arms = 0;
@@ -357,7 +357,7 @@ private slots:
     // Opening a record from a planner entry or a reminder while its file is held: the record window
     // says so (once); the planner stays on its page and the reminder stays open and stored, so the
     // agent can try again, and once the file is free the same step opens the record.
-    void heldRecordKeepsPlannerAndReminder()
+    void heldrecordkeepsplannerandreminder()
     {
         ProgramFolder folder;
         test::addrecord(folder, customerkind::prospect, {{"id", 7}, {"first", "Cy"}, {"last", "Hart"}});
