@@ -44,9 +44,17 @@ QString customername(const QSqlRecord &record)
                       + trimblanks(record.value(QStringLiteral("last")).toString()));
 }
 
+const QString indent = QStringLiteral("    ");
+
 QString bulleted(const QStringList &lines)
 {
-    return QStringLiteral("    ") + lines.join(QStringLiteral("\n    "));
+    return indent + lines.join(u'\n' + indent);
+}
+
+// Said when printing stops: the letters it did not reach stay on the schedule.
+QString stillscheduled(qsizetype count)
+{
+    return count > 0 ? QStringLiteral("The %1 letters not printed stay scheduled.").arg(count) : QString();
 }
 
 // The file name of a customer kind's database, as the agent sees it in the data folder.
@@ -177,6 +185,8 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
     std::optional<LetterJob> unrecorded;
     QList<qint64> passedover;
     QStringList taken;
+    QStringList notputback;
+    QString notputbackwhy;
     // The box moves a few times a second: each move paints it and handles the waiting events.
     QElapsedTimer moved;
     moved.start();
@@ -192,57 +202,68 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
         }
         const StoredMessage &message = letters[i];
         const Result result = printone(message, margins, progress, unrecorded);
-        const QString stillscheduled =
-            QStringLiteral("The %1 letters not printed stay scheduled.").arg(letters.size() - i);
         if (result.outcome == Outcome::Printed) {
             StoredMessage done = message;
-            done.job = StoredMessage::Job::goingout;
+            done.job = StoredMessage::Job::printed;
             done.jobtoken = result.token;
             pass.printed << done;
         } else if (!result.unmarkwhy.isEmpty()) {
-            pass.problems << QStringLiteral("The letter %1 could not be printed (%2), and KELDO could not put it back "
-                                            "on the schedule, so the next printing asks about it. %3")
-                                 .arg(describe(message), result.why, result.unmarkwhy);
+            notputback << describe(message) + QStringLiteral(" (") + result.why + u')';
+            notputbackwhy = result.unmarkwhy;
         } else if (result.outcome == Outcome::TemplateUnreadable || result.outcome == Outcome::PrintFailed) {
             pass.kept << describe(message) + QStringLiteral(" (") + result.why + u')';
             pass.keptids << message.messageid;
         } else if (result.outcome == Outcome::Taken) {
-            taken << QStringLiteral("    ") + describe(message);
+            taken << describe(message);
         } else if (result.outcome == Outcome::ScheduleLocked) {
-            pass.problems << QStringLiteral("The messages database could not be changed, so printing stopped. %1\n%2")
-                                 .arg(stillscheduled, result.why);
+            pass.stopped = QStringLiteral("The messages database could not be changed, so printing stopped. %1\n%2")
+                               .arg(stillscheduled(letters.size() - i), result.why);
             break;
         } else if (result.outcome == Outcome::CustomerUnreadable) {
             // Every letter to its kind of customer would wait for the database in turn.
-            pass.problems << QStringLiteral("KELDO could not read %1 from %2 (another program may be using it), so "
-                                            "printing stopped. %3\n%4")
-                                 .arg(who(message), databasefile(customerkindofletter(message.messagetype)),
-                                      stillscheduled, result.why);
+            pass.stopped = QStringLiteral("KELDO could not read %1 from %2 (another program may be using it), so "
+                                          "printing stopped. %3\n%4")
+                               .arg(who(message), databasefile(customerkindofletter(message.messagetype)),
+                                    stillscheduled(letters.size() - i), result.why);
             break;
         } else {
             passedover << message.messageid; // not found, not included in printing, no template named
         }
     }
-    // The last letter printed, whose mark as printed failed as its job ended.
+    if (!notputback.isEmpty())
+        pass.problems << Said{
+            QStringLiteral("%1 letters could not be printed, and KELDO could not put them back on the "
+                           "schedule (%2). They stay scheduled, and the next printing asks about them:")
+                .arg(notputback.size())
+                .arg(notputbackwhy),
+            notputback};
+    // The last letter printed, whose mark as printed failed as its job ended: unless its contact is
+    // written now, the next printing asks about it.
     QString error;
+    QString markwhy;
     if (unrecorded && recordletterjobs(unrecorded, std::nullopt, nullptr, &error) != JobMark::marked) {
-        const auto letter = std::find_if(pass.printed.cbegin(), pass.printed.cend(),
-                                         [&](const StoredMessage &m) { return m.messageid == unrecorded->messageid; });
-        if (letter != pass.printed.cend())
-            pass.problems << QStringLiteral("KELDO could not record on the schedule that the letter %1 was printed; "
-                                            "unless its contact is written now, the next printing asks about it. %2")
-                                 .arg(describe(*letter), error);
+        markwhy = error.isEmpty() ? QStringLiteral("The schedule could not be written.") : error;
+        for (StoredMessage &letter : pass.printed) {
+            if (letter.messageid == unrecorded->messageid)
+                letter.job = StoredMessage::Job::goingout;
+        }
     }
-    finishprinted(pass.printed, today, pass.problems);
+    const Finished finished = finishprinted(pass.printed, today, pass.problems, markwhy);
+    if (!finished.gone.isEmpty())
+        pass.problems << Said{QStringLiteral("%1 letters were printed, but their customers no longer exist, so no "
+                                             "contact date and history was written:")
+                                  .arg(finished.gone.size()),
+                              finished.gone};
     // Letters that cannot be printed go only on the agent's word, never while the program ends.
     if (!pass.ended && !passedover.isEmpty() && !deletemessages(passedover, &error))
-        pass.problems << QStringLiteral("%1 letters that cannot be printed could not be taken off the schedule. %2")
-                             .arg(passedover.size())
-                             .arg(error);
+        pass.problems << Said{
+            QStringLiteral("%1 letters that cannot be printed could not be taken off the schedule. %2")
+                .arg(passedover.size())
+                .arg(error)};
     if (!taken.isEmpty())
-        pass.problems << QStringLiteral("These letters were printed or taken off the schedule by another printing "
-                                        "meanwhile, so KELDO left them alone:")
-                      << taken;
+        pass.problems << Said{QStringLiteral("These letters were printed or taken off the schedule by another printing "
+                                             "meanwhile, so KELDO left them alone:"),
+                              taken};
     progress.setValue(static_cast<int>(letters.size()));
     progress.hide();
 }
@@ -254,8 +275,8 @@ void followupletters::endpass(const Pass &pass)
     const bool checkpointed = checkpointschedule(&error);
     if (pass.ended || endasked())
         return; // boxes would return at once; what is left is settled by the next pass
-    if (!pass.problems.isEmpty()) {
-        const ShortList problems = shortlist(pass.problems);
+    if (!pass.stopped.isEmpty() || !pass.problems.isEmpty()) {
+        const ShortList problems = problemlines(pass);
         dialogs().messagewithdetail(nullptr, QStringLiteral("Error"), problems.shown.join(u'\n'), problems.detail);
     }
     if (!pass.kept.isEmpty()) {
@@ -289,6 +310,29 @@ void followupletters::endpass(const Pass &pass)
     dialogs().messagewithdetail(nullptr, QStringLiteral("Message"), said, finished.detail);
 }
 
+ShortList followupletters::problemlines(const Pass &pass)
+{
+    QStringList shown;
+    if (!pass.stopped.isEmpty())
+        shown << pass.stopped;
+    QStringList all = shown;
+    // The letters of all the lines share the room of one short list.
+    int room = 8;
+    bool cut = false;
+    for (const Said &said : pass.problems) {
+        shown << said.text;
+        all << said.text;
+        for (const QString &letter : said.letters)
+            all << indent + letter;
+        const ShortList letters = shortlist(said.letters, std::max(room, 1));
+        for (const QString &line : letters.shown)
+            shown << indent + line;
+        cut = cut || !letters.detail.isEmpty();
+        room -= static_cast<int>(letters.shown.size());
+    }
+    return {shown, cut ? all.join(u'\n') : QString()};
+}
+
 bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QDate &today, Pass &pass)
 {
     using Job = StoredMessage::Job;
@@ -315,13 +359,15 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
             if (marked.isEmpty())
                 continue;
             // Which of them were stamped cannot be told: they wait, marked, for the next pass.
-            pass.problems << QStringLiteral("KELDO could not read %1 (%2), so these letters of an earlier printing "
-                                            "wait for the next printing:")
-                                 .arg(file, error);
+            Said waiting{QStringLiteral("KELDO could not read %1 (%2), so %3 letters of an earlier printing wait "
+                                        "for the next printing:")
+                             .arg(file, error)
+                             .arg(marked.size())};
             for (const StoredMessage &message : std::as_const(marked)) {
-                pass.problems << QStringLiteral("    ") + describe(message);
+                waiting.letters << describe(message);
                 settled.insert(message.messageid);
             }
+            pass.problems << waiting;
             continue;
         }
         // The other notes are left over from passes that finished.
@@ -332,18 +378,23 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
         }
         const QList<qint64> stale = stalenotes.keys();
         if (!stale.isEmpty() && !customers.forgetletterstamps(stale, &error))
-            pass.problems << QStringLiteral("KELDO could not clear its notes of letters sent earlier from %1. They do "
-                                            "no harm and are cleared at the next printing. %2")
-                                 .arg(file, error);
+            pass.problems << Said{
+                QStringLiteral("KELDO could not clear its notes of letters sent earlier from %1. They "
+                               "do no harm and are cleared at the next printing. %2")
+                    .arg(file, error)};
         for (const StoredMessage &message : std::as_const(marked)) {
             settled.insert(message.messageid);
-            if (message.job == Job::printed || stampnoted(*notes, message))
-                finished << message;
-            else
+            if (message.job == Job::printed || stampnoted(*notes, message)) {
+                StoredMessage printed = message; // a noted stamp tells it printed, marked so or not
+                printed.job = Job::printed;
+                finished << printed;
+            } else {
                 asked << message;
+            }
         }
     }
-    const QSet<qint64> done = finishprinted(finished, today, pass.problems);
+    // One whose customer is gone leaves the schedule too: it is finished, and said so only there.
+    const QSet<qint64> done = finishprinted(finished, today, pass.problems).left;
     for (const StoredMessage &message : std::as_const(finished)) {
         if (done.contains(message.messageid))
             pass.finished << describe(message);
@@ -382,15 +433,24 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
                     }
                 }
             } else {
-                pass.problems << QStringLiteral("These letters could not be put back on the schedule, so they were "
-                                                "not printed now; the next printing asks about them again. %1")
-                                     .arg(error);
-                for (const QString &name : std::as_const(names))
-                    pass.problems << QStringLiteral("    ") + name;
+                pass.problems << Said{QStringLiteral("%1 letters could not be put back on the schedule (%2), so they "
+                                                     "were not printed now. They stay scheduled, and the next printing "
+                                                     "asks about them again:")
+                                          .arg(names.size())
+                                          .arg(error),
+                                      names};
             }
         } else if (reply == DialogService::Reply::no && !endasked() && !deletemessages(ids, &error)) {
-            pass.problems << QStringLiteral("The letters could not be taken off the schedule. Nothing was printed. %1")
-                                 .arg(error);
+            const qsizetype unprinted = std::count_if(letters.cbegin(), letters.cend(), [&](const StoredMessage &m) {
+                return !settled.contains(m.messageid);
+            });
+            const QStringList said{
+                QStringLiteral("KELDO could not take the %1 letters asked about off the schedule, so "
+                               "printing stopped: they stay scheduled, and the next printing asks "
+                               "about them again.")
+                    .arg(names.size()),
+                stillscheduled(unprinted)};
+            pass.stopped = said.join(u' ').trimmed() + u'\n' + error;
             return false;
         }
     }
@@ -398,11 +458,12 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
     return true;
 }
 
-QSet<qint64> followupletters::finishprinted(const QVector<StoredMessage> &printed, const QDate &today,
-                                            QStringList &problems)
+followupletters::Finished followupletters::finishprinted(const QVector<StoredMessage> &printed, const QDate &today,
+                                                         QVector<Said> &problems, const QString &markwhy)
 {
+    Finished finished;
     if (printed.isEmpty())
-        return {};
+        return finished;
     QList<qint64> leaving; // stamped, or their customer is gone
     QHash<int, QList<qint64>> stamped;
     for (const int kind : {customerkind::listing, customerkind::prospect, customerkind::sold}) {
@@ -439,9 +500,7 @@ QSet<qint64> followupletters::finishprinted(const QVector<StoredMessage> &printe
                     now << message;
                 } else if (error == customers.kind().notfound) {
                     // Nobody to stamp: a record gone spoils no other stamp.
-                    problems << QStringLiteral("The letter to %1 was printed, but the contact date and history "
-                                               "could not be written. %2")
-                                    .arg(who(message), error);
+                    finished.gone << describe(message);
                     leaving << message.messageid;
                     error.clear();
                 } else {
@@ -457,31 +516,47 @@ QSet<qint64> followupletters::finishprinted(const QVector<StoredMessage> &printe
         }
         if (!waiting.isEmpty())
             m_unwritable.insert(kind, error);
+        QStringList writtennext; // marked printed: the next pass stamps them
+        QStringList askednext;   // still marked going out: the next pass asks about them
         for (const StoredMessage &message : std::as_const(waiting))
-            problems << QStringLiteral("The letter to %1 was printed, but the contact date and history could not be "
-                                       "written. They will be written at the next printing, which does not print the "
-                                       "letter again. %2")
-                            .arg(who(message), error);
+            (message.job == StoredMessage::Job::printed ? writtennext : askednext) << describe(message);
+        if (!writtennext.isEmpty())
+            problems << Said{QStringLiteral("%1 letters were printed, but their contact date and history could not be "
+                                            "written (%2). They stay scheduled, and the next printing writes it "
+                                            "without printing them again:")
+                                 .arg(writtennext.size())
+                                 .arg(error),
+                             writtennext};
+        if (!askednext.isEmpty())
+            problems << Said{QStringLiteral("%1 letters were printed, but KELDO could record neither that on the "
+                                            "schedule (%2) nor their contact date and history (%3). They stay "
+                                            "scheduled, and the next printing asks about them:")
+                                 .arg(askednext.size())
+                                 .arg(markwhy, error),
+                             askednext};
         for (const StoredMessage &message : std::as_const(now))
             done << message.messageid;
         leaving << done;
     }
-    // Only letters stamped, or with nobody to stamp, leave; the others stay marked printed.
+    // Only letters stamped, or with nobody to stamp, leave; the others stay marked.
     QString error;
     if (!leaving.isEmpty() && !deletemessages(leaving, &error)) {
-        problems << QStringLiteral("The letters printed could not be taken off the schedule; the next printing "
-                                   "finishes them without printing them again. %1")
-                        .arg(error);
-        return {};
+        problems << Said{QStringLiteral("The %1 letters printed could not be taken off the schedule. They stay "
+                                        "scheduled, and the next printing finishes them without printing them "
+                                        "again. %2")
+                             .arg(leaving.size())
+                             .arg(error)};
+        return finished;
     }
     for (auto it = stamped.cbegin(); it != stamped.cend(); ++it) {
         const RecordStore customers(it.key());
         if (!it->isEmpty() && !customers.forgetletterstamps(*it, &error))
-            problems << QStringLiteral("KELDO could not clear its notes of the letters just stamped in %1. They do "
-                                       "no harm and are cleared at the next printing. %2")
-                            .arg(databasefile(it.key()), error);
+            problems << Said{QStringLiteral("KELDO could not clear its notes of the letters just stamped in %1. They "
+                                            "do no harm and are cleared at the next printing. %2")
+                                 .arg(databasefile(it.key()), error)};
     }
-    return QSet<qint64>(leaving.cbegin(), leaving.cend());
+    finished.left = QSet<qint64>(leaving.cbegin(), leaving.cend());
+    return finished;
 }
 
 followupletters::Result followupletters::printone(const StoredMessage &message, const LetterMargins &margins,

@@ -16,6 +16,7 @@ namespace keldo {
 
 class RichTextBox;
 struct LetterMargins;
+struct ShortList;
 
 // The daily follow-up letter batch: every scheduled letter whose date has come is merged with its
 // customer, printed, stamped on the customer and taken off the schedule. A window that is never
@@ -63,9 +64,15 @@ private:
         qint64 token = 0;    // the marking of a letter printed
         QString unmarkwhy{}; // a failed job whose letter could not be put back on the schedule
     };
-    // What one pass did, for the boxes at its end.
+    // A line of a box saying what happened, with the letters it happened to listed under it.
+    struct Said {
+        QString text;
+        QStringList letters{};
+    };
+    // What one pass did, for the boxes at its end. Each letter is listed once, under what happened to it.
     struct Pass {
-        QStringList problems; // lines; a list is a heading line and one line per letter
+        QString stopped; // that printing stopped, why, and how many letters stay scheduled
+        QVector<Said> problems;
         QVector<StoredMessage> printed;
         QStringList finished; // letters of a pass cut short, finished now without printing
         QStringList kept;     // letters that could not be printed, with the reason
@@ -77,16 +84,25 @@ private:
                     std::optional<LetterJob> &unrecorded);
     void printletters(const QVector<StoredMessage> &letters, const LetterMargins &margins, const QDate &today,
                       Pass &pass);
+    struct Finished {
+        QSet<qint64> left; // off the schedule: stamped, or with nobody to stamp
+        QStringList gone;  // of those, the letters whose customer no longer exists
+    };
     // Stamps the customers of printed letters, once per marking however often it runs for one, and
-    // takes the letters stamped, or whose customer is gone, off the schedule; those are returned. The
-    // others stay marked printed, for the next pass to stamp.
-    QSet<qint64> finishprinted(const QVector<StoredMessage> &printed, const QDate &today, QStringList &problems);
+    // takes the letters stamped, or whose customer is gone, off the schedule. The others stay marked,
+    // for the next pass to stamp; those still marked going out (their mark as printed failed, for
+    // markwhy) are asked about by the next pass.
+    Finished finishprinted(const QVector<StoredMessage> &printed, const QDate &today, QVector<Said> &problems,
+                           const QString &markwhy = QString());
     // Letters a pass sent and did not finish: those printed are finished; for those perhaps printed,
     // one question: Yes prints them again, No takes them off the schedule, and dismissing it leaves them
     // for the next pass. False when the pass must stop.
     bool settleunfinished(QVector<StoredMessage> &letters, const QDate &today, Pass &pass);
     // The boxes that end a pass.
     void endpass(const Pass &pass);
+    // The lines of the box of a pass's problems, and its details when some letters are left out of the
+    // lines: that printing stopped and every count are in the lines, a few letters under each.
+    static ShortList problemlines(const Pass &pass);
     // A template's normalised source, read once per pass; empty, with the reason, when it cannot be
     // loaded.
     std::optional<QString> templatesource(const QString &name, QProgressDialog &progress, QString *why);

@@ -83,7 +83,7 @@ const QStringList toolbarkeys = {
 struct TagItem {
     const char *name;
     const char *caption;
-    const char *tag; // null: the item inserts nothing
+    const char *tag;
 };
 
 constexpr TagItem tagitems[] = {
@@ -99,7 +99,7 @@ constexpr TagItem tagitems[] = {
     {"vehicle_model", "M&odel", "<model>"},
     {"vehicle_year", "&Year", "<year>"},
     {"m_businessname", "&Business Name", "<businessname>"},
-    {"m_salesperson", "&Salesperson Name", nullptr},
+    {"m_salesperson", "&Salesperson Name", "<salesperson>"},
 };
 
 bool isclipboardkey(const QKeyEvent *key)
@@ -193,11 +193,9 @@ void frmMain::buildmenus()
     for (const TagItem &tagitem : tagitems) {
         QAction *action = add_tag->addAction(QString::fromLatin1(tagitem.caption));
         action->setObjectName(QString::fromLatin1(tagitem.name));
-        if (tagitem.tag) {
-            const QString tag = QString::fromLatin1(tagitem.tag);
-            connect(action, &QAction::triggered, this, [this, tag] { addtag(tag); });
-            m_documentcommands << action;
-        }
+        const QString tag = QString::fromLatin1(tagitem.tag);
+        connect(action, &QAction::triggered, this, [this, tag] { addtag(tag); });
+        m_documentcommands << action;
     }
     m_documentcommands << mnuFileSave << mnuFileSaveAs << mnuFilePrint << mnuEditCut << mnuEditCopy << mnuEditPaste;
 }

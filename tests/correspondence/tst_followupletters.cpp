@@ -447,6 +447,10 @@ private slots:
     void failedunmarkisreported_data();
     void failedunmarkisreported();
     void problemsbeforestopareshown();
+    void stopandcountareshown_data();
+    void stopandcountareshown();
+    void eachletterlistedonce_data();
+    void eachletterlistedonce();
     void longlistsfitthescreen_data();
     void longlistsfitthescreen();
     void passleavesnolog();
@@ -593,18 +597,18 @@ void tst_followupletters::unstampedlettersarestampednext()
     QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
     QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("2 Letters Printed"));
     if (hold == QLatin1String("deleted")) {
-        QCOMPARE(error, QStringLiteral("The letter to Bob Lee was printed, but the contact date and history could not "
-                                       "be written. That Listing Does Not Exist"));
+        QCOMPARE(error, QStringLiteral("1 letters were printed, but their customers no longer exist, so no contact "
+                                       "date and history was written:\n    Bob Lee: t.rtf"));
         QCOMPARE(messageids(), QStringList());
         QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("datelastcontact")).toString(), today);
         return;
     }
-    for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob")})
-        QVERIFY2(error.contains(QStringLiteral("The letter to %1 Lee was printed, but the contact date and history "
-                                               "could not be written. They will be written at the next printing, "
-                                               "which does not print the letter again.")
-                                    .arg(name)),
-                 qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("2 letters were printed, but their contact date and history could not "
+                                             "be written (")),
+             qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("They stay scheduled, and the next printing writes it without printing them "
+                                           "again:\n    Ann Lee: t.rtf\n    Bob Lee: t.rtf")),
+             qPrintable(error));
     held.reset();
     folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("DROP TRIGGER IF EXISTS nostamp"));
     QCOMPARE(messageids(), (QStringList{"1", "2"}));
@@ -973,9 +977,9 @@ void tst_followupletters::unreadablecustomerstaysscheduled()
                                              "be using it), so printing stopped. The 2 letters not printed stay "
                                              "scheduled.")),
              qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("\n4 letters were printed, but their contact date")), qPrintable(error));
     for (const QString &name : names.first(4))
-        QVERIFY2(error.contains(QStringLiteral("The letter to %1 Lee was printed, but the contact date").arg(name)),
-                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("\n    %1 Lee: t.rtf").arg(name)), qPrintable(error));
     QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("4 Letters Printed"));
     QCOMPARE(busy->waits, 1);
     QCOMPARE(messageids(), (QStringList{"1", "2", "3", "4", "5", "6"}));
@@ -1273,10 +1277,10 @@ void tst_followupletters::stampannouncedonlyoncestored()
 
     QCOMPARE(announced.count(), 0);
     QCOMPARE(folder.dialogs().calls.size(), 2);
-    QVERIFY2(folder.dialogs().calls.first().text.contains(
-                 QStringLiteral("The letter to Ann Lee was printed, but the contact date and history could not be "
-                                "written.")),
+    QVERIFY2(folder.dialogs().calls.first().text.startsWith(
+                 QStringLiteral("1 letters were printed, but their contact date and history could not be written")),
              qPrintable(folder.dialogs().calls.first().text));
+    QVERIFY(folder.dialogs().calls.first().text.endsWith(QStringLiteral(":\n    Ann Lee: t.rtf")));
     QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("1/1/2025"));
     QVERIFY(w.savelisting());
     QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("datelastcontact")).toString(), QStringLiteral("2025-01-01"));
@@ -1393,10 +1397,14 @@ void tst_followupletters::failedunmarkisreported()
     QCOMPARE(calls.size(), again ? 3 : 2);
     const QString error = calls.at(calls.size() - 2).text;
     QCOMPARE(calls.at(calls.size() - 2).title, QStringLiteral("Error"));
-    QVERIFY2(error.contains(again ? QStringLiteral("These letters could not be put back on the schedule, so they were "
-                                                   "not printed now; the next printing asks about them again.")
-                                  : QStringLiteral("The letter Ann Lee: t.rtf could not be printed (Out of paper), and "
-                                                   "KELDO could not put it back on the schedule")),
+    QVERIFY2(error.startsWith(again ? QStringLiteral("1 letters could not be put back on the schedule (")
+                                    : QStringLiteral("1 letters could not be printed, and KELDO could not put them "
+                                                     "back on the schedule (")),
+             qPrintable(error));
+    QVERIFY2(error.endsWith(again ? QStringLiteral("They stay scheduled, and the next printing asks about them "
+                                                   "again:\n    Ann Lee: t.rtf")
+                                  : QStringLiteral("They stay scheduled, and the next printing asks about them:\n    "
+                                                   "Ann Lee: t.rtf (Out of paper)")),
              qPrintable(error));
     QCOMPARE(calls.last().text, QStringLiteral("0 Letters Printed"));
     QCOMPARE(recording->jobs, 0);
@@ -1426,12 +1434,160 @@ void tst_followupletters::problemsbeforestopareshown()
     QCOMPARE(recording->jobs, 0);
     const QStringList said = folder.dialogs().texts();
     QVERIFY2(said.size() == 3 && said.at(1).startsWith(QStringLiteral("Error: ")), qPrintable(said.join(u'|')));
-    QVERIFY2(said.at(1).contains(QStringLiteral("The letter to Ann Lee was printed, but the contact date and history "
-                                                "could not be written.")),
+    QVERIFY2(said.at(1).startsWith(QStringLiteral("Error: KELDO could not take the 1 letters asked about off the "
+                                                  "schedule, so printing stopped: they stay scheduled, and the next "
+                                                  "printing asks about them again.\n")),
              qPrintable(said.at(1)));
-    QVERIFY(
-        said.at(1).contains(QStringLiteral("The letters could not be taken off the schedule. Nothing was printed.")));
+    QVERIFY2(said.at(1).contains(QStringLiteral("\n1 letters were printed, but their contact date and history could "
+                                                "not be written")),
+             qPrintable(said.at(1)));
+    QVERIFY(said.at(1).endsWith(QStringLiteral(":\n    Ann Lee: t.rtf")));
     QCOMPARE(messageids(), (QStringList{"1", "2"}));
+}
+
+void tst_followupletters::stopandcountareshown_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QStringList>("said"); // each in the text of a box, not only in its details
+    QTest::addColumn<int>("staying");      // letters left on the schedule
+    QTest::newRow("customer database held after a cut pass")
+        << "held"
+        << QStringList{"KELDO could not read Listing 21 from listings.mdb (another program may be using it), so "
+                       "printing stopped. The 180 letters not printed stay scheduled.",
+                       "so 20 letters of an earlier printing wait for the next printing:"}
+        << 200;
+    QTest::newRow("messages database locked after the 20th job")
+        << "locked"
+        << QStringList{"The messages database could not be changed, so printing stopped. The 10 letters not printed "
+                       "stay scheduled.",
+                       "The 20 letters printed could not be taken off the schedule. They stay scheduled"}
+        << 30;
+    QTest::newRow("letters asked about cannot be taken off")
+        << "nodelete"
+        << QStringList{"KELDO could not take the 20 letters asked about off the schedule, so printing stopped: they "
+                       "stay scheduled, and the next printing asks about them again. The 5 letters not printed stay "
+                       "scheduled."}
+        << 25;
+}
+
+// A pass stops with long lists of letters: what the agent must act on, that printing stopped and how many
+// letters stay scheduled, is in the box's own text, not only behind Show Details, and the counts are
+// true.
+void tst_followupletters::stopandcountareshown()
+{
+    QFETCH(QString, stop);
+    QFETCH(QStringList, said);
+    QFETCH(int, staying);
+    ProgramFolder folder;
+    writetemplate(folder, QStringLiteral("t.rtf"));
+    const QString markfirst20 =
+        QStringLiteral(R"(UPDATE "table" SET jobstate = ?, jobtoken = 5 WHERE messageid <= 20)");
+    HookBackend *printer = installhookprinter();
+    std::optional<BusyWaits> busy;
+    std::optional<HeldLock> held;
+    if (stop == QLatin1String("held")) {
+        schedulemany(folder, 200, QStringLiteral("t.rtf"));
+        folder.sql(QStringLiteral("messagedata.mdb"), markfirst20, {2});
+        busy.emplace(state().listings_db);
+        held.emplace(folder.datapath(QStringLiteral("listings.mdb")), "EXCLUSIVE");
+    } else if (stop == QLatin1String("locked")) {
+        schedulemany(folder, 30, QStringLiteral("t.rtf"));
+        busy.emplace(state().message_db);
+        printer->atend = [&](int job) {
+            if (job == 20)
+                held.emplace(folder.datapath(QStringLiteral("messagedata.mdb")));
+        };
+    } else {
+        schedulemany(folder, 25, QStringLiteral("t.rtf"));
+        folder.sql(QStringLiteral("messagedata.mdb"), markfirst20, {1});
+        folder.sql(QStringLiteral("messagedata.mdb"),
+                   QStringLiteral(R"(CREATE TRIGGER nodelete BEFORE DELETE ON "table" BEGIN SELECT )"
+                                  R"(RAISE(ABORT, 'locked'); END)"));
+        folder.dialogs().answers.enqueue(false); // take them off
+    }
+
+    runfollowupletters();
+    held.reset();
+    busy.reset();
+
+    QStringList texts;
+    for (const keldo::test::ScriptedDialogs::Call &call : std::as_const(folder.dialogs().calls)) {
+        texts << call.text;
+        QVERIFY2(call.text.count(u'\n') < 25, qPrintable(call.text.left(400)));
+    }
+    for (const QString &part : std::as_const(said))
+        QVERIFY2(texts.join(u'\n').contains(part),
+                 qPrintable(part + QStringLiteral(" | ") + texts.join(u'|').left(800)));
+    QCOMPARE(messageids().size(), staying);
+}
+
+void tst_followupletters::eachletterlistedonce_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("under"); // the line it is listed under
+    QTest::addColumn<QString>("next");  // the first box of the next pass
+    QTest::newRow("printed at a cut pass, customer deleted since")
+        << "Listing 99"
+        << "1 letters printed at an earlier printing were finished now:"
+        << "No Letters to Print";
+    QTest::newRow("printed, neither recorded as printed nor stamped")
+        << "Bob Lee"
+        << "1 letters were printed, but KELDO could record neither that on the schedule ("
+        << "KELDO stopped while these letters were being printed. They may have come out of the printer "
+           "already:\n\n    Bob Lee: t.rtf\n\nPrint them again? No takes them off the schedule.";
+}
+
+// Every box of a pass together names a letter once, under what happened to it, and what that line
+// says the next pass does is what it does.
+void tst_followupletters::eachletterlistedonce()
+{
+    QFETCH(QString, letter);
+    QFETCH(QString, under);
+    QFETCH(QString, next);
+    ProgramFolder folder;
+    HookBackend *printer = installhookprinter();
+    if (letter == QLatin1String("Listing 99")) {
+        scheduleletters(folder);
+        addletter(folder, 9, 5, today, QStringLiteral("07:00"), 99);
+        folder.sql(QStringLiteral("messagedata.mdb"),
+                   QStringLiteral(R"(UPDATE "table" SET jobstate = 2, jobtoken = 5 WHERE messageid = 9)"));
+    } else {
+        scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+        // As Bob's job ends, neither the schedule nor the customers take a change.
+        printer->atend = [&](int job) {
+            if (job != 2)
+                return;
+            folder.sql(QStringLiteral("messagedata.mdb"),
+                       QStringLiteral(R"(CREATE TRIGGER noprinted BEFORE UPDATE OF jobstate ON "table" WHEN )"
+                                      R"(NEW.jobstate = 2 BEGIN SELECT RAISE(ABORT, 'locked'); END)"));
+            folder.sql(QStringLiteral("listings.mdb"),
+                       QStringLiteral(R"(CREATE TRIGGER nostamp BEFORE UPDATE ON "table" BEGIN SELECT )"
+                                      R"(RAISE(ABORT, 'locked'); END)"));
+        };
+    }
+
+    runfollowupletters();
+
+    QStringList lines;
+    for (const keldo::test::ScriptedDialogs::Call &call : std::as_const(folder.dialogs().calls)) {
+        QVERIFY(call.detail.isEmpty());
+        lines << call.text.split(u'\n');
+    }
+    const QStringList naming = lines.filter(letter);
+    QVERIFY2(naming.size() == 1, qPrintable(lines.join(u'|')));
+    qsizetype heading = lines.indexOf(naming.first());
+    QVERIFY(naming.first().startsWith(QStringLiteral("    ")));
+    while (heading > 0 && (lines.at(heading).isEmpty() || lines.at(heading).startsWith(u' ')))
+        --heading;
+    QVERIFY2(lines.at(heading).startsWith(under), qPrintable(lines.at(heading)));
+
+    folder.sql(QStringLiteral("messagedata.mdb"), QStringLiteral("DROP TRIGGER IF EXISTS noprinted"));
+    folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("DROP TRIGGER IF EXISTS nostamp"));
+    printer->atend = nullptr;
+    folder.dialogs().reset();
+    runfollowupletters();
+    QVERIFY(!folder.dialogs().calls.isEmpty());
+    QCOMPARE(folder.dialogs().calls.first().text, next);
 }
 
 void tst_followupletters::longlistsfitthescreen_data()
@@ -1440,6 +1596,7 @@ void tst_followupletters::longlistsfitthescreen_data()
     QTest::newRow("kept scheduled") << "kept";
     QTest::newRow("asked about") << "asked";
     QTest::newRow("printed, not stamped") << "notstamped";
+    QTest::newRow("stopped by a held customer database") << "stopped";
 }
 
 // 200 letters in one list: each real box names the first few and how many more, and keeps the whole
@@ -1460,6 +1617,16 @@ void tst_followupletters::longlistsfitthescreen()
     if (list == QLatin1String("notstamped"))
         folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" "
                                                                   "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    // The first 20 letters a cut pass left printed, the rest scheduled.
+    if (list == QLatin1String("stopped"))
+        folder.sql(QStringLiteral("messagedata.mdb"),
+                   QStringLiteral(R"(UPDATE "table" SET jobstate = 0, jobtoken = 0 WHERE messageid > 20)"));
+    std::optional<BusyWaits> busy;
+    std::optional<HeldLock> held;
+    if (list == QLatin1String("stopped")) {
+        busy.emplace(state().listings_db);
+        held.emplace(folder.datapath(QStringLiteral("listings.mdb")), "EXCLUSIVE");
+    }
     keldo::test::installrecordingprinter();
     RealBoxes boxes(false, QStringLiteral("/tmp/keldo-longlist-") + list);
 

@@ -993,11 +993,19 @@ void tst_wordprocessor::addtagitems_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("tag");
     const QList<std::pair<const char *, const char *>> items = {
-        {"first_name", "<firstname>"}, {"last_name", "<lastname>"}, {"address", "<address>"},
-        {"m_both", "<bothnames>"},     {"city", "<city>"},          {"state", "<state>"},
-        {"zip_code", "<zip>"},         {"add_date", "<date>"},      {"vehicle_make", "<make>"},
-        {"vehicle_model", "<model>"},  {"vehicle_year", "<year>"},  {"m_businessname", "<businessname>"},
-        {"m_salesperson", ""},
+        {"first_name", "<firstname>"},
+        {"last_name", "<lastname>"},
+        {"address", "<address>"},
+        {"m_both", "<bothnames>"},
+        {"city", "<city>"},
+        {"state", "<state>"},
+        {"zip_code", "<zip>"},
+        {"add_date", "<date>"},
+        {"vehicle_make", "<make>"},
+        {"vehicle_model", "<model>"},
+        {"vehicle_year", "<year>"},
+        {"m_businessname", "<businessname>"},
+        {"m_salesperson", "<salesperson>"},
     };
     for (const auto &[item, tag] : items)
         QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(tag);
@@ -1015,7 +1023,7 @@ void tst_wordprocessor::addtagitems()
     frame.findChild<QAction *>(item)->trigger();
     QCOMPARE(box.text(), QStringLiteral("Dear ") + tag + QStringLiteral(","));
     QCOMPARE(box.selstart(), 5 + tag.size());
-    QCOMPARE(frame.activedocument()->changed(), !tag.isEmpty());
+    QVERIFY(frame.activedocument()->changed());
 }
 
 void tst_wordprocessor::toolbarfollowsselection_data()
