@@ -96,6 +96,13 @@ bool holdpass(FileHold &hold)
                                   "another KELDO or program. Nothing was printed now; try again once it has finished.")
                        .arg(folder));
         return false;
+    case FileHold::Take::nolocks:
+        // Refused: nothing would keep two printings from printing the same letters.
+        errorbox(QStringLiteral("The scheduled letters cannot be printed now: the file system of the data folder %1 "
+                                "does not let KELDO lock the file %2 in it, so KELDO cannot make sure that no other "
+                                "printing is running. Nothing was printed.\n\n%3")
+                     .arg(folder, passlockname, error));
+        return false;
     case FileHold::Take::failed:
         break;
     }

@@ -160,19 +160,6 @@ template <class T> T readat(const char *at)
     return value;
 }
 
-// A file or folder marked read-only for its owner counts as read-only also for a user (root) who
-// could write it anyway; otherwise trying is the only sure test.
-bool markedwritable(const QFileInfo &info)
-{
-    return info.permissions().testFlag(QFileDevice::WriteOwner);
-}
-
-bool markedwritable(const QFile &opened)
-{
-    struct stat info = {};
-    return ::fstat(opened.handle(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
-}
-
 QString readonly()
 {
     return QStringLiteral("the file is read-only, so nothing could be saved in it.");

@@ -1,11 +1,12 @@
 #include "core/storage/filehold.h"
 
+#include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,19 +19,70 @@ namespace {
 // Never follows a link and never waits on a pipe's other end.
 constexpr int openflags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-QString whyrefused(int error)
+std::function<void(const QString &, int)> &holdhook()
 {
-    switch (error) {
-    case ELOOP:
-        return QStringLiteral("It is a link, not a file.");
-    case EISDIR:
-        return notafile(FileKind::folder);
-    default:
-        return QString::fromLocal8Bit(std::strerror(error)) + u'.';
+    static std::function<void(const QString &, int)> hook;
+    return hook;
+}
+
+FileHold::Take refuse(QString *error, const QString &reason, FileHold::Take take = FileHold::Take::failed)
+{
+    fail(error, reason);
+    return take;
+}
+
+QString readonlyfolder()
+{
+    return QStringLiteral("The folder is read-only, so the file cannot be made in it.");
+}
+
+// What stands at the path when it is no regular file, named; empty otherwise.
+QString notafileat(const QByteArray &name)
+{
+    struct stat info = {};
+    return ::lstat(name.constData(), &info) == 0 ? notafile(info) : QString();
+}
+
+// Why the open failed with this errno: what stands at the path, or the system's words.
+QString whyrefused(const QByteArray &name, int error)
+{
+    const QString there = notafileat(name);
+    return there.isEmpty() ? errnotext(error) : there;
+}
+
+// The file opened for its lock, made when missing; -1, with the reason, when it cannot be.
+int openforhold(const QString &path, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | openflags);
+    if (fd < 0 && errno == ENOENT) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (folder.isDir() && !markedwritable(folder)) {
+            fail(error, readonlyfolder());
+            return -1;
+        }
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | openflags, 0644);
     }
+    // A lock file left read-only holds a lock all the same; a missing one in a folder that takes no
+    // new files cannot be made.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = ::open(name.constData(), O_RDONLY | openflags);
+        if (fd < 0 && errno == ENOENT) {
+            fail(error, readonlyfolder());
+            return -1;
+        }
+    }
+    if (fd < 0)
+        fail(error, whyrefused(name, errno));
+    return fd;
 }
 
 } // namespace
+
+void setholdhook(std::function<void(const QString &path, int descriptor)> hook)
+{
+    holdhook() = std::move(hook);
+}
 
 FileHold::~FileHold()
 {
@@ -47,23 +99,22 @@ void FileHold::release()
 FileHold::Take FileHold::take(const QString &path, QString *error)
 {
     release();
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | openflags, 0644);
-    // A lock file left read-only holds a lock all the same.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(name.constData(), O_RDONLY | openflags);
-    if (fd < 0) {
-        if (error)
-            *error = whyrefused(errno);
+    // Looked at first, so that a device is never opened at all (opening one can have effects of its own).
+    const QString there = notafileat(QFile::encodeName(path));
+    if (!there.isEmpty())
+        return refuse(error, there);
+    const int fd = openforhold(path, error);
+    if (fd < 0)
         return Take::failed;
-    }
+    // Whatever was put in the file's place after the look above.
     struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const QString opened = ::fstat(fd, &info) != 0 ? errnotext(errno) : notafile(info);
+    if (!opened.isEmpty()) {
         ::close(fd);
-        if (error)
-            *error = notafile(S_ISDIR(info.st_mode) ? FileKind::folder : FileKind::other);
-        return Take::failed;
+        return refuse(error, opened);
     }
+    if (holdhook())
+        holdhook()(path, fd);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
@@ -71,9 +122,8 @@ FileHold::Take FileHold::take(const QString &path, QString *error)
         ::close(fd);
         if (why == EWOULDBLOCK)
             return Take::elsewhere;
-        if (error)
-            *error = whyrefused(why);
-        return Take::failed;
+        // As on some network file systems: nothing tells whether another holder has it.
+        return refuse(error, errnotext(why), Take::nolocks);
     }
     fd_ = fd;
     return Take::taken;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A hold on a file that one holder at a time has, across processes and over a network folder: the
 // system's lock on the open file. It ends when the holder lets go or its process ends, however it
 // ends. The file is never removed, so no one can take over a living holder's hold by making a new
@@ -13,6 +15,7 @@ public:
     enum class Take {
         taken,
         elsewhere, // another holder has it now
+        nolocks,   // the file system does not lock files, so no one can tell whether another holder has it
         failed,    // the file cannot be made or opened, or is no regular file
     };
 
@@ -22,8 +25,8 @@ public:
     FileHold &operator=(const FileHold &) = delete;
 
     // Takes the hold on the file at the path, made when missing, without waiting for another holder.
-    // A link, folder, pipe or device at the path is refused before anything could wait on it; *error
-    // says why the hold failed.
+    // A link, folder, pipe, socket or device at the path is refused before anything could wait on it,
+    // and a folder marked read-only is not written; *error says why the hold was not taken.
     Take take(const QString &path, QString *error = nullptr);
     void release();
     bool held() const { return fd_ >= 0; }
@@ -31,5 +34,9 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Between the open of a hold's file and its lock, where another holder could come in. Does nothing
+// unless a test set a hook (null removes it), which is given the path and the open descriptor.
+void setholdhook(std::function<void(const QString &path, int descriptor)> hook);
 
 } // namespace keldo

@@ -2,6 +2,8 @@
 
 #include "core/storage/failure.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,11 +14,6 @@
 namespace keldo {
 
 namespace {
-
-QString errnotext(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error)) + u'.';
-}
 
 FileKind kindof(const struct stat &info)
 {
@@ -62,6 +59,35 @@ FileKind filekind(const QString &path)
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return FileKind::missing;
     return kindof(info);
+}
+
+QString errnotext(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error)) + u'.';
+}
+
+QString notafile(const struct stat &info, const QString &wanted)
+{
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("It is a link, not a %1.").arg(wanted);
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("It is not a %1 but a pipe.").arg(wanted);
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("It is not a %1 but a socket.").arg(wanted);
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("It is not a %1 but a device.").arg(wanted);
+    return notafile(kindof(info), wanted);
+}
+
+bool markedwritable(const QFileInfo &info)
+{
+    return info.permissions().testFlag(QFileDevice::WriteOwner);
+}
+
+bool markedwritable(const QFile &opened)
+{
+    struct stat info = {};
+    return ::fstat(opened.handle(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
 }
 
 QString notafile(FileKind kind, const QString &wanted)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QFileInfo;
 struct stat;
 
 // Files that come from outside the program (import files, letter templates and documents, planner year
@@ -25,6 +26,17 @@ bool samefile(const struct stat &a, const struct stat &b);
 // Why a path of this kind is not the file wanted (a "file", a "database file"), as a sentence for the
 // agent; empty for a regular file.
 QString notafile(FileKind kind, const QString &wanted = QStringLiteral("file"));
+
+// The same, naming exactly what lstat found there: a link, a folder, a pipe, a socket or a device.
+QString notafile(const struct stat &info, const QString &wanted = QStringLiteral("file"));
+
+// The system's text for an errno value, as a sentence: "Permission denied."
+QString errnotext(int error);
+
+// A file or folder marked read-only for its owner counts as read-only also for a user (root) who could
+// write it anyway; otherwise trying is the only sure test.
+bool markedwritable(const QFileInfo &info);
+bool markedwritable(const QFile &opened);
 
 // "The file is too large." with the limit, for a file of more than `limit` bytes.
 QString toolarge(qint64 limit);

@@ -8,6 +8,7 @@
 #include "listings/listings.h"
 #include "office/form1.h"
 #include "office/security.h"
+#include "support/lockrefusal.h"
 #include "support/messagefixture.h"
 #include "support/nonfiles.h"
 #include "support/programfolder.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -34,6 +36,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace keldo;
@@ -435,6 +438,8 @@ private slots:
     void twoprocessesprintonce();
     void nopasswithoutthehold_data();
     void nopasswithoutthehold();
+    void passholdfailuresaysreason_data();
+    void passholdfailuresaysreason();
     void escapekeepsletters_data();
     void escapekeepsletters();
     void programendkeepsletters_data();
@@ -1150,6 +1155,55 @@ void tst_followupletters::nopasswithoutthehold()
         QCOMPARE(recording->jobs, 1);
         QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 1 Letters Printed"});
     }
+}
+
+void tst_followupletters::passholdfailuresaysreason_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("says"); // %1: the data folder
+    const QString cannotuse = QStringLiteral(
+        "The scheduled letters cannot be printed now: KELDO cannot use the file letterpass.lock in the data folder "
+        "%1, which keeps two printings from running at once. Nothing was printed.\n\n");
+    QTest::newRow("read-only data folder")
+        << "readonly" << cannotuse + "The folder is read-only, so the file cannot be made in it.";
+    QTest::newRow("socket") << "socket" << cannotuse + "It is not a file but a socket.";
+    QTest::newRow("pipe") << "pipe" << cannotuse + "It is not a file but a pipe.";
+    QTest::newRow("file system that does not lock files")
+        << "nolocks"
+        << "The scheduled letters cannot be printed now: the file system of the data folder %1 does not let KELDO "
+           "lock the file letterpass.lock in it, so KELDO cannot make sure that no other printing is running. "
+           "Nothing was printed.\n\nBad file descriptor.";
+}
+
+// Where letterpass.lock cannot be held, the pass's box names the true reason, and nothing is printed:
+// a file system that does not lock files could let two printings print the same letters.
+void tst_followupletters::passholdfailuresaysreason()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, says);
+    ProgramFolder folder;
+    scheduleletters(folder);
+    const QString data = QDir(folder.path()).filePath(QStringLiteral("data"));
+    const QString lock = folder.datapath(QStringLiteral("letterpass.lock"));
+    const QFileDevice::Permissions before = QFile::permissions(data);
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(data, before); });
+    std::optional<keldo::test::LocksRefused> nolocks;
+    if (fault == QLatin1String("readonly"))
+        QVERIFY(QFile::setPermissions(data, before
+                                                & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                    | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    else if (fault == QLatin1String("nolocks"))
+        nolocks.emplace(QStringLiteral("letterpass.lock"));
+    else
+        QVERIFY(keldo::test::makenonfile(lock, fault));
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+
+    runfollowupletters();
+
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(folder.dialogs().texts(), QStringList("Error: " + says.arg(data)));
+    QCOMPARE(messageids(), QStringList{"1"});
+    QCOMPARE(storedjob(folder, 1).toInt(), 0);
 }
 
 void tst_followupletters::escapekeepsletters_data()

@@ -1,5 +1,7 @@
 #include "core/printing/printer.h"
+#include "core/storage/filehold.h"
 #include "core/storage/sharedstate.h"
+#include "lockrefusal.h"
 #include "nonfiles.h"
 #include "office/controlhost.h"
 #include "office/security.h"
@@ -22,8 +24,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,11 +64,11 @@ bool placeprogram(const QString &folder, bool withtimers = false)
     return true;
 }
 
-// The process id in the data folder's lock file; 0 when there is none.
-qint64 lockowner(const test::ProgramFolder &folder)
+// Whether someone holds the data folder's lock file now.
+bool lockheld(const test::ProgramFolder &folder)
 {
-    QFile lock(folder.datapath("keldo.lock"));
-    return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+    FileHold probe;
+    return probe.take(folder.datapath("keldo.lock")) == FileHold::Take::elsewhere;
 }
 
 // Whether the process has the file open.
@@ -89,21 +90,6 @@ mode_t kindat(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
-// Another start's turn on the data folder: a lock of the system's on the folder, as a start takes it.
-class FolderTurnHeld {
-public:
-    explicit FolderTurnHeld(const QString &folder)
-        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~FolderTurnHeld() { ::close(fd_); }
-    bool take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0; }
-    void giveup() { ::flock(fd_, LOCK_UN); }
-
-private:
-    int fd_;
-};
-
 int databasesopen()
 {
     int open = 0;
@@ -117,7 +103,8 @@ int databasesopen()
 // Run with KELDO_CHILD_START set to a program folder, this executable is a KELDO of its own: it runs
 // startprogram as the program's main does, with its boxes written to its output rather than shown.
 // Once its main loop runs it writes "running" and ends as EXIT ends it (with KELDO_CHILD_STAY set, it
-// goes on until it is ended); last it writes how many databases it opened.
+// goes on until it is ended); last it writes how many databases it opened. With KELDO_CHILD_PAUSE set
+// it writes "paused" between the open of its lock file and the lock, and goes on at a line on its input.
 int runchildprogram(const QString &folder, bool stay)
 {
     auto scripted = std::make_unique<test::ScriptedDialogs>();
@@ -143,19 +130,38 @@ struct ChildRun {
     QStringList output;
 };
 
-void startchild(QProcess &child, const QString &folder, bool stay = false,
-                std::chrono::milliseconds turnwait = std::chrono::milliseconds::zero())
+void pausebeforelock()
+{
+    setholdhook([](const QString &path, int) {
+        if (!path.endsWith(QLatin1String("/keldo.lock")))
+            return;
+        std::puts("paused");
+        std::fflush(stdout);
+        for (int c = 0; c != '\n' && c != EOF;)
+            c = std::getchar();
+    });
+}
+
+void startchild(QProcess &child, const QString &folder, bool stay = false, bool pause = false)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KELDO_CHILD_START"), folder);
     if (stay)
         environment.insert(QStringLiteral("KELDO_CHILD_STAY"), QStringLiteral("1"));
-    if (turnwait != std::chrono::milliseconds::zero())
-        environment.insert(QStringLiteral("KELDO_CHILD_TURNWAIT"), QString::number(turnwait.count()));
+    if (pause)
+        environment.insert(QStringLiteral("KELDO_CHILD_PAUSE"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(QCoreApplication::applicationFilePath(), {});
+}
+
+// The next line the child writes; empty when it ended without one.
+QByteArray nextline(QProcess &child)
+{
+    while (child.state() != QProcess::NotRunning && !child.canReadLine())
+        child.waitForReadyRead(10);
+    return child.readLine();
 }
 
 ChildRun runchild(const QString &folder)
@@ -192,8 +198,7 @@ private Q_SLOTS:
     void startsatonce();
     void nolockfilestopsstartup_data();
     void nolockfilestopsstartup();
-    void holdisletgointurn();
-    void holdkeptwithoutturn();
+    void pausebeforelockletsonerun();
 
 private:
     static bool mainwindowshown()
@@ -439,11 +444,12 @@ void TestStartup::endsignalendsstartup()
 }
 
 // One KELDO per data folder: a second start on it is refused before it opens anything, and the one
-// running goes on. A lock file copied along with the folder, or left by a killed program, holds no
-// start back; the hold ends with the program.
+// running goes on. A lock file copied along with the folder, or left by a program killed outright,
+// holds no start back; the lock file stays in the folder.
 void TestStartup::onerunperdatafolder()
 {
     test::ProgramFolder folder(false);
+    const QString lock = folder.datapath("keldo.lock");
     QVERIFY(placeprogram(folder.path(), true));
     QProcess first;
     first.setProgram(folder.path() + "/keldo");
@@ -457,7 +463,8 @@ void TestStartup::onerunperdatafolder()
     // The last database start-up opens: the lock must be held by then.
     while (!hasopen(pid, folder.datapath("messagedata.mdb")))
         QVERIFY2(!first.waitForFinished(10), "the program ended by itself");
-    QCOMPARE(lockowner(folder), pid);
+    QVERIFY(hasopen(pid, lock));
+    QVERIFY(lockheld(folder));
 
     const ChildRun second = runchild(folder.path());
     QCOMPARE(second.status, 1);
@@ -465,23 +472,24 @@ void TestStartup::onerunperdatafolder()
                                              + "/data. Close it first.",
                                          "0 databases open"}));
     QCOMPARE(first.state(), QProcess::Running);
-    QCOMPARE(lockowner(folder), pid);
+    QVERIFY(lockheld(folder));
 
     test::ProgramFolder copy(false);
-    QVERIFY(QFile::copy(folder.datapath("keldo.lock"), copy.datapath("keldo.lock")));
+    QVERIFY(QFile::copy(lock, copy.datapath("keldo.lock")));
     const ChildRun ofcopy = runchild(copy.path());
     QCOMPARE(ofcopy.output, QStringList({"running", "7 databases open"}));
     QCOMPARE(ofcopy.status, 0);
-    QVERIFY(!QFile::exists(copy.datapath("keldo.lock")));
+    QVERIFY(QFile::exists(copy.datapath("keldo.lock")));
     QCOMPARE(first.state(), QProcess::Running);
 
     QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     QVERIFY(first.waitForFinished(-1));
-    QCOMPARE(lockowner(folder), pid);
+    QVERIFY(QFile::exists(lock));
     const ChildRun after = runchild(folder.path());
     QCOMPARE(after.output, QStringList({"running", "7 databases open"}));
     QCOMPARE(after.status, 0);
-    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
+    QCOMPARE(kindat(lock), S_IFREG);
+    QVERIFY(!lockheld(folder));
 }
 
 // Programs started at the same moment on one folder, with a lock file in it that nobody holds (a copy
@@ -502,9 +510,7 @@ void TestStartup::startsatonce()
     QProcess *runner = nullptr;
     int refused = 0;
     for (const auto &program : programs) {
-        while (program->state() != QProcess::NotRunning && !program->canReadLine())
-            program->waitForReadyRead(10);
-        const QByteArray said = program->readLine();
+        const QByteArray said = nextline(*program);
         if (said == "running\n") {
             QVERIFY2(!runner, "two programs run on one data folder");
             runner = program.get();
@@ -518,15 +524,16 @@ void TestStartup::startsatonce()
     }
     QVERIFY(runner);
     QCOMPARE(refused, 3);
-    QCOMPARE(lockowner(folder), runner->processId());
+    QVERIFY(hasopen(runner->processId(), folder.datapath("keldo.lock")));
     QCOMPARE(::kill(static_cast<pid_t>(runner->processId()), SIGTERM), 0);
     QVERIFY(runner->waitForFinished(-1));
     QCOMPARE(runner->exitCode(), 0);
-    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
+    QVERIFY(!lockheld(folder));
 }
 
-// Where the lock file cannot be made, or another start has the data folder's turn, start-up stops with
-// the reason at once, before it opens a database, and leaves what is at the lock path as it was.
+// Where the lock file cannot be made or locked, start-up stops with the reason at once, before it
+// opens a database, and leaves what is at the lock path as it was. A file system that does not lock
+// files cannot tell that no other KELDO runs on the folder, so it is refused too.
 void TestStartup::nolockfilestopsstartup_data()
 {
     QTest::addColumn<QString>("fault");
@@ -534,12 +541,17 @@ void TestStartup::nolockfilestopsstartup_data()
     QTest::newRow("read-only data folder") << "readonly"
                                            << ": the data folder is read-only, so nothing could be saved in it.";
     // Neither waited on nor read for ever.
-    for (const QString &kind : test::nonfilekinds())
-        QTest::addRow("%s in place of the lock file", qPrintable(kind))
-            << kind << ": the lock file keldo.lock cannot be made in it.";
-    QTest::newRow("another start in the folder's turn")
-        << "turn"
-        << ": another start of KELDO on this data folder has not finished. Try again in a moment.";
+    const QString notmade = QStringLiteral(": the lock file keldo.lock cannot be made in it. ");
+    QTest::newRow("folder in place of the lock file") << "folder" << notmade + "It is a folder, not a file.";
+    QTest::newRow("pipe in place of the lock file") << "pipe" << notmade + "It is not a file but a pipe.";
+    QTest::newRow("link to a pipe in place of the lock file")
+        << "link to a pipe" << notmade + "It is a link, not a file.";
+    QTest::newRow("link to /dev/zero in place of the lock file")
+        << "link to /dev/zero" << notmade + "It is a link, not a file.";
+    QTest::newRow("file system that does not lock files")
+        << "nolocks"
+        << ": the file system it is on does not let KELDO lock the file keldo.lock in it, so KELDO cannot make sure "
+           "that no other KELDO is running with this data folder. KELDO does not start on it.\n\nBad file descriptor.";
 }
 
 void TestStartup::nolockfilestopsstartup()
@@ -550,20 +562,18 @@ void TestStartup::nolockfilestopsstartup()
     const QString data = folder.path() + "/data";
     const QString lock = folder.datapath("keldo.lock");
     const QFileDevice::Permissions before = QFile::permissions(data);
-    FolderTurnHeld turn(data);
-    const auto wait = setfolderturnwait(100ms);
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(data, before);
-        setfolderturnwait(wait);
-    });
-    if (fault == "readonly")
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(data, before); });
+    std::optional<test::LocksRefused> nolocks;
+    if (fault == "readonly") {
         QVERIFY(QFile::setPermissions(data, before
                                                 & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                     | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
-    else if (fault == "turn")
-        QVERIFY(turn.take());
-    else
+    } else if (fault == "nolocks") {
+        QVERIFY(QFile(lock).open(QIODevice::WriteOnly)); // as a run before left it
+        nolocks.emplace("keldo.lock");
+    } else {
         QVERIFY(test::makenonfile(lock, fault));
+    }
     const mode_t there = kindat(lock);
     QTimer mainloop; // a start that went on would otherwise run until it is closed
     mainloop.setSingleShot(true);
@@ -577,69 +587,44 @@ void TestStartup::nolockfilestopsstartup()
     QCOMPARE(kindat(lock), there);
 }
 
-// A start made while a run lets go of the data folder waits until it has, then runs: the lock file it
-// made stays its own, and a start after it is refused.
-void TestStartup::holdisletgointurn()
+// A start that has opened the lock file and not yet locked it holds nothing: another start meanwhile
+// runs, and the first is refused once it tries the lock. The file is never removed, so no start can
+// take it from another by making a new one.
+void TestStartup::pausebeforelockletsonerun()
 {
     test::ProgramFolder folder(false);
-    const QString data = folder.path() + "/data";
-    QProcess second;
-    setholdreleasehook([&] {
-        // Ample: the turn is given up as soon as the hook returns.
-        startchild(second, folder.path(), true, 60s);
-        QVERIFY(second.waitForStarted(-1));
-        // Waiting for the turn, or (a fault) past it.
-        while (!hasopen(second.processId(), data) && !second.canReadLine() && second.state() != QProcess::NotRunning)
-            second.waitForReadyRead(10);
-    });
-    const auto unhook = qScopeGuard([] { setholdreleasehook(nullptr); });
-    QTimer::singleShot(0, [] { endprogram(0); });
-    QCOMPARE(startprogram(folder.path()), 0);
+    QProcess paused;
+    startchild(paused, folder.path(), true, true);
+    QCOMPARE(nextline(paused), QByteArray("paused\n"));
+    QCOMPARE(kindat(folder.datapath("keldo.lock")), S_IFREG);
 
-    while (second.state() != QProcess::NotRunning && !second.canReadLine())
-        second.waitForReadyRead(10);
-    QCOMPARE(second.readLine(), QByteArray("running\n"));
-    QCOMPARE(lockowner(folder), second.processId());
-    const ChildRun third = runchild(folder.path());
-    QCOMPARE(third.status, 1);
-    QCOMPARE(third.output,
-             QStringList({"Error: KELDO is already running with the data folder " + data + ". Close it first.",
-                          "0 databases open"}));
-    QCOMPARE(lockowner(folder), second.processId());
-    QCOMPARE(::kill(static_cast<pid_t>(second.processId()), SIGTERM), 0);
-    QVERIFY(second.waitForFinished(-1));
-    QCOMPARE(second.exitCode(), 0);
-    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
+    QProcess other;
+    startchild(other, folder.path(), true);
+    QCOMPARE(nextline(other), QByteArray("running\n"));
+    paused.write("\n");
+    const QByteArray said = nextline(paused);
+    QVERIFY2(said != "running\n", "two programs run on one data folder");
+    QCOMPARE(QString::fromLocal8Bit(said),
+             "Error: KELDO is already running with the data folder " + folder.path() + "/data. Close it first.\n");
+    QCOMPARE(nextline(paused), QByteArray("0 databases open\n"));
+    QVERIFY(paused.waitForFinished(-1));
+    QCOMPARE(paused.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(paused.exitCode(), 1);
+
+    QCOMPARE(other.state(), QProcess::Running);
+    QVERIFY(hasopen(other.processId(), folder.datapath("keldo.lock")));
+    QCOMPARE(::kill(static_cast<pid_t>(other.processId()), SIGTERM), 0);
+    QVERIFY(other.waitForFinished(-1));
+    QCOMPARE(other.exitCode(), 0);
 }
 
-// A run that cannot have the folder's turn as it ends leaves its lock file rather than remove it out of
-// turn; closed, it holds the next start back no more than one left by a killed run.
-void TestStartup::holdkeptwithoutturn()
-{
-    test::ProgramFolder folder(false);
-    FolderTurnHeld turn(folder.path() + "/data");
-    const auto wait = setfolderturnwait(100ms);
-    const auto restore = qScopeGuard([&] { setfolderturnwait(wait); });
-    QTimer::singleShot(0, [&] {
-        QVERIFY(turn.take());
-        endprogram(0);
-    });
-    QCOMPARE(startprogram(folder.path()), 0);
-    QCOMPARE(lockowner(folder), QCoreApplication::applicationPid());
-    turn.giveup();
-    const ChildRun next = runchild(folder.path());
-    QCOMPARE(next.output, QStringList({"running", "7 databases open"}));
-    QCOMPARE(next.status, 0);
-    QVERIFY(!QFile::exists(folder.datapath("keldo.lock")));
-}
-
-// Run with KELDO_CHILD_START set, the executable is one of the programs of onerunperdatafolder and
-// startsatonce.
+// Run with KELDO_CHILD_START set, the executable is one of the programs of the tests that start
+// children.
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    if (qEnvironmentVariableIsSet("KELDO_CHILD_TURNWAIT"))
-        setfolderturnwait(std::chrono::milliseconds(qEnvironmentVariableIntValue("KELDO_CHILD_TURNWAIT")));
+    if (qEnvironmentVariableIsSet("KELDO_CHILD_PAUSE"))
+        pausebeforelock();
     if (qEnvironmentVariableIsSet("KELDO_CHILD_START"))
         return runchildprogram(qEnvironmentVariable("KELDO_CHILD_START"),
                                qEnvironmentVariableIsSet("KELDO_CHILD_STAY"));

@@ -3,9 +3,33 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace keldo::test {
+
+namespace {
+
+// A socket bound at the path and closed again: it stays there, and no one answers it.
+bool makesocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<int>(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+} // namespace
 
 QStringList nonfilekinds()
 {
@@ -25,6 +49,8 @@ bool makenonfile(const QString &path, const QString &kind)
     }
     if (kind == QLatin1String("link to /dev/zero"))
         return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("socket"))
+        return makesocket(path);
     return false;
 }
 

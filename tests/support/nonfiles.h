@@ -9,7 +9,8 @@ namespace keldo::test {
 // it for ever: "folder", "pipe" (a FIFO nobody writes to), "link to a pipe" and "link to /dev/zero".
 QStringList nonfilekinds();
 
-// Puts one of them at `path` (which must not exist yet); false when it cannot be made.
+// Puts one of them, or a "socket" (bound and closed again, so no one answers it), at `path` (which must
+// not exist yet); false when it cannot be made.
 bool makenonfile(const QString &path, const QString &kind);
 
 } // namespace keldo::test
