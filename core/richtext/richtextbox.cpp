@@ -65,6 +65,11 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     font.setPointSizeF(12);
     setFont(font);
     document()->setDefaultFont(font);
+    // The editor would free the document it made itself at once when it is replaced; each document
+    // shown is the box's own instead, so that each is freed the same way (showdocument).
+    std::unique_ptr<QTextDocument> own = emptylike(*document());
+    own->setParent(this);
+    setDocument(own.release());
     setTabStopDistance(720 / 15.0); // half an inch, as rich text has it
     setAcceptRichText(true);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selchange);
@@ -126,12 +131,10 @@ void RichTextBox::settextrtf(const QString &source)
 void RichTextBox::showdocument(std::unique_ptr<QTextDocument> read)
 {
     QTextDocument *shown = document();
-    // The editor frees the document it made itself; a document read before is ours to free.
-    const bool ours = shown->parent() == this;
     read->setParent(this);
     setDocument(read.release());
-    if (ours)
-        delete shown;
+    // Not at once: it may be a signal of that document that brought us here.
+    shown->deleteLater();
     moveCursor(QTextCursor::Start);
 }
 
