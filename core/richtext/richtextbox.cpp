@@ -2,6 +2,7 @@
 
 #include "core/richtext/rtfreader.h"
 #include "core/richtext/rtfwriter.h"
+#include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
 
 #include <QMimeData>
@@ -78,22 +79,17 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 
 bool RichTextBox::loadfile(const QString &path, QString *error, RtfReading *reading)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     const std::optional<QByteArray> bytes = readoutsidefile(path, maxfilesize, error);
     if (!bytes)
         return false;
     const QString source = rtffrombytes(*bytes);
     if (!isrtf(source))
-        return fail(QStringLiteral("The file is not a rich-text (RTF) file."));
+        return fail(error, QStringLiteral("The file is not a rich-text (RTF) file."));
     // Read, it would show without the deep part, and a save would then write that over the file.
     if (rtfnestsdeeperthankept(source)) {
         if (reading)
             reading->toodeep = true;
-        return fail(QStringLiteral("The file's groups nest too deeply to be read."));
+        return fail(error, QStringLiteral("The file's groups nest too deeply to be read."));
     }
     std::unique_ptr<QTextDocument> read = emptylike(*document());
     readrtf(source, *read, reading);
