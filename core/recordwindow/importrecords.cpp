@@ -2,6 +2,7 @@
 
 #include "core/recordwindow/recordwindow.h"
 #include "core/storage/clock.h"
+#include "core/storage/failure.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
@@ -12,7 +13,6 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -112,17 +112,6 @@ private:
     QVariant value_;
 };
 
-bool refuse(QString *reason, const QString &why)
-{
-    *reason = why;
-    return false;
-}
-
-bool blank(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
-}
-
 // Whether a field takes its text from the file; false, with the reason, when it cannot. Only texts
 // read as dates, yes or no and numbers can be refused, and a blank one never is: it gives what New
 // gives. value, when given, receives what is stored, so that each text is read once.
@@ -140,7 +129,7 @@ bool importvalue(const RecordSetup &setup, const FieldBinding &binding, const QS
         }
         QVariant date = takevalue(binding, text);
         if (!date.isValid())
-            return refuse(reason, datemessage(setup, field));
+            return fail(reason, datemessage(setup, field));
         if (value)
             *value = std::move(date);
         return true;
@@ -148,7 +137,7 @@ bool importvalue(const RecordSetup &setup, const FieldBinding &binding, const QS
     case TakeRule::YesNo: {
         const std::optional<int> checked = blank(text) ? (field == setup.newchecked ? 1 : 0) : yesno(text);
         if (!checked)
-            return refuse(reason, QStringLiteral("%1 is neither yes nor no").arg(field));
+            return fail(reason, QStringLiteral("%1 is neither yes nor no").arg(field));
         if (value)
             *value = *checked;
         return true;
@@ -161,10 +150,10 @@ bool importvalue(const RecordSetup &setup, const FieldBinding &binding, const QS
             return true;
         }
         if (!startsnumber(text))
-            return refuse(reason, QStringLiteral("%1 is not a number").arg(field));
+            return fail(reason, QStringLiteral("%1 is not a number").arg(field));
         const std::optional<double> number = numberfitting(binding.take, text);
         if (!number)
-            return refuse(reason, QStringLiteral("%1 is a number too large or too small to store").arg(field));
+            return fail(reason, QStringLiteral("%1 is a number too large or too small to store").arg(field));
         // As takevalue stores it.
         if (value)
             *value = binding.take == TakeRule::WholeNumber ? std::floor(*number) : *number;

@@ -2,6 +2,7 @@
 
 #include "core/richtext/rtfreader.h"
 #include "core/richtext/rtfwriter.h"
+#include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
 
 #include <QMimeData>
@@ -65,6 +66,11 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     font.setPointSizeF(12);
     setFont(font);
     document()->setDefaultFont(font);
+    // The editor would free the document it made itself at once when it is replaced; each document
+    // shown is the box's own instead, so that each is freed the same way (showdocument).
+    std::unique_ptr<QTextDocument> own = emptylike(*document());
+    own->setParent(this);
+    setDocument(own.release());
     setTabStopDistance(720 / 15.0); // half an inch, as rich text has it
     setAcceptRichText(true);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selchange);
@@ -73,22 +79,17 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 
 bool RichTextBox::loadfile(const QString &path, QString *error, RtfReading *reading)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     const std::optional<QByteArray> bytes = readoutsidefile(path, maxfilesize, error);
     if (!bytes)
         return false;
     const QString source = rtffrombytes(*bytes);
     if (!isrtf(source))
-        return fail(QStringLiteral("The file is not a rich-text (RTF) file."));
+        return fail(error, QStringLiteral("The file is not a rich-text (RTF) file."));
     // Read, it would show without the deep part, and a save would then write that over the file.
     if (rtfnestsdeeperthankept(source)) {
         if (reading)
             reading->toodeep = true;
-        return fail(QStringLiteral("The file's groups nest too deeply to be read."));
+        return fail(error, QStringLiteral("The file's groups nest too deeply to be read."));
     }
     std::unique_ptr<QTextDocument> read = emptylike(*document());
     readrtf(source, *read, reading);
@@ -126,12 +127,10 @@ void RichTextBox::settextrtf(const QString &source)
 void RichTextBox::showdocument(std::unique_ptr<QTextDocument> read)
 {
     QTextDocument *shown = document();
-    // The editor frees the document it made itself; a document read before is ours to free.
-    const bool ours = shown->parent() == this;
     read->setParent(this);
     setDocument(read.release());
-    if (ours)
-        delete shown;
+    // Not at once: it may be a signal of that document that brought us here.
+    shown->deleteLater();
     moveCursor(QTextCursor::Start);
 }
 

@@ -22,8 +22,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace keldo {
 
@@ -77,16 +79,58 @@ void installmatcher(const QSqlDatabase &db)
         installtypedlike(connection);
 }
 
-// A grid reads its whole view. The whole file is read through a memory map, as large as SQLite
-// allows, rather than a read call a page into the cache: a view walked through an index touches pages
-// all over the file. The mapped pages are the file's own, which the system takes back when memory runs
-// short; the 16 MB page cache (SQLite's default is 2 MB) keeps what the writes and the reads of a
-// session share.
-void tunereads(const QSqlDatabase &db)
+// What a test has the opens find for a file's file system in place of its own.
+std::function<quint32(const QString &)> &filesystemhook()
+{
+    static std::function<quint32(const QString &)> hook;
+    return hook;
+}
+
+// The type of the file system an open file lies on (statfs's f_type); 0 when it cannot be told.
+quint32 filesystemof(const QFile &opened, const QString &path)
+{
+    if (filesystemhook())
+        return filesystemhook()(path);
+    struct statfs info = {};
+    return ::fstatfs(opened.handle(), &info) == 0 ? static_cast<quint32>(info.f_type) : 0;
+}
+
+// The file systems of this machine's own disks and memory, where reading a page of a file does not
+// fail. An overlay (a container's folder) counts as one: a file opened for writing is copied up to its
+// upper layer, which cannot be a network file system. Network, FUSE (remote and cloud folders) and
+// unknown file systems are not.
+bool localdisk(quint32 filesystem)
+{
+    constexpr quint32 zfs = 0x2FC12FC1; // not in <linux/magic.h>
+    switch (filesystem) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case zfs:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A grid reads its whole view. On a local disk the whole file is read through a memory map, as large
+// as SQLite allows, rather than a read call a page into the cache: a view walked through an index
+// touches pages all over the file. The mapped pages are the file's own, which the system takes back
+// when memory runs short. Elsewhere there is no map: a read that fails inside one ends the program
+// (SIGBUS, as a read past the end of a file cut short does anywhere), where a read call gives an error
+// a window can show. The 16 MB page cache (SQLite's default is 2 MB) keeps what the writes and the
+// reads of a session share.
+void tunereads(const QSqlDatabase &db, bool mapped)
 {
     if (sqlite3 *connection = connectionof(db))
-        sqlite3_exec(connection, "PRAGMA cache_size = -16384; PRAGMA mmap_size = 9223372036854775807", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(connection,
+                     mapped ? "PRAGMA cache_size = -16384; PRAGMA mmap_size = 9223372036854775807"
+                            : "PRAGMA cache_size = -16384; PRAGMA mmap_size = 0",
+                     nullptr, nullptr, nullptr);
 }
 
 // Whether Qt's driver binds the value as NULL: an empty variant, a null text or bytes, an invalid time.
@@ -225,6 +269,11 @@ QString readfailure(const Database &db, const QString &what, const QString &reas
         .arg(what, QFileInfo(db.path()).fileName(), reason);
 }
 
+void setfilesystemhook(std::function<quint32(const QString &path)> hook)
+{
+    filesystemhook() = std::move(hook);
+}
+
 bool checkdatafolder(const QString &folder, QString *error)
 {
     const QFileInfo info(folder);
@@ -276,12 +325,13 @@ bool Database::open(const QString &path, const QString &table, QString *error)
             const FileKind kind = filekind(path);
             reason = kind != FileKind::regular ? notadatabase(kind) : db.lastError().text();
         }
+        const bool mapped = reason.isEmpty() && localdisk(filesystemof(checked, path));
         // Let go before any statement runs: closing a descriptor of a file drops the locks the engine
         // holds on it.
         checked.close();
         if (reason.isEmpty()) {
             installmatcher(db);
-            tunereads(db);
+            tunereads(db, mapped);
             QSqlQuery probe(db);
             if (!prepareandrun(probe, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quotedname(table)), {}, &reason))
                 reason = reason.isEmpty() ? QStringLiteral("the table is missing.") : reason;

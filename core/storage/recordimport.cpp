@@ -3,6 +3,7 @@
 #include "core/storage/csvfile.h"
 #include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
+#include "core/storage/textrules.h"
 
 #include <QDir>
 #include <QHash>
@@ -21,11 +22,6 @@ constexpr qsizetype progressstep = 250;
 // A million rows of a short address list; a larger file is no address list, and its text is held
 // for the whole import.
 constexpr qint64 importlimit = 64 << 20;
-
-bool blank(const QString &text)
-{
-    return text.trimmed().isEmpty();
-}
 
 bool blankrecord(const CsvRecord &record)
 {

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -18,6 +19,11 @@ QString trimblanks(const QString &text)
         --end;
     // Never a null text: a null one would be stored as "no value".
     return begin == end ? QStringLiteral("") : text.mid(begin, end - begin);
+}
+
+bool blank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
 QString cut(const QString &text, int n)

@@ -11,6 +11,8 @@ namespace keldo {
 
 // Removes leading and trailing space characters only; tabs and line breaks stay.
 QString trimblanks(const QString &text);
+// Whether the text holds nothing but white space (space characters, tabs, line breaks), or nothing.
+bool blank(const QString &text);
 // The first n characters.
 QString cut(const QString &text, int n);
 // Cut to n characters, then trim (and the reverse), as the record fields take their boxes.

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -21,6 +23,8 @@
 
 #include <cmath>
 #include <limits>
+#include <linux/magic.h>
+#include <unistd.h>
 
 using namespace keldo;
 
@@ -40,7 +44,9 @@ private Q_SLOTS:
     void storedrowskeepkeysandcolumns();
     void storedrowsofalongread();
     void storedrowssaywhetherthereadended();
-    void readsmapthewholefile();
+    void mapsizefollowsthefilesystem_data();
+    void mapsizefollowsthefilesystem();
+    void cutfilestopsthereadwithoutamap();
     void totaladdsasthestatement_data();
     void totaladdsasthestatement();
     void typedlikeoneveryconnection();
@@ -381,13 +387,39 @@ void TestDatabase::storedrowssaywhetherthereadended()
     QVERIFY(!rows.complete());
 }
 
-// Every database is read through a memory map of the whole file: the largest map SQLite grants.
-void TestDatabase::readsmapthewholefile()
+// A database on a local disk is read through a memory map of the whole file, the largest map SQLite
+// grants; one on a network, FUSE or unknown file system through no map. Each file's own type counts.
+void TestDatabase::mapsizefollowsthefilesystem_data()
 {
+    QTest::addColumn<quint32>("type");
+    QTest::addColumn<bool>("mapped");
+    QTest::newRow("ext4") << quint32(EXT4_SUPER_MAGIC) << true;
+    QTest::newRow("xfs") << quint32(XFS_SUPER_MAGIC) << true;
+    QTest::newRow("btrfs") << quint32(BTRFS_SUPER_MAGIC) << true;
+    QTest::newRow("tmpfs") << quint32(TMPFS_MAGIC) << true;
+    QTest::newRow("overlay") << quint32(OVERLAYFS_SUPER_MAGIC) << true;
+    QTest::newRow("nfs") << quint32(NFS_SUPER_MAGIC) << false;
+    QTest::newRow("cifs") << quint32(CIFS_SUPER_MAGIC) << false;
+    QTest::newRow("smb2") << quint32(SMB2_SUPER_MAGIC) << false;
+    QTest::newRow("fuse") << quint32(FUSE_SUPER_MAGIC) << false;
+    QTest::newRow("not told") << quint32(0) << false;
+}
+
+void TestDatabase::mapsizefollowsthefilesystem()
+{
+    QFETCH(quint32, type);
+    QFETCH(bool, mapped);
+    QStringList asked;
+    setfilesystemhook([&](const QString &path) {
+        asked << path;
+        return type;
+    });
+    const auto unhook = qScopeGuard([] { setfilesystemhook(nullptr); });
     test::ProgramFolder folder;
     const SharedState &s = state();
     for (const Database *db :
          {&s.pref_db, &s.listings_db, &s.address_db, &s.prospect_db, &s.sold_db, &s.zipcode_db, &s.message_db}) {
+        QVERIFY2(asked.contains(db->path()), qPrintable(db->path()));
         sqlite3 *probe = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(db->path()).constData(), &probe, SQLITE_OPEN_READONLY, nullptr),
                  SQLITE_OK);
@@ -398,11 +430,52 @@ void TestDatabase::readsmapthewholefile()
         const qint64 largest = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);
         sqlite3_close(probe);
-        const qint64 mapped = scalar(*db, "PRAGMA mmap_size").toLongLong();
-        QCOMPARE(mapped, largest);
-        if (largest > 0) // an SQLite built without memory maps grants none
-            QVERIFY2(mapped >= QFileInfo(db->path()).size(), qPrintable(db->path()));
+        const qint64 size = scalar(*db, "PRAGMA mmap_size").toLongLong();
+        QCOMPARE(size, mapped ? largest : 0);
+        if (mapped && largest > 0) // an SQLite built without memory maps grants none
+            QVERIFY2(size >= QFileInfo(db->path()).size(), qPrintable(db->path()));
     }
+}
+
+// A file cut short by another program while a view is read, on a file system read without a map: the
+// read stops with SQLite's error and keeps the rows before, where reading past the end of a map would
+// end the program.
+void TestDatabase::cutfilestopsthereadwithoutamap()
+{
+    setfilesystemhook([](const QString &) { return quint32(NFS_SUPER_MAGIC); });
+    const auto unhook = qScopeGuard([] { setfilesystemhook(nullptr); });
+    test::ProgramFolder folder;
+    const int count = 400;
+    // Written outside the program's connection, so that its page cache holds none of the rows.
+    folder.sql("listings.mdb",
+               R"(INSERT INTO "table" (id, last, notes) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1
+                  FROM n WHERE i < ?) SELECT i, 'L' || i, printf('%.*c', 1000, 'x') FROM n)",
+               {count});
+    const Database &db = state().listings_db;
+    struct Cut {
+        QByteArray path;
+        qint64 size;
+        int result = 1; // not cut yet
+    } cut{QFile::encodeName(db.path()), 2 * scalar(db, "PRAGMA page_size").toLongLong()};
+    // Cuts the file to its first two pages when the read comes to listing 10.
+    const auto cutat = [](sqlite3_context *context, int, sqlite3_value **id) {
+        auto *cut = static_cast<Cut *>(sqlite3_user_data(context));
+        if (sqlite3_value_int(id[0]) == 10)
+            cut->result = ::truncate(cut->path.constData(), cut->size);
+        sqlite3_result_int(context, 1);
+    };
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
+    QCOMPARE(sqlite3_create_function(connection, "cutat", 1, SQLITE_UTF8, &cut, cutat, nullptr, nullptr), SQLITE_OK);
+
+    RecordList list;
+    StoredRows rows;
+    QVERIFY(list.open(db, {R"(SELECT id, last, notes FROM "table" WHERE cutat(id) ORDER BY id)", {}}, "id", nullptr,
+                      &rows));
+    QCOMPARE(cut.result, 0);
+    QVERIFY(!rows.complete());
+    QVERIFY(rows.count() >= 10);
+    QVERIFY(rows.count() < count);
+    QCOMPARE(rows.value(0, 1).toString(), QString("L1"));
 }
 
 // Sums kept while rows are read come out as SQLite's TOTAL() over the same values in the same order,

@@ -38,6 +38,8 @@ private slots:
     void reportsunwritablefile();
     void setssource_data();
     void setssource();
+    void replacedfromitsownsignal_data();
+    void replacedfromitsownsignal();
     void plaintext_data();
     void plaintext();
     void selection();
@@ -152,6 +154,36 @@ void tst_richtextbox::setssource()
     QCOMPARE(box.text(), text);
     select(box, 0, 1);
     QCOMPARE(box.selbold(), std::optional<bool>(bold));
+}
+
+// A handler of the shown document's own signal may put other content in the box: the document it
+// replaces is still at work in that signal, and is freed only once the event at hand is done.
+void tst_richtextbox::replacedfromitsownsignal_data()
+{
+    QTest::addColumn<bool>("readbefore");
+    QTest::newRow("the box's first document") << false;
+    QTest::newRow("a document read before") << true;
+}
+
+void tst_richtextbox::replacedfromitsownsignal()
+{
+    QFETCH(bool, readbefore);
+    RichTextBox box;
+    if (readbefore)
+        box.settextrtf(QStringLiteral(R"({\rtf1 first\par})"));
+    const QPointer<QTextDocument> replaced = box.document();
+    int changes = 0;
+    connect(replaced, &QTextDocument::contentsChanged, &box, [&] {
+        if (changes++ == 0)
+            box.settextrtf(QStringLiteral(R"({\rtf1 \b second\par})"));
+    });
+    QTextCursor(replaced).insertText(QStringLiteral("typed "));
+    QVERIFY(changes >= 1);
+    QVERIFY(box.document() != replaced);
+    QCOMPARE(box.text(), QStringLiteral("second"));
+    QVERIFY(replaced);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!replaced);
 }
 
 void tst_richtextbox::plaintext_data()

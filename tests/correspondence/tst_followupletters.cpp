@@ -596,7 +596,7 @@ void tst_followupletters::unstampedlettersarestampednext()
     runfollowupletters();
 
     QCOMPARE(printer->jobs, 2);
-    QVERIFY(busy.waits <= 1);
+    QVERIFY(busy.waits <= (held ? 1 : 0)); // nothing else is waited for, another program's hold once at most
     QCOMPARE(folder.dialogs().calls.size(), 2);
     const QString error = folder.dialogs().calls.first().text;
     QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));

@@ -739,7 +739,7 @@ void tst_wordprocessor::deepfileisneitheropenednorwrittenover()
 }
 
 // Open reads into a document of its own and then shows it: the box shows the document the reader
-// makes, with the box's own settings, and frees the document it showed before.
+// makes, with the box's own settings, and frees the document it showed before once the open is done.
 void tst_wordprocessor::openshowswhatthereaderreads()
 {
     const QByteArray content = formattedletter();
@@ -754,6 +754,7 @@ void tst_wordprocessor::openshowswhatthereaderreads()
     frame.mnuFileOpen->trigger();
     QCOMPARE(m_dialogs->kinds(), QStringList{"open Open"});
     QCOMPARE(caption(document), path);
+    test::flushdeletes();
     QVERIFY(before.isNull());
 
     QTextDocument *shown = box->document();
@@ -798,6 +799,7 @@ void tst_wordprocessor::openshowswhatthereaderreads()
     m_dialogs->reset();
     m_dialogs->answers << path;
     frame.mnuFileOpen->trigger();
+    test::flushdeletes();
     QVERIFY(first.isNull());
     QCOMPARE(box->document()->toHtml(), read.toHtml());
 }

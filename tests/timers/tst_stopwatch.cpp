@@ -163,12 +163,16 @@ void TestStopWatch::waitstopfromahandler()
     test::usehandclocks(*wait, nullptr, &clock);
     QVERIFY(wait->setproperty("WaitTime", Variant::date(60 / 86400.0)));
     bool handlerdone = false;
+    bool stopped = false;
     QTimer::singleShot(0, [&] {
-        QVERIFY(wait->call("WaitStop"));
+        stopped = wait->call("WaitStop");
+        if (!stopped)
+            clock.advance(61); // ends the wait all the same: the failure shows, not a hang
         handlerdone = true;
     });
     QVERIFY(wait->call("DoWait"));
     QVERIFY(handlerdone);
+    QVERIFY(stopped);
     QVERIFY(!wait->property("Waiting").b);
 }
 
@@ -184,15 +188,21 @@ void TestStopWatch::nestedwait()
     // A handler inside the wait stops it and then waits again on the same control: the inner wait clears
     // the request and runs its own span, and the outer one goes on to its end.
     bool inner = false;
+    bool stopped = false;
+    bool innerwaited = false;
+    bool waitingafter = true;
     QTimer::singleShot(0, [&] {
-        QVERIFY(wait->call("WaitStop"));
-        QVERIFY(wait->call("DoWait"));
+        stopped = wait->call("WaitStop");
+        innerwaited = wait->call("DoWait");
+        waitingafter = wait->property("Waiting").b;
         inner = true;
-        QVERIFY(!wait->property("Waiting").b);
     });
     const qint64 before = clock.seconds;
     QVERIFY(wait->call("DoWait"));
     QVERIFY(inner);
+    QVERIFY(stopped);
+    QVERIFY(innerwaited);
+    QVERIFY(!waitingafter);
     QVERIFY(clock.seconds - before >= 10);
 }
 
