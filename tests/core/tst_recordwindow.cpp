@@ -8,6 +8,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/windowservices.h"
+#include "helddatabase.h"
 #include "programfolder.h"
 #include "recordfixture.h"
 #include "recordwindowkit.h"
@@ -21,8 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -279,15 +278,9 @@ void TestRecordWindow::lockedtablekeepstheedits()
     w.grid().clickrow(test::gridrowof(w, 1));
     w.settext("last", "Typed");
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
-        other.setDatabaseName(folder.datapath(QStringLiteral("address.mdb")));
-        QVERIFY(other.open());
-        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const test::HeldDatabase held(state().address_db);
         test::use(w, way);
-        other.rollback();
-        other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
     const auto &said = folder.dialogs().calls.last();
     QCOMPARE(said.title, QString("Error"));
     QVERIFY2(said.text.startsWith("The address could not be saved."), qPrintable(said.text));
