@@ -99,7 +99,6 @@ void addresssearch::Command1_Click()
     SearchTarget target;
     target.kind = customerkind::address;
     target.gridfields = addressbook::addresssetup().gridfields;
-    target.what = QStringLiteral("addresses");
     target.nonetext = QStringLiteral("No Addresses Found");
     // The search is the address book's view from now on, whatever it finds.
     target.emptyisview = true;

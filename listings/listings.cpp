@@ -316,9 +316,8 @@ void showdateview(listings &window, DatePeriod period)
 {
     for (const auto &item : listingviews::dateviewitems()) {
         if (item.period == period)
-            window.setWindowTitle(QString::fromLatin1(item.caption));
+            window.setview(listingviews::dateview(period, clock::today()), QString::fromLatin1(item.caption));
     }
-    window.setview(listingviews::dateview(period, clock::today()));
 }
 } // namespace
 

@@ -83,7 +83,7 @@ void listingsearch::Command9_Click()
 {
     runsearch(customerkind::listing,
               searchview(state().listings_db, listingviews::searchbase(), listingviews::searchcriteria(), this),
-              listings::listingsetup().gridfields, QStringLiteral("listings"), QStringLiteral("No Listings Found"),
+              listings::listingsetup().gridfields, QStringLiteral("No Listings Found"),
               []() -> RecordWindow & { return form<listings>(); });
 }
 

@@ -126,12 +126,9 @@ void bringform1forward()
 void installwindowservices()
 {
     setmainwindowforwarder(bringform1forward);
-    setrecordopener(customerkind::listing,
-                    [](qint64 id, QWidget *parent) { return form<listings>().showrecordbyid(id, parent); });
-    setrecordopener(customerkind::sold,
-                    [](qint64 id, QWidget *parent) { return form<keldo::sold>().showrecordbyid(id, parent); });
-    setrecordopener(customerkind::prospect,
-                    [](qint64 id, QWidget *parent) { return form<prospect>().showrecordbyid(id, parent); });
+    setrecordopener(customerkind::listing, &RecordWindow::openrecordbyid<listings>);
+    setrecordopener(customerkind::sold, &RecordWindow::openrecordbyid<keldo::sold>);
+    setrecordopener(customerkind::prospect, &RecordWindow::openrecordbyid<prospect>);
 }
 
 QAction *newaction(QMenu *menu, const char *name, const char *caption)

@@ -166,7 +166,7 @@ void prospectsearch::Command1_Click()
 {
     runsearch(customerkind::prospect,
               searchview(state().prospect_db, prospectviews::searchbase(), prospectviews::searchcriteria(), this),
-              prospect::prospectsetup().gridfields, QStringLiteral("prospects"), QStringLiteral("No Prospects Found"),
+              prospect::prospectsetup().gridfields, QStringLiteral("No Prospects Found"),
               []() -> RecordWindow & { return form<prospect>(); });
 }
 

@@ -376,11 +376,15 @@ void sold::aftercreategrid()
 {
     // The sums kept while the grid's rows were read. A read that did not reach the end of the view, or
     // an amount only SQLite reads as a number, leaves them to the view's own count and sums; a view
-    // that cannot be read sums to 0.
+    // that cannot be read shows no figures rather than 0.
     std::optional<SaleTotals> sums = summedread_ ? readsums_.totals() : std::nullopt;
     if (!sums)
         sums = list().isopen() ? saletotals(database(), list().view()) : SaleTotals();
-    const SaleTotals shown = sums.value_or(SaleTotals());
+    if (!sums) {
+        gridunread();
+        return;
+    }
+    const SaleTotals shown = *sums;
     const QStringList totals = shown.totals();
     for (int i = 0; i < totalnames.size(); ++i)
         findChild<QLabel *>(totalnames[i])->setText(totals[i]);
@@ -388,6 +392,12 @@ void sold::aftercreategrid()
     const QStringList averages = shown.averages();
     for (int i = 0; i < averages.size(); ++i)
         findChild<QLabel *>(averagenames[i])->setText(averages[i]);
+}
+
+void sold::gridunread()
+{
+    for (const QString &name : totalnames + averagenames)
+        findChild<QLabel *>(name)->clear();
 }
 
 void sold::aftercleargrid()
@@ -403,10 +413,8 @@ void sold::aftercleargrid()
 void sold::showdateview(const QString &name)
 {
     for (const auto &item : soldviews::dateviewitems()) {
-        if (name == QLatin1String(item.name)) {
-            setWindowTitle(QString::fromLatin1(item.caption));
-            setview(soldviews::dateview(item.period, clock::today()));
-        }
+        if (name == QLatin1String(item.name))
+            setview(soldviews::dateview(item.period, clock::today()), QString::fromLatin1(item.caption));
     }
 }
 

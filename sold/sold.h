@@ -53,6 +53,8 @@ protected:
     void beforegridrows() override;
     void gridrow(const GridRow &row) override;
     void aftergridrows(bool everyrecord) override;
+    // No totals or averages for a view that could not be read.
+    void gridunread() override;
     void aftercreategrid() override;
     void aftercleargrid() override;
     void afterclearform() override;

@@ -491,13 +491,16 @@ void RecordWindow::load()
     showgridbuttons();
     createlists();
     bool &firstload = state().*(kind().firstload);
+    tookdefaultview_ = firstload;
     if (firstload) {
         takedefaultview();
         firstload = false;
     }
     // The design's blank row stands for the one cleargrid leaves.
-    if (deferredgrids == 0)
-        readgrid(true);
+    if (deferredgrids > 0)
+        unread_ = true;
+    else if (!readview(view(), false))
+        gridunread();
 }
 
 RecordWindow::DeferredGrid::DeferredGrid()
@@ -603,9 +606,23 @@ QVariantMap RecordWindow::formtorec() const
     return values;
 }
 
-void RecordWindow::rectoform()
+bool RecordWindow::rectoform()
 {
-    rectoform(list().record());
+    const RecordList &l = list();
+    if (l.bof() || l.eof())
+        return false;
+    QString error;
+    const QSqlRecord record = l.record(&error);
+    if (!error.isEmpty()) {
+        sayunread(error);
+        return false;
+    }
+    if (record.isEmpty()) {
+        messagebox(kind().notfound, this);
+        return false;
+    }
+    rectoform(record);
+    return true;
 }
 
 void RecordWindow::rectoform(const QSqlRecord &record)
@@ -691,20 +708,47 @@ private:
 
 } // namespace
 
-bool RecordWindow::readgrid(bool reopen)
+bool RecordWindow::readview(const View &newview, bool clearfirst)
 {
+    RecordList read;
     StoredRows rows;
-    bool filled = false;
-    if (reopen)
-        filled = list().open(database(), view(), QStringLiteral("id"), nullptr, &rows, setup_.gridfields);
-    else if (list().isopen())
-        filled = list().requery(nullptr, &rows);
-    showrows(std::move(rows), filled);
-    return filled;
+    QString error;
+    read.open(database(), newview, QStringLiteral("id"), &error, &rows, setup_.gridfields);
+    if (noneread(rows, error))
+        return false;
+    view() = newview;
+    list() = std::move(read);
+    if (clearfirst)
+        cleargrid();
+    showread(std::move(rows), error);
+    return true;
 }
 
-void RecordWindow::showrows(StoredRows &&rows, bool filled)
+bool RecordWindow::noneread(const StoredRows &rows, const QString &reason)
 {
+    if (rows.complete() || rows.count() > 0)
+        return false;
+    sayunread(reason);
+    return true;
+}
+
+void RecordWindow::showread(StoredRows &&rows, const QString &reason)
+{
+    const int shown = rows.count();
+    const bool whole = rows.complete();
+    showrows(std::move(rows));
+    if (!whole)
+        errorbox(partialreadfailure(database(), kind().records, reason, shown), this);
+}
+
+void RecordWindow::sayunread(const QString &reason)
+{
+    errorbox(readfailure(database(), kind().records, reason), this);
+}
+
+void RecordWindow::showrows(StoredRows &&rows)
+{
+    unread_ = false;
     // Running totals see every record of the view, though cells are made only for the rows shown.
     beforegridrows();
     GridRow reader(rows);
@@ -713,10 +757,10 @@ void RecordWindow::showrows(StoredRows &&rows, bool filled)
         gridrow(reader);
     }
     aftergridrows(rows.complete());
-    fillgrid(std::move(rows), filled);
+    fillgrid(std::move(rows));
 }
 
-void RecordWindow::fillgrid(StoredRows &&rows, bool filled)
+void RecordWindow::fillgrid(StoredRows &&rows)
 {
     FlexGrid &g = *grid1_;
     const int cols = static_cast<int>(setup_.columns.size()) + 1;
@@ -736,9 +780,7 @@ void RecordWindow::fillgrid(StoredRows &&rows, bool filled)
         auto source = std::make_shared<StoredGrid>(std::move(rows), setup_.columns);
         widencolumns(*source);
         g.appendrows(std::move(source));
-        // A read that failed part way keeps what it appended and the blank row.
-        if (filled)
-            g.removeitem(1);
+        g.removeitem(1);
     }
     // The first record counts as selected, so a caller that rebuilt a one-record view can open it.
     if (g.rows() > 1 && !g.textmatrix(1, 0).isEmpty())
@@ -790,16 +832,31 @@ void RecordWindow::widencolumns(const GridRowSource &rows)
 void RecordWindow::creategrid(const QString &mode)
 {
     Q_UNUSED(mode);
-    readgrid(false);
+    if (!list().isopen()) {
+        showrows(StoredRows());
+        return;
+    }
+    // Read into a copy: a list that cannot be read is kept as it was.
+    RecordList read = list();
+    StoredRows rows;
+    QString error;
+    read.requery(&error, &rows);
+    if (noneread(rows, error)) {
+        gridunread();
+        return;
+    }
+    list() = std::move(read);
+    showread(std::move(rows), error);
 }
 
 void RecordWindow::creategrid(StoredRows &&rows)
 {
-    showrows(std::move(rows), true);
+    showrows(std::move(rows));
 }
 
 void RecordWindow::cleargrid()
 {
+    unread_ = false;
     grid1_->clearbody();
     aftercleargrid();
 }
@@ -807,26 +864,28 @@ void RecordWindow::cleargrid()
 void RecordWindow::gobacktogrid()
 {
     f_customerlist_->show();
-    cleargrid();
-    readgrid(true);
+    readview(view(), true);
 }
 
 bool RecordWindow::showview(const View &newview, const QString &nonetext)
 {
     const View previous = view();
-    const bool filled = setview(newview);
-    if (!filled || list().count() > 0)
-        return filled;
+    if (!setview(newview))
+        return false;
+    if (list().count() > 0)
+        return true;
     messagebox(nonetext, this);
     setview(previous);
     return false;
 }
 
-bool RecordWindow::setview(const View &newview)
+bool RecordWindow::setview(const View &newview, const QString &caption)
 {
-    view() = newview;
-    cleargrid();
-    return readgrid(true);
+    if (!readview(newview, true))
+        return false;
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    return true;
 }
 
 void RecordWindow::takedefaultview()
@@ -838,9 +897,7 @@ void RecordWindow::takedefaultview()
 
 bool RecordWindow::showdefaultview()
 {
-    takedefaultview();
-    cleargrid();
-    return readgrid(true);
+    return setview(setup_.defaultview, setup_.defaultcaption);
 }
 
 void RecordWindow::createlists()
@@ -872,20 +929,26 @@ QStringList RecordWindow::picklistitems(const QString &path, QStringList &report
 
 void RecordWindow::gridclick()
 {
+    openselectedrow();
+}
+
+bool RecordWindow::openselectedrow()
+{
     FlexGrid &g = *grid1_;
     g.setrow(g.rowsel());
     g.setcol(0);
     const double id = readnumber(g.text());
     if (id == 0)
-        return;
+        return false;
     RecordList &l = list();
     l.movefirst();
     while (!l.eof() && l.key().toDouble() != id)
         l.movenext();
-    if (l.eof())
-        return;
-    rectoform();
+    // A record that cannot be read never opens as an empty form, which Close would write back.
+    if (l.eof() || !rectoform())
+        return false;
     showformbuttons();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -967,7 +1030,8 @@ void RecordWindow::newrecord()
         return;
     }
     // The list holds the new record alone; the view stays, for the return to the grid.
-    list().open(database(), records.newrecordview(*id));
+    if (!list().open(database(), records.newrecordview(*id), QStringLiteral("id"), &error))
+        sayunread(error);
 }
 
 void RecordWindow::deleterecord()
@@ -1001,17 +1065,28 @@ void RecordWindow::citylookup()
 
 bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)
 {
+    StoredRows rows;
+    QString error;
+    const bool found = store().openonerecord(id, &error, &rows, setup_.gridfields);
+    if (!error.isEmpty()) {
+        errorbox(readfailure(database(), kind().records, error), parent);
+        // Loaded for this record alone, the window has shown nothing: the next use loads it afresh.
+        if (unread_) {
+            state().*(kind().firstload) = tookdefaultview_;
+            unload(false);
+        }
+        return false;
+    }
     cleargrid();
-    if (!store().openonerecord(id)) {
+    if (!found) {
         messagebox(kind().notfound, parent);
         return false;
     }
-    creategrid(QStringLiteral("normal"));
+    creategrid(std::move(rows));
     show();
     raise();
     activateWindow();
-    clickgrid();
-    return true;
+    return openselectedrow();
 }
 
 void RecordWindow::closerecord()

@@ -188,8 +188,9 @@ public:
     void clearform();
     // The boxes as field values, converted by the fields' rules (the id from the hidden id box).
     QVariantMap formtorec() const;
-    // Shows the current record of the list.
-    void rectoform();
+    // Shows the current record of the list. A record that cannot be read, or is no longer there, is
+    // said, and the boxes keep what they show (false).
+    bool rectoform();
     void rectoform(const QSqlRecord &record);
     bool validate();
     void validate(bool &ok) { ok = validate(); }
@@ -201,14 +202,18 @@ public:
 
     // The grid. creategrid reads the list again and appends one row per record; cleargrid leaves the
     // header and one blank row; gobacktogrid re-runs the view into the list and rebuilds the grid.
+    // A read for the grid that fails says so once and is never taken for no records: one that reads no
+    // row keeps the list (and gobacktogrid the grid) as it was; one that stops part way shows the rows
+    // read and says the list is incomplete.
     void creategrid(const QString &mode = QStringLiteral("normal"));
     // creategrid from rows already read: the list was just opened on the view with rows, reading
     // setup().gridfields, so the view is not run again.
     void creategrid(StoredRows &&rows);
     void cleargrid();
     void gobacktogrid();
-    // Replaces the current view and rebuilds the grid from it.
-    bool setview(const View &view);
+    // Replaces the current view and rebuilds the grid from it, under the caption when one is given.
+    // False when the view could not be read: the window keeps its view, list, grid and caption.
+    bool setview(const View &view, const QString &caption = QString());
     // The same, but a view without records says nonetext and goes back to the previous view.
     bool showview(const View &view, const QString &nonetext);
     // The first load's view and caption again, and the grid rebuilt from it.
@@ -281,8 +286,17 @@ public:
 
     // Opening a record by id from outside (message windows, the planner): the grid emptied, the view
     // made the record alone, and the window shown on it in record mode; the kind's "does not exist"
-    // message when there is no such record (false).
+    // message when the table was read and holds no such record (false). A read that fails is said
+    // and changes nothing; a window loaded for the call alone (DeferredGrid) is unloaded again.
     bool showrecordbyid(qint64 id, QWidget *parent = nullptr);
+
+    // showrecordbyid on the window of that class, loaded when need be without reading the view its
+    // load would show: the record's view takes its place.
+    template <class W> static bool openrecordbyid(qint64 id, QWidget *parent)
+    {
+        const DeferredGrid deferred;
+        return form<W>().showrecordbyid(id, parent);
+    }
 
 protected:
     // Window load: grid mode, pick lists, the default view on the first load of the run, the grid.
@@ -303,6 +317,9 @@ protected:
     virtual void beforegridrows() {}
     virtual void gridrow(const GridRow &) {}
     virtual void aftergridrows(bool /*everyrecord*/) {}
+    // After a read for a grid that shows no rows of the view failed (at load, or after cleargrid):
+    // what the window shows beside the grid must not pass for the view's.
+    virtual void gridunread() {}
     // The Quick Search frame's button and Enter in its boxes.
     virtual void quicksearch() {}
 
@@ -351,12 +368,21 @@ private:
     void buildframes();
     void registerbox(QWidget *box, const QString &name);
     // Header, widths and alignments, then the rows and the removal of the blank row.
-    void fillgrid(StoredRows &&rows, bool filled);
+    void fillgrid(StoredRows &&rows);
     void widencolumns(const GridRowSource &rows);
-    // The view opened again (reopen) or the list's query run again, read into the grid.
-    bool readgrid(bool reopen);
-    // The rows of the list's read into the grid; filled: the read ran to its end.
-    void showrows(StoredRows &&rows, bool filled);
+    // The view read into the list and the grid (emptied first when clearfirst); false, with nothing
+    // changed, when not a row could be read.
+    bool readview(const View &view, bool clearfirst);
+    // True, and said, when a read gave no row because it failed.
+    bool noneread(const StoredRows &rows, const QString &reason);
+    // The rows of the list's read into the grid.
+    void showrows(StoredRows &&rows);
+    // The same for a read that may have stopped part way for this reason, which is then said.
+    void showread(StoredRows &&rows, const QString &reason);
+    // Says that the window's records could not be read, and why.
+    void sayunread(const QString &reason);
+    // Opens the selected grid row's record in record mode; false when nothing opened.
+    bool openselectedrow();
     void wirecommands();
     // The id as the id box shows it.
     QString idtext(qint64 id) const;
@@ -383,6 +409,10 @@ private:
     QHash<QString, QWidget *> controls_;
     QVariant newrecordid_;
     bool unloaded_ = false;
+    // Loaded inside a DeferredGrid, and the grid not filled since.
+    bool unread_ = false;
+    // This window's load installed the default view (the first load of the run).
+    bool tookdefaultview_ = false;
 };
 
 } // namespace keldo

@@ -114,13 +114,12 @@ QHBoxLayout *SearchWindow::commandrow(std::initializer_list<CommandButton> butto
     return row;
 }
 
-bool SearchWindow::runsearch(int kind, const View &view, const QStringList &gridfields, const QString &what,
-                             const QString &nonetext, const std::function<RecordWindow &()> &window)
+bool SearchWindow::runsearch(int kind, const View &view, const QStringList &gridfields, const QString &nonetext,
+                             const std::function<RecordWindow &()> &window)
 {
     SearchTarget target;
     target.kind = kind;
     target.gridfields = gridfields;
-    target.what = what;
     target.nonetext = nonetext;
     target.window = [&window](int found) { return found > 0 ? &window() : nullptr; };
     return showsearchresult(view, target, this);
@@ -132,12 +131,14 @@ bool showsearchresult(const View &view, const SearchTarget &target, QWidget *par
     RecordList found;
     StoredRows rows;
     QString error;
-    if (!found.open(store.database(), view, QStringLiteral("id"), &error, &rows, target.gridfields)) {
-        errorbox(QStringLiteral("The %1 cannot be searched: %2").arg(target.what, error), parent);
+    const bool whole = found.open(store.database(), view, QStringLiteral("id"), &error, &rows, target.gridfields);
+    if (!whole && rows.count() == 0) {
+        errorbox(readfailure(store.database(), store.kind().records, error), parent);
         return false;
     }
     const int count = found.count();
-    reportsearch(count, target.nonetext, parent);
+    if (whole)
+        reportsearch(count, target.nonetext, parent);
     RecordWindow *records = nullptr;
     if (count > 0 || target.emptyisview) {
         // Loaded before the view is set, so that a first load cannot put its default view in the
@@ -151,6 +152,8 @@ bool showsearchresult(const View &view, const SearchTarget &target, QWidget *par
         records->cleargrid();
         records->creategrid(std::move(rows));
     }
+    if (!whole)
+        errorbox(partialreadfailure(store.database(), store.kind().records, error, count), parent);
     return count > 0;
 }
 

@@ -40,7 +40,6 @@ struct SearchDateButton {
 struct SearchTarget {
     int kind = 0;             // the records searched (customerkind)
     QStringList gridfields;   // what the record window's grid reads (its setup's gridfields)
-    QString what;             // "listings": names them when the search cannot run
     QString nonetext;         // "No Listings Found"
     bool emptyisview = false; // a search that finds nothing becomes the view all the same
     // The record window to show the result in, loaded unseen when need be; null for none.
@@ -51,7 +50,8 @@ struct SearchTarget {
 // reported, and then (always, or only when records were found) the search becomes the kind's view
 // and list, and the record window's grid is filled from the rows already read. A record window loaded
 // here never reads the view it would have shown before the search. False when the view could not be
-// read (said) or nothing was found.
+// read (said; nothing changes) or nothing was found. A read that stops part way is taken with the
+// records read, and its box, in place of the count, says the list is incomplete.
 bool showsearchresult(const View &view, const SearchTarget &target, QWidget *parent);
 
 // A search window of a record window: named, not modal, and unloaded when it closes, so that the next
@@ -84,8 +84,8 @@ protected:
     // the record window's view and list and fill its grid (the window is loaded first, unseen when it
     // was not open, so that a first load cannot put its default view in the search's place). A search
     // that finds nothing leaves the record window's view, list and grid alone.
-    bool runsearch(int kind, const View &view, const QStringList &gridfields, const QString &what,
-                   const QString &nonetext, const std::function<RecordWindow &()> &window);
+    bool runsearch(int kind, const View &view, const QStringList &gridfields, const QString &nonetext,
+                   const std::function<RecordWindow &()> &window);
     // EXIT: closes the search window, then shows the record window.
     void leaveto(QWidget &window);
 

@@ -9,6 +9,7 @@ RecordViews recordviews(RecordWindow &window)
 {
     RecordViews views;
     views.db = &window.database();
+    views.records = window.kind().records;
     views.sql = &window.view();
     views.rs = &window.list();
     views.setcaption = [&window](const QString &caption) { window.setWindowTitle(caption); };
@@ -30,13 +31,22 @@ FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const 
         messagebox(pass.nonetext, window.parent);
         window.setview(View(*window.sql));
         break;
+    case FlagOutcome::Unread:
+        errorbox(readfailure(*window.db, window.records, result.error), window.parent);
+        break;
     case FlagOutcome::Failed:
         errorbox(QStringLiteral("The records cannot be marked: %1").arg(result.error), window.parent);
-        [[fallthrough]];
-    case FlagOutcome::NothingToReset:
-        // The grid still shows the previous view; the list follows it again.
-        window.rs->open(*window.db, *window.sql);
         break;
+    case FlagOutcome::NothingToReset: {
+        // The grid still shows the previous view; the list follows it again, unless it cannot be read.
+        RecordList again;
+        QString error;
+        if (again.open(*window.db, *window.sql, QStringLiteral("id"), &error))
+            *window.rs = std::move(again);
+        else
+            errorbox(readfailure(*window.db, window.records, error), window.parent);
+        break;
+    }
     }
     return result.outcome;
 }

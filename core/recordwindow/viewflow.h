@@ -18,6 +18,7 @@ namespace keldo {
 // The parts of a record window a view touches.
 struct RecordViews {
     const Database *db = nullptr;
+    QString records;          // "the listings": what a read that fails names
     View *sql = nullptr;      // the window's view query in shared state
     RecordList *rs = nullptr; // the window's list in shared state
     std::function<void(const QString &)> setcaption;
@@ -32,7 +33,8 @@ RecordViews recordviews(RecordWindow &window);
 
 // Runs the pass under its caption. Marked records: the flag view becomes current. Nothing marked:
 // the pass's message, then the previous view again. No record to reset: the list is re-opened on
-// the previous view and the grid is left alone.
+// the previous view and the grid is left alone. A table that cannot be read or marked is said, and
+// the grid and list stay as they were.
 FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const QDate &today);
 
 } // namespace keldo

@@ -274,6 +274,14 @@ void setfilesystemhook(std::function<quint32(const QString &path)> hook)
     filesystemhook() = std::move(hook);
 }
 
+QString partialreadfailure(const Database &db, const QString &what, const QString &reason, int shown)
+{
+    const QString incomplete = shown == 1
+                                   ? QStringLiteral("The list is incomplete: it shows only the first one.")
+                                   : QStringLiteral("The list is incomplete: it shows only the first %1.").arg(shown);
+    return readfailure(db, what, reason) + u'\n' + incomplete;
+}
+
 bool checkdatafolder(const QString &folder, QString *error)
 {
     const QFileInfo info(folder);
@@ -760,6 +768,11 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
     while (query.next())
         keys_.append(query.value(0));
     position_ = keys_.isEmpty() ? -1 : 0;
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
     return true;
 }
 
@@ -815,7 +828,7 @@ bool RecordList::openrows(StoredRows &rows, QString *error)
     position_ = keys_.isEmpty() ? -1 : 0;
     // A read that stopped part way keeps the rows it read, as the driver's would, and says so.
     rows.complete_ = step == SQLITE_DONE;
-    return true;
+    return rows.complete_ || fail(sqliteerror(connection));
 }
 
 bool RecordList::requery(QString *error, StoredRows *rows)
@@ -856,12 +869,22 @@ QVariant RecordList::key() const
     return bof() || eof() ? QVariant() : keys_.at(position_);
 }
 
-QSqlRecord RecordList::record() const
+QSqlRecord RecordList::record(QString *error) const
 {
+    if (error)
+        error->clear();
     if (bof() || eof())
         return {};
-    if (!cached_)
-        cached_ = readrecord(db_, keyfield_, keys_.at(position_)).value_or(QSqlRecord());
+    if (!cached_) {
+        QString reason;
+        std::optional<QSqlRecord> read = readrecord(db_, keyfield_, keys_.at(position_), &reason);
+        if (!reason.isEmpty()) {
+            if (error)
+                *error = reason;
+            return {};
+        }
+        cached_ = read.value_or(QSqlRecord());
+    }
     return *cached_;
 }
 

@@ -48,6 +48,8 @@ QString quotedname(const QString &name);
 // (another program may be using it): database is locked". what names the records read ("the sales").
 // Every window says a failed read this one way, so an empty list is never mistaken for no records.
 QString readfailure(const Database &db, const QString &what, const QString &reason);
+// The same for a read that stopped part way, after shown records: the list is incomplete.
+QString partialreadfailure(const Database &db, const QString &what, const QString &reason, int shown);
 
 // False, with a reason naming it, when the folder that holds the databases does not take new files
 // (SQLite's journals), so that nothing could be saved.
@@ -183,10 +185,12 @@ public:
 
     // Runs the view and positions on the first row. rows, when given, receives every row's values in
     // the same pass, so a grid can fill from it; with columns named, only those (and the key), which
-    // spares reading the columns nobody uses.
+    // spares reading the columns nobody uses. False, with the reason, unless the read reached the
+    // view's end: a read that stopped part way keeps the keys (and rows) read before it stopped.
     bool open(const Database &db, const View &view, const QString &keyfield = QStringLiteral("id"),
               QString *error = nullptr, StoredRows *rows = nullptr, const QStringList &columns = {});
-    // Runs the same view again, keeping the cursor on the same key when it is still there.
+    // Runs the same view again, keeping the cursor on the same key when it is still there; false as
+    // open says.
     bool requery(QString *error = nullptr, StoredRows *rows = nullptr);
     void clear();
 
@@ -212,8 +216,10 @@ public:
     QVariant key() const;
     QVariant keyat(int row) const { return keys_.value(row); }
     const QVector<QVariant> &keys() const { return keys_; }
-    // The current record, read fresh from the database; empty at BOF or EOF or when it was deleted.
-    QSqlRecord record() const;
+    // The current record, read fresh from the database; empty at BOF or EOF, when it was deleted, or
+    // when it could not be read. Only the last leaves a reason in *error (emptied otherwise), and it is
+    // not kept: the next call reads again.
+    QSqlRecord record(QString *error = nullptr) const;
     QVariant value(const QString &field) const;
     // Forgets the cached record, so the next read sees changes made through the key.
     void refresh() const { cached_.reset(); }

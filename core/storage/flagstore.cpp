@@ -85,8 +85,10 @@ FlagPassResult runflagpass(const Database &db, const FlagMarking &pass, const QD
     const Condition reset = hasdate(pass.resetfield);
     const QVariant any = scalar(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, reset.sql),
                                 reset.params, &result.error);
-    if (!any.isValid())
+    if (!any.isValid()) {
+        result.outcome = FlagOutcome::Unread;
         return result;
+    }
     if (!any.toBool()) {
         result.outcome = FlagOutcome::NothingToReset;
         return result;

@@ -51,7 +51,8 @@ enum class FlagOutcome {
     NothingToReset, // no record holds a reset date: nothing written, the previous view stays, no message
     NoneFound,      // flags cleared, nothing marked: the pass's message, then the previous view
     Found,          // the flag view lists the marked records
-    Failed,         // the database refused; nothing changed
+    Unread,         // the table could not be read: nothing was tried
+    Failed,         // the database refused a change; nothing changed
 };
 
 struct FlagPassResult {

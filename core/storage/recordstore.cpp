@@ -260,10 +260,17 @@ View RecordStore::newrecordview(qint64 id) const
     return View{QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(database().quotedtable()), {id}};
 }
 
-bool RecordStore::openonerecord(qint64 id) const
+bool RecordStore::openonerecord(qint64 id, QString *error, StoredRows *rows, const QStringList &columns) const
 {
-    view() = onerecordview(id);
-    return list().open(database(), view()) && list().count() > 0;
+    if (error)
+        error->clear();
+    const View one = onerecordview(id);
+    RecordList read;
+    if (!read.open(database(), one, idfield, error, rows, columns))
+        return false;
+    view() = one;
+    list() = std::move(read);
+    return list().count() > 0;
 }
 
 } // namespace keldo

@@ -105,7 +105,10 @@ public:
     // The record New created alone, the list New leaves.
     View newrecordview(qint64 id) const;
     // Makes the one-record view the kind's view and opens it into its list; true when the record exists.
-    bool openonerecord(qint64 id) const;
+    // A read that fails changes neither and says why in *error, which stays empty when the record is
+    // not there. rows and columns as RecordList::open takes them.
+    bool openonerecord(qint64 id, QString *error = nullptr, StoredRows *rows = nullptr,
+                       const QStringList &columns = {}) const;
 
 private:
     const RecordKind *kind_;

@@ -5,6 +5,7 @@
 #include "core/storage/schema.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/sqltotal.h"
+#include "helddatabase.h"
 #include "nonfiles.h"
 #include "programfolder.h"
 #include "recordfixture.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void viewbindsparametersagain();
     void cursorclampsatbothends();
     void changesbykey();
+    void recordthatcannotbereadsayswhy();
     void requerykeepsthecurrentrecord();
     void storedrowsreadasthedriver_data();
     void storedrowsreadasthedriver();
@@ -224,6 +226,30 @@ void TestDatabase::changesbykey()
     QVERIFY(folder.sqlvalue("listings.mdb", R"(SELECT datelisted FROM "table" WHERE id = 6)").isNull());
 }
 
+// The current record of a table another program keeps from readers is no empty record: the read says
+// why, and the next read, once the table is free, finds the record. A record that is gone has no reason.
+void TestDatabase::recordthatcannotbereadsayswhy()
+{
+    test::ProgramFolder folder;
+    addlisting(folder, 1, "Able");
+    addlisting(folder, 2, "Baker");
+    RecordList list;
+    QVERIFY(list.open(state().listings_db, {R"(SELECT id FROM "table" ORDER BY id)", {}}));
+    QString error;
+    {
+        const test::HeldDatabase held(state().listings_db);
+        QVERIFY(list.record(&error).isEmpty());
+        QVERIFY2(error.contains("database is locked"), qPrintable(error));
+    }
+    QCOMPARE(list.record(&error).value("last").toString(), QString("Able"));
+    QVERIFY(error.isEmpty());
+    folder.sql("listings.mdb", R"(DELETE FROM "table" WHERE id = 2)");
+    list.movenext();
+    error = "stale";
+    QVERIFY(list.record(&error).isEmpty());
+    QVERIFY(error.isEmpty());
+}
+
 void TestDatabase::requerykeepsthecurrentrecord()
 {
     test::ProgramFolder folder;
@@ -371,15 +397,21 @@ void TestDatabase::storedrowssaywhetherthereadended()
     QVERIFY(list.open(state().listings_db, {R"(SELECT * FROM "table" ORDER BY id)", {}}, "id", nullptr, &rows));
     QCOMPARE(rows.count(), 4);
     QVERIFY(rows.complete());
-    // An integer overflow at the third row.
-    QVERIFY(list.open(state().listings_db,
-                      {R"(SELECT * FROM "table" WHERE CASE WHEN id = 3 THEN abs(-9223372036854775808) ELSE 1 END
-                          ORDER BY id)",
-                       {}},
-                      "id", nullptr, &rows));
+    // An integer overflow at the third row: the open fails with the reason and keeps the rows read, with
+    // or without their values.
+    const View stops{R"(SELECT * FROM "table" WHERE CASE WHEN id = 3 THEN abs(-9223372036854775808) ELSE 1 END
+                        ORDER BY id)",
+                     {}};
+    QString error;
+    QVERIFY(!list.open(state().listings_db, stops, "id", &error, &rows));
+    QCOMPARE(error, QString("integer overflow"));
     QCOMPARE(rows.count(), 2);
     QCOMPARE(list.count(), 2);
     QVERIFY(!rows.complete());
+    error.clear();
+    QVERIFY(!list.open(state().listings_db, stops, "id", &error));
+    QVERIFY2(error.startsWith("integer overflow"), qPrintable(error));
+    QCOMPARE(list.keys(), (QVector<QVariant>{1, 2}));
     QVERIFY(list.open(state().listings_db, {R"(SELECT * FROM "table" WHERE id > 9)", {}}, "id", nullptr, &rows));
     QCOMPARE(rows.count(), 0);
     QVERIFY(rows.complete());

@@ -3,6 +3,7 @@
 #include "core/storage/database.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
+#include "helddatabase.h"
 #include "programfolder.h"
 #include "recordfixture.h"
 
@@ -165,7 +166,7 @@ void TestRecordStore::stampinsideanoutertransaction()
 }
 
 // Opening a record by id replaces the kind's view and list with the record alone; for an id that is
-// gone the view stays that empty one-record view.
+// gone the view stays that empty one-record view, and a table that cannot be read changes neither.
 void TestRecordStore::onerecordview()
 {
     ProgramFolder folder;
@@ -175,9 +176,20 @@ void TestRecordStore::onerecordview()
     QVERIFY(store.openonerecord(2));
     QCOMPARE(state().listings_rs.keys(), QVector<QVariant>{2});
     QCOMPARE(state().listings_sql, store.onerecordview(2));
-    QVERIFY(!store.openonerecord(3));
+    QString error = "stale";
+    QVERIFY(!store.openonerecord(3, &error));
+    QVERIFY(error.isEmpty());
     QCOMPARE(state().listings_rs.count(), 0);
     QCOMPARE(state().listings_sql.params, QVariantList{3});
+
+    QVERIFY(store.openonerecord(2));
+    {
+        const test::HeldDatabase held(state().listings_db);
+        QVERIFY(!store.openonerecord(1, &error));
+    }
+    QVERIFY2(error.contains("database is locked"), qPrintable(error));
+    QCOMPARE(state().listings_rs.keys(), QVector<QVariant>{2});
+    QCOMPARE(state().listings_sql, store.onerecordview(2));
 }
 
 QTEST_MAIN(TestRecordStore)

@@ -8,6 +8,7 @@
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
 #include "core/ui/windowservices.h"
+#include "helddatabase.h"
 #include "programfolder.h"
 #include "recordfixture.h"
 #include "recordwindowkit.h"
@@ -21,8 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -146,6 +145,8 @@ private Q_SLOTS:
     void newsaveclose();
     void navigationfollowstheshownid();
     void recorddeletedelsewhere();
+    void recordgonebeforeitopens_data();
+    void recordgonebeforeitopens();
     void lockedtablekeepstheedits_data();
     void lockedtablekeepstheedits();
     void deleteasks();
@@ -259,6 +260,40 @@ void TestRecordWindow::recorddeletedelsewhere()
     QCOMPARE(folder.sqlvalue("address.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
 }
 
+// A record deleted elsewhere after the grid listed it: a click on its row, or an arrow onto it, says it
+// is gone and never opens it as an empty record, which Close would try to write.
+void TestRecordWindow::recordgonebeforeitopens_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("grid click") << QStringLiteral("grid");
+    QTest::newRow("next") << QStringLiteral("Command5");
+}
+
+void TestRecordWindow::recordgonebeforeitopens()
+{
+    QFETCH(QString, way);
+    ProgramFolder folder;
+    add(folder, 1, "Able");
+    add(folder, 2, "Baker");
+    book w;
+    if (way != QLatin1String("grid"))
+        w.grid().clickrow(test::gridrowof(w, 1));
+    folder.sql("address.mdb", R"(DELETE FROM "table" WHERE id = 2)");
+    if (way == QLatin1String("grid"))
+        w.grid().clickrow(test::gridrowof(w, 2));
+    else
+        test::use(w, way);
+    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: That Address Does Not Exist"});
+    QCOMPARE(w.gridmode(), way == QLatin1String("grid"));
+    if (!w.gridmode()) {
+        QCOMPARE(w.text("last"), QString("Able"));
+        test::use(w, "Command18");
+    }
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    QCOMPARE(folder.sqlvalue("address.mdb", R"(SELECT group_concat(id || last) FROM "table")").toString(),
+             QString("1Able"));
+}
+
 // A table another program holds locked cannot be read or written: the save says so, and the window
 // stays on the record with the edits rather than taking the record for gone.
 void TestRecordWindow::lockedtablekeepstheedits_data()
@@ -279,15 +314,9 @@ void TestRecordWindow::lockedtablekeepstheedits()
     w.grid().clickrow(test::gridrowof(w, 1));
     w.settext("last", "Typed");
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
-        other.setDatabaseName(folder.datapath(QStringLiteral("address.mdb")));
-        QVERIFY(other.open());
-        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const test::HeldDatabase held(state().address_db);
         test::use(w, way);
-        other.rollback();
-        other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
     const auto &said = folder.dialogs().calls.last();
     QCOMPARE(said.title, QString("Error"));
     QVERIFY2(said.text.startsWith("The address could not be saved."), qPrintable(said.text));
@@ -354,15 +383,17 @@ void TestRecordWindow::rowhookseesthewholeview()
     w.creategrid();
     QCOMPARE(w.rowcount, 2);
     QCOMPARE(w.everyrecord, 1);
-    // A read that stops at its second row (an integer overflow), and one that cannot start.
+    // A read that stops at its second row (an integer overflow); one that cannot start leaves the grid
+    // and its hooks as they were.
     w.setview(View{QStringLiteral("SELECT * FROM \"table\" WHERE CASE WHEN id = 2 THEN abs(-9223372036854775808) "
                                   "ELSE id END > ? ORDER BY id"),
                    {0}});
     QCOMPARE(w.rowcount, 1);
     QCOMPARE(w.everyrecord, 0);
-    w.setview(View{QStringLiteral("SELECT * FROM nothing"), {}});
-    QCOMPARE(w.rowcount, 0);
-    QCOMPARE(w.everyrecord, 0);
+    w.rowcount = -1;
+    QVERIFY(!w.setview(View{QStringLiteral("SELECT * FROM nothing"), {}}));
+    QCOMPARE(w.rowcount, -1);
+    QCOMPARE(test::gridnumbers(w), QList<int>{1});
 }
 
 // Cells are made from the values the fill read (not read again), as the view draws them; a cell set

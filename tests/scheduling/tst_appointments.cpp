@@ -326,7 +326,8 @@ private slots:
     // With an appointment pending, a double-click places it, even over a linked entry, and opens nothing.
     void pendingoverlink()
     {
-        ProgramFolder folder(false);
+        // Open, so that the listing the link names is looked up and found missing.
+        ProgramFolder folder;
         planner &p = openon(pi);
         p.td[4]->setText(QStringLiteral("old entry"));
         p.tp[4]->setText(QStringLiteral("2417"));

@@ -1,0 +1,349 @@
+// Reads of the four record windows that fail: a database held by another program, or a read that stops
+// part way. Each says so once, naming the file and the reason; nothing that could not be read passes
+// for no records, or for an empty record that Close would write back.
+
+#include "addressbook/addressbook.h"
+#include "addressbook/addresssearch.h"
+#include "core/recordwindow/searchform.h"
+#include "core/storage/recordstore.h"
+#include "core/storage/sharedstate.h"
+#include "listings/listings.h"
+#include "listings/listingsearch.h"
+#include "prospects/prospect.h"
+#include "prospects/prospectsearch.h"
+#include "sold/sold.h"
+#include "support/helddatabase.h"
+#include "support/programfolder.h"
+#include "support/recordfixture.h"
+#include "support/recordwindowkit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace keldo;
+using namespace keldo::test;
+
+namespace {
+
+// What each record window calls its controls.
+struct Controls {
+    const char *view;   // a plain view of the Quick Search menu
+    const char *search; // the Quick Search frame's button
+    const char *close;  // the record's Close button
+};
+
+Controls controlsof(int kind)
+{
+    switch (kind) {
+    case customerkind::address:
+        return {"m_alladdresses", "Command2", "Command18"};
+    case customerkind::prospect:
+        return {"m_allprospects", "Command10", "Command5"};
+    case customerkind::sold:
+        return {"m_allcustomers", "Command4", "Command5"};
+    default:
+        return {"m_alllistings", "Command11", "Command5"};
+    }
+}
+
+template <class W> RecordWindow *windowof(bool load)
+{
+    return load ? &form<W>() : loadedform<W>();
+}
+
+// The kind's window, loaded first when load says so; null when it is not loaded.
+RecordWindow *windowof(int kind, bool load = true)
+{
+    switch (kind) {
+    case customerkind::address:
+        return windowof<addressbook>(load);
+    case customerkind::prospect:
+        return windowof<prospect>(load);
+    case customerkind::sold:
+        return windowof<sold>(load);
+    default:
+        return windowof<listings>(load);
+    }
+}
+
+bool openbyid(int kind, qint64 id)
+{
+    switch (kind) {
+    case customerkind::address:
+        return RecordWindow::openrecordbyid<addressbook>(id, nullptr);
+    case customerkind::prospect:
+        return RecordWindow::openrecordbyid<prospect>(id, nullptr);
+    case customerkind::sold:
+        return RecordWindow::openrecordbyid<sold>(id, nullptr);
+    default:
+        return RecordWindow::openrecordbyid<listings>(id, nullptr);
+    }
+}
+
+// The Search button of the kind's search window (the sold window has none), with no criteria.
+void searchwindow(int kind)
+{
+    if (kind == customerkind::address)
+        form<addresssearch>().Command1_Click();
+    else if (kind == customerkind::prospect)
+        form<prospectsearch>().Command1_Click();
+    else
+        form<listingsearch>().Command9_Click();
+}
+
+// A record every view and search of its window lists (a prospect is hot, of both types), dated in order of the id; its
+// birthday is this week (the clock stands at 16 June 2025).
+void addrecord(const ProgramFolder &folder, int kind, int id, const QString &last)
+{
+    QVariantMap fields{{"id", id}, {"first", "Ann"}, {"last", last}, {"city", "Town"}};
+    const QString day = QStringLiteral("2025-01-0%1").arg(id);
+    const char *maindate[] = {"", "datelisted", "dateacquired", "datesold"};
+    if (kind != customerkind::address) {
+        fields.insert(QString::fromLatin1(maindate[kind]), day);
+        fields.insert("datelastcontact", day);
+        fields.insert("birthday", "1970-06-18");
+    }
+    if (kind == customerkind::prospect) {
+        fields.insert("interestlevel", "Hot (In Market Now)");
+        fields.insert("prospecttype0", 1);
+        fields.insert("prospecttype1", 1);
+    }
+    test::addrecord(folder, kind, fields);
+}
+
+// Every stored row of the kind's table, read outside the program.
+QStringList storedrows(const ProgramFolder &folder, int kind)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("snapshot"));
+        db.setDatabaseName(folder.datapath(recordfile(kind)));
+        if (!db.open())
+            return {QStringLiteral("unopened")};
+        QSqlQuery query(QStringLiteral("SELECT * FROM \"table\" ORDER BY id"), db);
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << query.value(i).toString();
+            rows << values.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("snapshot"));
+    return rows;
+}
+
+// The sold window's totals and averages; nothing for the other windows.
+QStringList figures(const RecordWindow *w)
+{
+    QStringList texts;
+    if (qobject_cast<const sold *>(w)) {
+        for (const char *name : {"ttsold", "ttsales", "ttcom", "ttexp", "ttnet", "aasales", "aacom", "aaexp", "aanet"})
+            texts << w->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+    return texts;
+}
+
+// The box a failed read of the kind's records starts with.
+QString unreadprefix(int kind)
+{
+    const RecordStore store(kind);
+    return QStringLiteral("Error: ") + readfailure(store.database(), store.kind().records, QString());
+}
+
+const QString overflowat3 = QStringLiteral("SELECT * FROM \"table\" WHERE CASE WHEN id = 3 THEN "
+                                           "abs(-9223372036854775808) ELSE 1 END ORDER BY id");
+
+} // namespace
+
+class TestRecordReads : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { flushdeletes(); }
+    void heldatabase_data();
+    void heldatabase();
+    void readstoppedpartway_data();
+    void readstoppedpartway();
+};
+
+void TestRecordReads::heldatabase_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("action");
+    const std::pair<const char *, int> kinds[] = {{"listings", customerkind::listing},
+                                                  {"prospects", customerkind::prospect},
+                                                  {"sold", customerkind::sold},
+                                                  {"address book", customerkind::address}};
+    for (const auto &[name, kind] : kinds) {
+        for (const char *action : {"load", "view", "quick search", "grid click", "open by id", "grid rebuilt"})
+            QTest::addRow("%s, %s", name, action) << kind << QString::fromLatin1(action);
+        if (kind != customerkind::address)
+            QTest::addRow("%s, birthdays", name) << kind << QStringLiteral("birthdays");
+        if (kind != customerkind::sold)
+            QTest::addRow("%s, search window", name) << kind << QStringLiteral("search window");
+    }
+}
+
+// The database held EXCLUSIVE by another program past the busy wait: one box naming the file and the
+// reason, no "Does Not Exist"; the window keeps what it showed (a window that had shown nothing shows
+// nothing), never an empty record; nothing is written. Once the lock is gone the same step reads.
+void TestRecordReads::heldatabase()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, action);
+    ProgramFolder folder;
+    addrecord(folder, kind, 1, QStringLiteral("Able"));
+    addrecord(folder, kind, 2, QStringLiteral("Baker"));
+    const Controls controls = controlsof(kind);
+    const bool loadedbefore = action != QLatin1String("load") && action != QLatin1String("open by id");
+    RecordWindow *w = windowof(kind, loadedbefore);
+    if (w) {
+        w->show();
+        QCOMPARE(recordnumbers(*w), (QList<int>{1, 2}));
+        qobject_cast<QLineEdit *>(w->control(QStringLiteral("sname")))->setText(QStringLiteral("Able"));
+    }
+    const RecordStore store(kind);
+    const QStringList stored = storedrows(folder, kind);
+    const View view = store.view();
+    const QString caption = w ? w->windowTitle() : QString();
+    const QStringList shownfigures = figures(w);
+    QVERIFY(folder.dialogs().calls.isEmpty());
+
+    auto act = [&] {
+        if (action == QLatin1String("load"))
+            w = windowof(kind);
+        else if (action == QLatin1String("view"))
+            trigger(*w, QString::fromLatin1(controls.view));
+        else if (action == QLatin1String("quick search"))
+            click(*w, QString::fromLatin1(controls.search));
+        else if (action == QLatin1String("grid click"))
+            w->grid().clickrow(gridrowof(*w, 1));
+        else if (action == QLatin1String("open by id"))
+            openbyid(kind, 1);
+        else if (action == QLatin1String("birthdays"))
+            trigger(*w, QStringLiteral("m_birthdays"));
+        else if (action == QLatin1String("search window"))
+            searchwindow(kind);
+        else {
+            w->cleargrid();
+            w->creategrid();
+        }
+    };
+    int waits = 0;
+    {
+        const HeldDatabase held(store.database());
+        act();
+        waits = held.waits();
+    }
+    flushdeletes();
+    const QStringList said = folder.dialogs().texts();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith(unreadprefix(kind)) && said[0].contains(QLatin1String("database is locked")),
+             qPrintable(said[0]));
+    QCOMPARE(waits, 1);
+
+    if (action == QLatin1String("open by id")) {
+        // Loaded for the record alone, the window goes again, and its next load is the first again.
+        QVERIFY(!windowof(kind, false));
+        QVERIFY(state().*(store.kind().firstload));
+    } else {
+        QVERIFY(w->gridmode());
+        const bool nothingshown = action == QLatin1String("load") || action == QLatin1String("grid rebuilt");
+        QCOMPARE(recordnumbers(*w), nothingshown ? QList<int>() : (QList<int>{1, 2}));
+        // A first load installs its view before it reads.
+        if (action != QLatin1String("load")) {
+            QCOMPARE(store.view(), view);
+            QCOMPARE(store.list().count(), 2);
+        }
+        // A flag view shows its caption before it reads, as it always has.
+        if (action != QLatin1String("load") && action != QLatin1String("birthdays"))
+            QCOMPARE(w->windowTitle(), caption);
+        // Totals of nothing read are not shown as 0.
+        if (nothingshown) {
+            for (const QString &figure : figures(w))
+                QVERIFY2(figure.isEmpty(), qPrintable(figure));
+        } else {
+            QCOMPARE(figures(w), shownfigures);
+        }
+        if (!w->gridmode())
+            click(*w, QString::fromLatin1(controls.close));
+    }
+    QCOMPARE(storedrows(folder, kind), stored);
+
+    // The same step again, once the lock is gone.
+    if (action == QLatin1String("load")) {
+        w->close();
+        flushdeletes();
+    }
+    act();
+    if (action == QLatin1String("search window"))
+        QCOMPARE(folder.dialogs().texts().mid(1), QStringList{"Search Results: 2 Records Found"});
+    else
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+    w = windowof(kind, false);
+    QVERIFY(w);
+    if (action == QLatin1String("grid click") || action == QLatin1String("open by id")) {
+        QVERIFY(!w->gridmode());
+        QCOMPARE(w->shownid(), 1);
+        QCOMPARE(w->text(QStringLiteral("last")), QStringLiteral("Able"));
+    } else if (action == QLatin1String("quick search")) {
+        QCOMPARE(recordnumbers(*w), QList<int>{1});
+    } else {
+        QCOMPARE(recordnumbers(*w), (QList<int>{1, 2}));
+    }
+}
+
+void TestRecordReads::readstoppedpartway_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("search");
+    const std::pair<const char *, int> kinds[] = {{"listings", customerkind::listing},
+                                                  {"prospects", customerkind::prospect},
+                                                  {"sold", customerkind::sold},
+                                                  {"address book", customerkind::address}};
+    for (const auto &[name, kind] : kinds) {
+        QTest::addRow("%s, view", name) << kind << false;
+        QTest::addRow("%s, search", name) << kind << true;
+    }
+}
+
+// A read that stops at its third row (an integer overflow) shows the two rows read, which the list
+// holds and a click opens, and its one box says the list is incomplete; a search says it in place of
+// its count.
+void TestRecordReads::readstoppedpartway()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, search);
+    ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addrecord(folder, kind, id, QStringLiteral("Buyer%1").arg(id));
+    RecordWindow &w = *windowof(kind);
+    const View stops{overflowat3, {}};
+    if (search) {
+        SearchTarget target;
+        target.kind = kind;
+        target.gridfields = w.setup().gridfields;
+        target.nonetext = QStringLiteral("Nothing Found");
+        target.window = [&w](int) { return &w; };
+        QVERIFY(showsearchresult(stops, target, &w));
+    } else {
+        QVERIFY(w.setview(stops));
+    }
+    const RecordStore store(kind);
+    QCOMPARE(folder.dialogs().texts(),
+             QStringList{QStringLiteral("Error: ")
+                         + partialreadfailure(store.database(), store.kind().records, "integer overflow", 2)});
+    QVERIFY(folder.dialogs().texts()[0].endsWith(QLatin1String("The list is incomplete: it shows only the first 2.")));
+    QCOMPARE(store.view(), stops);
+    QCOMPARE(store.list().count(), 2);
+    QCOMPARE(gridnumbers(w), (QList<int>{1, 2}));
+    openrow(w, 2);
+    QCOMPARE(w.text(QStringLiteral("last")), QStringLiteral("Buyer2"));
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+}
+
+QTEST_MAIN(TestRecordReads)
+#include "tst_recordreads.moc"

@@ -1,0 +1,42 @@
+#include "helddatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace keldo::test {
+
+HeldDatabase::HeldDatabase(const Database &db, const char *kind)
+{
+    const QVariant handle = db.handle().driver()->handle();
+    connection_ = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_busy_handler(static_cast<sqlite3 *>(connection_), &HeldDatabase::busy, this);
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    other.setDatabaseName(db.path());
+    if (!other.open() || !QSqlQuery(other).exec(QStringLiteral("BEGIN ") + QLatin1StringView(kind)))
+        qFatal("lock %s: %s", qPrintable(db.path()), qPrintable(other.lastError().text()));
+}
+
+HeldDatabase::~HeldDatabase()
+{
+    {
+        QSqlDatabase other = QSqlDatabase::database(name_);
+        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+    // The program's own wait, as Database::open sets it.
+    sqlite3_busy_timeout(static_cast<sqlite3 *>(connection_), 2000);
+}
+
+int HeldDatabase::busy(void *self, int tries)
+{
+    if (tries == 0)
+        ++static_cast<HeldDatabase *>(self)->waits_;
+    return 0;
+}
+
+} // namespace keldo::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/storage/database.h"
+
+namespace keldo::test {
+
+// Another program's connection holding a database file locked until it goes: EXCLUSIVE keeps readers
+// out too, IMMEDIATE only writers. Meanwhile the program's connection to that file gives up at once
+// where it would wait out its busy timeout, and counts those waits.
+class HeldDatabase {
+public:
+    explicit HeldDatabase(const Database &db, const char *kind = "EXCLUSIVE");
+    ~HeldDatabase();
+    HeldDatabase(const HeldDatabase &) = delete;
+    HeldDatabase &operator=(const HeldDatabase &) = delete;
+    int waits() const { return waits_; }
+
+private:
+    static int busy(void *self, int tries);
+    void *connection_ = nullptr; // the program's
+    const QString name_ = QStringLiteral("other program");
+    int waits_ = 0;
+};
+
+} // namespace keldo::test
