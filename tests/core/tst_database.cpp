@@ -501,8 +501,10 @@ void TestDatabase::cutfilestopsthereadwithoutamap()
 
     RecordList list;
     StoredRows rows;
-    QVERIFY(list.open(db, {R"(SELECT id, last, notes FROM "table" WHERE cutat(id) ORDER BY id)", {}}, "id", nullptr,
-                      &rows));
+    QString error;
+    QVERIFY(!list.open(db, {R"(SELECT id, last, notes FROM "table" WHERE cutat(id) ORDER BY id)", {}}, "id", &error,
+                       &rows));
+    QVERIFY(!error.isEmpty());
     QCOMPARE(cut.result, 0);
     QVERIFY(!rows.complete());
     QVERIFY(rows.count() >= 10);
