@@ -8,9 +8,9 @@ namespace keldo {
 
 namespace {
 
-void saynothingprinted(int kind, const RecordList &list, const QString &reason, QWidget *parent)
+void saynothingprinted(int kind, const QString &reason, QWidget *parent)
 {
-    errorbox(readfailure(list.database(), recordkind(kind).records, reason)
+    errorbox(readfailure(RecordStore(kind).database(), recordkind(kind).records, reason)
                  + QStringLiteral("\n\nNothing was printed."),
              parent);
 }
@@ -25,6 +25,20 @@ RecordList *customerlist(int kind)
     return &RecordStore(*known).list();
 }
 
+bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent)
+{
+    const RecordList *list = customerlist(kind);
+    if (list && !list->unreadreason().isEmpty()) {
+        saynothingprinted(kind, list->unreadreason(), parent);
+        return false;
+    }
+    if (!list || list->count() == 0) {
+        messagebox(emptyviewtext, parent);
+        return false;
+    }
+    return true;
+}
+
 bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take, QWidget *parent)
 {
     const RecordList *list = customerlist(kind);
@@ -34,7 +48,7 @@ bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take
         QString error;
         const std::optional<QSqlRecord> record = readrecord(list->database(), list->keyfield(), key, &error);
         if (!error.isEmpty()) {
-            saynothingprinted(kind, *list, error, parent);
+            saynothingprinted(kind, error, parent);
             return false;
         }
         if (record)
@@ -51,7 +65,7 @@ std::optional<QSqlRecord> readcurrentcustomer(int kind, QWidget *parent)
     QString error;
     std::optional<QSqlRecord> record = readrecord(list->database(), list->keyfield(), list->key(), &error);
     if (!error.isEmpty())
-        saynothingprinted(kind, *list, error, parent);
+        saynothingprinted(kind, error, parent);
     return record;
 }
 

@@ -17,6 +17,10 @@ class RecordList;
 // null for any other code, as the record kinds' table says.
 RecordList *customerlist(int kind);
 
+// Whether the kind's current list can be handed to a printout: a list that holds no records says
+// emptyviewtext, and one whose window could not read its view says the failed read instead.
+bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent = nullptr);
+
 // Reads the records of the kind's current list, each fresh and in the list's order, and hands each to
 // take; a record deleted since the view was read is passed over. False when a read failed: one box
 // has then named the file and the reason and said that nothing was printed. A printout gathers what

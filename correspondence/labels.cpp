@@ -91,11 +91,8 @@ bool printlabelsheet(int kind, int startlabel, QWidget *parent)
 
 bool handofflabels(int kind, const QString &emptyviewtext, QWidget *parent)
 {
-    const RecordList *list = customerlist(kind);
-    if (!list || list->count() == 0) {
-        messagebox(emptyviewtext, parent);
+    if (!handofflist(kind, emptyviewtext, parent))
         return false;
-    }
     state().labelsource = static_cast<quint8>(kind);
     showlabel();
     return true;

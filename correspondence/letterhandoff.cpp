@@ -4,16 +4,15 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
+#include "correspondence/customerlists.h"
 #include "correspondence/letter.h"
 
 namespace keldo {
 
 bool handoffletters(int kind, bool recordmode, const QString &emptyviewtext, QWidget *parent)
 {
-    if (!recordmode && RecordStore(kind).list().count() == 0) {
-        messagebox(emptyviewtext, parent);
+    if (!recordmode && !handofflist(kind, emptyviewtext, parent))
         return false;
-    }
     // Odd modes print the whole list, even ones the current record.
     state().lettermode = static_cast<quint8>(recordmode ? 2 * kind : 2 * kind - 1);
     letter &window = form<letter>();

@@ -714,8 +714,12 @@ bool RecordWindow::readview(const View &newview, bool clearfirst)
     StoredRows rows;
     QString error;
     read.open(database(), newview, QStringLiteral("id"), &error, &rows, setup_.gridfields);
-    if (noneread(rows, error))
+    if (noneread(rows, error)) {
+        // A window that has read nothing yet must not hand on its empty list as an empty view.
+        if (!list().isopen())
+            list().markunread(error);
         return false;
+    }
     view() = newview;
     list() = std::move(read);
     if (clearfirst)
@@ -833,7 +837,10 @@ void RecordWindow::creategrid(const QString &mode)
 {
     Q_UNUSED(mode);
     if (!list().isopen()) {
-        showrows(StoredRows());
+        if (list().unreadreason().isEmpty())
+            showrows(StoredRows());
+        else if (!readview(view(), false))
+            gridunread();
         return;
     }
     // Read into a copy: a list that cannot be read is kept as it was.

@@ -167,6 +167,8 @@ private Q_SLOTS:
     void heldatabase();
     void readstoppedpartway_data();
     void readstoppedpartway();
+    void printoutsafterfailedload_data();
+    void printoutsafterfailedload();
 };
 
 void TestRecordReads::heldatabase_data()
@@ -343,6 +345,51 @@ void TestRecordReads::readstoppedpartway()
     openrow(w, 2);
     QCOMPARE(w.text(QStringLiteral("last")), QStringLiteral("Buyer2"));
     QCOMPARE(folder.dialogs().calls.size(), 1);
+}
+
+void TestRecordReads::printoutsafterfailedload_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("none");
+    QTest::newRow("listings, labels") << customerkind::listing << "m_printlabels"
+                                      << "No Active Listings";
+    QTest::newRow("listings, letters") << customerkind::listing << "m_printletter"
+                                       << "No Active Listings";
+    QTest::newRow("prospects, labels") << customerkind::prospect << "m_printlabels"
+                                       << "No Active Prospects";
+    QTest::newRow("sold, letters") << customerkind::sold << "m_printletters"
+                                   << "No Active Customers";
+}
+
+// A window whose first read failed holds no rows: its printouts say the failed read again, never that
+// there are no customers, and once the records can be read the same printout finds them.
+void TestRecordReads::printoutsafterfailedload()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, item);
+    QFETCH(QString, none);
+    ProgramFolder folder;
+    addrecord(folder, kind, 1, QStringLiteral("Able"));
+    RecordWindow *w = nullptr;
+    {
+        const HeldDatabase held(RecordStore(kind).database());
+        w = windowof(kind);
+        w->show();
+        trigger(*w, item);
+    }
+    const QStringList said = folder.dialogs().texts();
+    QCOMPARE(said.size(), 2);
+    for (const QString &text : said)
+        QVERIFY2(text.startsWith(unreadprefix(kind)) && text.contains(QLatin1String("database is locked")),
+                 qPrintable(text));
+    QVERIFY(!said.join(u'\n').contains(none));
+
+    // The grid read again finds the record, and the list goes to the printout.
+    w->creategrid();
+    QCOMPARE(recordnumbers(*w), QList<int>{1});
+    QCOMPARE(RecordStore(kind).list().count(), 1);
+    QVERIFY(RecordStore(kind).list().unreadreason().isEmpty());
 }
 
 QTEST_MAIN(TestRecordReads)
