@@ -1,9 +1,12 @@
 #include "sold/salesstore.h"
 
+#include "core/storage/exactsum.h"
 #include "core/storage/textrules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <limits>
 
 namespace keldo {
 
@@ -37,11 +40,12 @@ std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &fir
 
 View saletotalsquery(const View &view)
 {
-    // Sums need no order; a view written whole keeps its own, which may pick the rows (LIMIT).
+    // The sums are exact, so need no order; a view written whole keeps its own, which may pick the rows
+    // (LIMIT).
     const View rows = view.unordered();
-    return {QStringLiteral("SELECT COUNT(*), TOTAL(sellingprice), TOTAL(commission), TOTAL(expenses), "
-                           "TOTAL(netcommission) FROM (%1)")
-                .arg(rows.sql),
+    return {QStringLiteral("SELECT COUNT(*), %1(sellingprice), %1(commission), %1(expenses), %1(netcommission) "
+                           "FROM (%2)")
+                .arg(QLatin1String(exacttotalname), rows.sql),
             rows.params};
 }
 
@@ -58,13 +62,12 @@ std::optional<SaleTotals> saletotals(const Database &sold, const View &view, QSt
             *error = query.lastError().text();
         return std::nullopt;
     }
-    SaleTotals totals;
-    totals.count = query.value(0).toInt();
-    totals.sales = query.value(1).toDouble();
-    totals.commission = query.value(2).toDouble();
-    totals.expenses = query.value(3).toDouble();
-    totals.net = query.value(4).toDouble();
-    return totals;
+    // A sum that is no number (amounts stored as infinite of both signs) comes back without a value.
+    const auto sum = [&query](int column) {
+        const QVariant value = query.value(column);
+        return value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
+    };
+    return SaleTotals{query.value(0).toInt(), sum(1), sum(2), sum(3), sum(4)};
 }
 
 } // namespace keldo

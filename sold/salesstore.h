@@ -25,8 +25,8 @@ std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &fir
 // The number of sales a view lists and the sums of their four amounts, read from those four columns
 // alone. Nothing (and the reason) when the view cannot be read.
 std::optional<SaleTotals> saletotals(const Database &sold, const View &view, QString *error = nullptr);
-// The statement saletotals runs: the count and the four sums over the view's rows, in no order where
-// the view's builder gave the view without its order.
+// The statement saletotals runs: the count and the four exact sums (exacttotal) over the view's rows,
+// in no order where the view's builder gave the view without its order.
 View saletotalsquery(const View &view);
 
 } // namespace keldo

@@ -375,7 +375,7 @@ void sold::aftergridrows(bool everyrecord)
 void sold::aftercreategrid()
 {
     // The sums kept while the grid's rows were read. A read that did not reach the end of the view, or
-    // an amount only SQLite reads as a number, leaves them to the view's own count and sums; a view
+    // an amount that could not be read as a number, leaves them to the view's own count and sums; a view
     // that cannot be read shows no figures rather than 0.
     std::optional<SaleTotals> sums = summedread_ ? readsums_.totals() : std::nullopt;
     if (!sums)

@@ -2,19 +2,29 @@
 
 #include "core/storage/textrules.h"
 
+#include <cmath>
+
 namespace keldo {
+
+namespace {
+
+QString sumtext(double sum)
+{
+    return std::isfinite(sum) ? moneytext(sum) : QStringLiteral("too large to show");
+}
+
+} // namespace
 
 QStringList SaleTotals::totals() const
 {
-    return {QString::number(count), moneytext(sales), moneytext(commission), moneytext(expenses), moneytext(net)};
+    return {QString::number(count), sumtext(sales), sumtext(commission), sumtext(expenses), sumtext(net)};
 }
 
 QStringList SaleTotals::averages() const
 {
     if (count <= 0)
         return {};
-    return {moneytext(sales / count), moneytext(commission / count), moneytext(expenses / count),
-            moneytext(net / count)};
+    return {sumtext(sales / count), sumtext(commission / count), sumtext(expenses / count), sumtext(net / count)};
 }
 
 void SaleSums::add(const QVariant &sellingprice, const QVariant &commission, const QVariant &expenses,
@@ -27,24 +37,10 @@ void SaleSums::add(const QVariant &sellingprice, const QVariant &commission, con
     addamount(sums_[3], netcommission);
 }
 
-void SaleSums::addamount(SqlTotal &sum, const QVariant &amount)
+void SaleSums::addamount(ExactSum &sum, const QVariant &amount)
 {
-    if (!amount.isValid()) {
-        summed_ = false; // the column was not read
-        return;
-    }
-    if (amount.isNull())
-        return;
-    switch (amount.typeId()) {
-    case QMetaType::Double:
-        sum.add(amount.toDouble());
-        break;
-    case QMetaType::LongLong:
-        sum.add(amount.toLongLong());
-        break;
-    default:
-        summed_ = false;
-    }
+    if (!sum.add(amount))
+        summed_ = false; // the column was not read, or SQLite could not be asked what the text reads
 }
 
 std::optional<SaleTotals> SaleSums::totals() const

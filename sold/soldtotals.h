@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/storage/sqltotal.h"
+#include "core/storage/exactsum.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,30 +17,29 @@ struct SaleTotals {
     int count = 0;
     double sales = 0, commission = 0, expenses = 0, net = 0;
 
-    // Total Sold as a plain whole number, then sales, commission, expenses and net as money.
+    // Total Sold as a plain whole number, then sales, commission, expenses and net as money; a sum that
+    // passes the largest number a double holds (or of amounts stored as infinite) is "too large to show".
     QStringList totals() const;
-    // The four sums divided by the count as money; empty when nothing is listed.
+    // The four sums divided by the count as money, shown as the sums are; empty when nothing is listed.
     QStringList averages() const;
 };
 
-// The count and the four sums kept sale by sale while a view's rows are read, each amount added as
-// SQLite's TOTAL() adds it: the figures of the COUNT and TOTAL statement over the same rows in the
-// same order.
+// The count and the four sums kept sale by sale while a view's rows are read, each sum exact and
+// rounded once (ExactSum): the figures of the statement of exacttotal over the same rows, in any order.
 class SaleSums {
 public:
-    // One listed sale's stored amounts as read; a sale counts whatever its amounts are, and an amount
-    // without a value adds nothing.
+    // One listed sale's stored amounts as read; a sale counts whatever its amounts are, an amount
+    // without a value adds nothing, and one stored as text or bytes adds its leading number.
     void add(const QVariant &sellingprice, const QVariant &commission, const QVariant &expenses,
              const QVariant &netcommission);
-    // Nothing when an amount was not read or was stored as text or bytes, which only SQLite's own
-    // reading turns into the number it adds.
+    // Nothing when an amount was not read, or could not be read as a number.
     std::optional<SaleTotals> totals() const;
 
 private:
-    void addamount(SqlTotal &sum, const QVariant &amount);
+    void addamount(ExactSum &sum, const QVariant &amount);
 
     int count_ = 0;
-    std::array<SqlTotal, 4> sums_;
+    std::array<ExactSum, 4> sums_;
     bool summed_ = true;
 };
 

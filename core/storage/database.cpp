@@ -2,6 +2,7 @@
 
 #include "core/storage/schema.h"
 
+#include "core/storage/exactsum.h"
 #include "core/storage/outsidefile.h"
 #include "core/storage/patternmatch.h"
 
@@ -72,11 +73,14 @@ sqlite3 *connectionof(const QSqlDatabase &db)
     return nullptr;
 }
 
-// Registers the search boxes' pattern matcher on the connection behind a Qt handle.
-void installmatcher(const QSqlDatabase &db)
+// Registers the program's own SQL functions on the connection behind a Qt handle: the search boxes'
+// pattern matcher and the exact sum of amounts.
+void installfunctions(const QSqlDatabase &db)
 {
-    if (sqlite3 *connection = connectionof(db))
+    if (sqlite3 *connection = connectionof(db)) {
         installtypedlike(connection);
+        installexacttotal(connection);
+    }
 }
 
 // What a test has the opens find for a file's file system in place of its own.
@@ -338,7 +342,7 @@ bool Database::open(const QString &path, const QString &table, QString *error)
         // holds on it.
         checked.close();
         if (reason.isEmpty()) {
-            installmatcher(db);
+            installfunctions(db);
             tunereads(db, mapped);
             QSqlQuery probe(db);
             if (!prepareandrun(probe, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quotedname(table)), {}, &reason))

@@ -4,8 +4,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 namespace keldo {
 
@@ -430,14 +433,77 @@ QString fromcrlf(const QString &text)
     return s;
 }
 
+namespace {
+
+// A number in decimal digits: the digits of its magnitude, the first standing for 10^exponent.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// The number to this many significant digits, or without a count to the fewest digits that read back
+// as the same number.
+DecimalDigits decimaldigits(double value, int significant = 0)
+{
+    char buffer[64];
+    const std::to_chars_result written =
+        significant > 0
+            ? std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::scientific, significant - 1)
+            : std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::scientific);
+    const std::string_view text(buffer, written.ptr - buffer); // "-1.005e+00"
+    DecimalDigits number;
+    number.negative = text.front() == '-';
+    const std::size_t e = text.find('e');
+    for (std::size_t i = number.negative ? 1 : 0; i < e; ++i) {
+        if (text[i] != '.')
+            number.digits += text[i];
+    }
+    const std::size_t exponent = e + (text[e + 1] == '+' ? 2 : 1);
+    std::from_chars(text.data() + exponent, text.data() + text.size(), number.exponent);
+    return number;
+}
+
+// The digits of the whole number of cents, rounded half a cent away from zero.
+std::string centsdigits(const DecimalDigits &number)
+{
+    const int kept = number.exponent + 3; // the digits down to the hundredths
+    if (kept <= 0)
+        return kept == 0 && number.digits.front() >= '5' ? "1" : "0";
+    std::string cents = number.digits.substr(0, kept);
+    cents.resize(kept, '0');
+    if (static_cast<std::size_t>(kept) < number.digits.size() && number.digits[kept] >= '5') {
+        auto digit = cents.rbegin();
+        for (; digit != cents.rend() && *digit == '9'; ++digit)
+            *digit = '0';
+        if (digit == cents.rend())
+            cents.insert(cents.begin(), '1');
+        else
+            ++*digit;
+    }
+    return cents;
+}
+
+} // namespace
+
 QString moneytext(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0.00");
-    // Rounded from the stored number itself, correctly (ties away from zero): scaling to cents first
-    // would round twice, and a large amount could show a cent off what was typed.
-    const QString text = QString::number(value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+    // Rounded from the decimal a person reads, not from the double: most amounts that end in half a cent
+    // lie just below it in binary, and an average of typed cents ends in half a cent all the time.
+    // Fifteen digits take away what sums and divisions left; from 10^13 on they hold no cents, and the
+    // shortest decimal that reads back as the number is the decimal.
+    const DecimalDigits number = decimaldigits(value, std::fabs(value) < 1e13 ? 15 : 0);
+    std::string cents = centsdigits(number);
+    if (cents.size() < 3)
+        cents.insert(0, 3 - cents.size(), '0');
+    const bool zero = cents.find_first_not_of('0') == std::string::npos;
+    QString text = number.negative && !zero ? QStringLiteral("-") : QString();
+    text += QLatin1String(cents.data(), static_cast<qsizetype>(cents.size() - 2));
+    text += u'.';
+    text += QLatin1String(cents.data() + cents.size() - 2, 2);
+    return text;
 }
 
 } // namespace keldo

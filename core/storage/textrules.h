@@ -68,9 +68,10 @@ QTime fromsorttime(const QString &text);
 QString tocrlf(const QString &text);
 QString fromcrlf(const QString &text);
 
-// Money as "###0.00": the number rounded to cents (half away from zero) from its exact stored value, no
-// grouping, at least one digit before the point, a minus sign when negative (never "-0.00"). An amount
-// with cents that a double holds within half a cent shows as typed.
+// Money as "###0.00": no grouping, at least one digit before the point, a minus sign when negative
+// (never "-0.00"). Rounded to cents half away from zero as the decimal a person reads: below 10^13 the
+// number to 15 significant digits, from 10^13 the shortest decimal that reads back as it; so a stored
+// 1.005 shows 1.01, and an amount typed with cents shows as typed. "0.00" for no finite number.
 QString moneytext(double value);
 
 } // namespace keldo

@@ -1,10 +1,11 @@
 #include "core/storage/database.h"
+#include "core/storage/exactsum.h"
 #include "core/storage/outsidefile.h"
 #include "core/storage/patternmatch.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/schema.h"
 #include "core/storage/sharedstate.h"
-#include "core/storage/sqltotal.h"
+#include "decimalsum.h"
 #include "helddatabase.h"
 #include "nonfiles.h"
 #include "programfolder.h"
@@ -22,9 +23,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <linux/magic.h>
+#include <numeric>
+#include <random>
 #include <unistd.h>
 
 using namespace keldo;
@@ -49,9 +53,9 @@ private Q_SLOTS:
     void mapsizefollowsthefilesystem_data();
     void mapsizefollowsthefilesystem();
     void cutfilestopsthereadwithoutamap();
-    void totaladdsasthestatement_data();
-    void totaladdsasthestatement();
-    void typedlikeoneveryconnection();
+    void exactsum_data();
+    void exactsum();
+    void functionsoneveryconnection();
     void transactionrollsbackunlesscommitted();
     void olderfilesareupgraded_data();
     void olderfilesareupgraded();
@@ -512,66 +516,109 @@ void TestDatabase::cutfilestopsthereadwithoutamap()
     QCOMPARE(rows.value(0, 1).toString(), QString("L1"));
 }
 
-// Sums kept while rows are read come out as SQLite's TOTAL() over the same values in the same order,
-// to the last bit: added into one double up to SQLite 3.42, compensated and with whole numbers kept
-// exact from 3.43 on.
-void TestDatabase::totaladdsasthestatement_data()
+// A sum of amounts is the correctly rounded sum of what is stored, the same in every order: in a
+// statement (exacttotal) and added up as the rows are read, with amounts stored as text or bytes read
+// as SQLite's own sum reads them. Against the sum worked out in decimal digits.
+void TestDatabase::exactsum_data()
 {
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    QTest::addColumn<QVariantList>("values");
-    QTest::addColumn<double>("plain");       // none: only as the statement
-    QTest::addColumn<double>("compensated"); // none: only as the statement
-    QTest::newRow("nothing") << QVariantList{} << 0.0 << 0.0;
-    QTest::newRow("tenths") << QVariantList{0.1, 0.2, 0.3} << 0.6000000000000001 << 0.6;
-    QTest::newRow("half cents") << QVariantList{0.015, 2.675, 2.675} << 5.365 << 5.364999999999999;
-    QTest::newRow("a large amount swallows small ones") << QVariantList{1e17, 0.75, 0.75, -1e17} << 0.0 << 1.5;
+    QTest::addColumn<QVariantList>("stored");
+    QTest::addColumn<QVariantList>("numbers"); // as the sum reads what is stored; empty: what is stored
+    QTest::addColumn<QVariant>("sum");         // where the decimal sum is none; invalid: the decimal sum
+    const double largest = std::numeric_limits<double>::max();
+    const double infinite = std::numeric_limits<double>::infinity();
+    const double tiny = std::numeric_limits<double>::denorm_min();
     const qlonglong large = qlonglong(1) << 53;
-    QTest::newRow("whole numbers past 2^53")
-        << QVariantList{large, qlonglong(1), qlonglong(1)} << 9007199254740992.0 << 9007199254740994.0;
-    QTest::newRow("whole numbers, then a fraction")
-        << QVariantList{large + 1, 0.5} << 9007199254740992.0 << 9007199254740994.0;
-    QTest::newRow("whole numbers past the largest")
-        << QVariantList{std::numeric_limits<qlonglong>::max(), qlonglong(1), qlonglong(-2)} << none << none;
+    const auto row = [](const char *name, const QVariantList &stored, const QVariantList &numbers = {},
+                        const QVariant &sum = {}) { QTest::newRow(name) << stored << numbers << sum; };
+    row("nothing", {});
+    row("tenths", {0.1, 0.2, 0.3});
+    row("half cents", {0.015, 2.675, 2.675, 1000.01, -0.005});
+    row("small amounts beside a large one", {1e17, 0.75, 0.75, -1e17});
+    row("a cent beside 3e20", {3e20, 0.01, 1234.56, -3e20, 0.02});
+    row("whole numbers past 2^53", {large, qlonglong(1), qlonglong(1)});
+    row("a tie rounds to even, down", {large, qlonglong(1)});
+    row("a tie rounds to even, up", {large + 2, qlonglong(1)});
+    row("just past a tie", {large, qlonglong(1), std::ldexp(1.0, -1000)});
+    row("whole numbers past the largest 64-bit", {std::numeric_limits<qlonglong>::max(), qlonglong(1), qlonglong(-2)});
+    row("the smallest 64-bit whole number", {std::numeric_limits<qlonglong>::min(), qlonglong(-1), -0.5});
+    row("past the largest double on the way", {largest, largest, -largest, 1e308, -1e308, -largest});
+    row("near the largest double, back to cents", {1e308, 1e308, 0.07, -1e308, -1e308});
+    row("past the largest double", {largest, largest}, {}, infinite);
+    row("past the largest double, below zero", {-largest, -1e308}, {}, -infinite);
+    row("below a tie at the largest double", {largest, std::ldexp(1.5, 969)});
+    row("a tie at the largest double", {largest, std::ldexp(1.0, 970)}, {}, infinite);
+    row("the smallest doubles", {tiny, tiny, -3 * tiny, std::numeric_limits<double>::min(), -tiny});
+    row("an infinite amount", {infinite, 5.0}, {}, infinite);
+    row("infinite amounts of both signs", {infinite, -infinite, 5.0}, {}, std::numeric_limits<double>::quiet_NaN());
+    row("text and bytes", {"12abc", "  7.5", "1e3", "$5", "", "-0.015", QByteArray("15"), QByteArray("x")},
+        {12.0, 7.5, 1000.0, 0.0, 0.0, -0.015, 15.0, 0.0});
+    row("text of whole numbers read whole",
+        {"9007199254740993", qlonglong(1), "9223372036854775807", "-9223372036854775807"},
+        {large + 1, qlonglong(1), std::numeric_limits<qlonglong>::max(), -std::numeric_limits<qlonglong>::max()});
+    row("text of large amounts", {"3e20", "0.01", "-3e20", "1.7976931348623157e308", "-1e308"},
+        {3e20, 0.01, -3e20, largest, -1e308});
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<qlonglong> cents(-100'000'000, 10'000'000'000);
     QVariantList run;
-    for (int i = 0; i < 5000; ++i)
-        run << (i % 7 == 0 ? QVariant(qlonglong(i * 1000)) : QVariant(100000 + (i * 7919 % 4000000) / 100.0));
-    QTest::newRow("a long run of dollars and cents") << run << none << none;
+    for (int i = 0; i < 3000; ++i) {
+        const qlonglong amount = cents(random);
+        if (i % 11 == 0)
+            run << QVariant(amount / 100);
+        else if (i % 13 == 0)
+            run << QVariant(i % 2 ? 3e20 : -3e20);
+        else
+            run << QVariant(double(amount) / 100);
+    }
+    row("a long run of dollars and cents", run);
 }
 
-void TestDatabase::totaladdsasthestatement()
+void TestDatabase::exactsum()
 {
-    QFETCH(QVariantList, values);
-    QFETCH(double, plain);
-    QFETCH(double, compensated);
+    QFETCH(QVariantList, stored);
+    QFETCH(QVariantList, numbers);
+    QFETCH(QVariant, sum);
+    const double expected = sum.isValid() ? sum.toDouble() : test::decimalsum(numbers.isEmpty() ? stored : numbers);
+    const auto exactly = [](double value) { return QString::number(value, 'g', 17); };
     test::ProgramFolder folder;
     const Database &db = state().listings_db;
     QVERIFY(execute(db, "CREATE TEMP TABLE amounts (n INTEGER PRIMARY KEY, x)"));
-    SqlTotal linked, plainly(SqlTotal::Rounding::Plain), compensating(SqlTotal::Rounding::Compensated);
-    for (int n = 0; n < values.size(); ++n) {
-        const QVariant &value = values.at(n);
-        QVERIFY(execute(db, "INSERT INTO amounts VALUES (?, ?)", {n, value}));
-        for (SqlTotal *total : {&linked, &plainly, &compensating}) {
-            if (value.typeId() == QMetaType::Double)
-                total->add(value.toDouble());
-            else
-                total->add(value.toLongLong());
+    QVector<int> ids(stored.size());
+    std::iota(ids.begin(), ids.end(), 1);
+    std::mt19937 random(5);
+    for (int round = 0; round < 4; ++round) {
+        // Stored under other ids each round, so that they are read and added up in another order.
+        std::shuffle(ids.begin(), ids.end(), random);
+        QVERIFY(execute(db, "DELETE FROM amounts"));
+        for (int i = 0; i < stored.size(); ++i)
+            QVERIFY(execute(db, "INSERT INTO amounts VALUES (?, ?)", {ids[i], stored[i]}));
+        for (const char *order : {"ASC", "DESC"}) {
+            const QString rows = QStringLiteral("SELECT n, x FROM amounts ORDER BY n %1").arg(order);
+            QString error;
+            const QVariant statement =
+                scalar(db, QStringLiteral("SELECT exacttotal(x) FROM (%1)").arg(rows), {}, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            RecordList list;
+            StoredRows read;
+            QVERIFY(list.open(db, View{rows, {}}, "n", nullptr, &read));
+            ExactSum summed;
+            for (int row = 0; row < read.count(); ++row)
+                QVERIFY(summed.add(read.value(row, 1)));
+            if (std::isnan(expected)) {
+                QVERIFY(statement.isNull()); // SQLite has no value for a sum that is no number
+                QVERIFY(std::isnan(summed.value()));
+            } else {
+                QCOMPARE(statement.typeId(), QMetaType::Double);
+                QCOMPARE(exactly(statement.toDouble()), exactly(expected));
+                QCOMPARE(exactly(summed.value()), exactly(expected));
+            }
         }
     }
-    const auto exactly = [](double value) { return QString::number(value, 'g', 17); };
-    const QVariant statement = scalar(db, "SELECT TOTAL(x) FROM (SELECT x FROM amounts ORDER BY n)");
-    QCOMPARE(statement.typeId(), QMetaType::Double);
-    QCOMPARE(exactly(linked.value()), exactly(statement.toDouble()));
-    if (!std::isnan(plain)) {
-        QCOMPARE(exactly(plainly.value()), exactly(plain));
-        QCOMPARE(exactly(compensating.value()), exactly(compensated));
-    }
-    const double other = (SqlTotal::linked() == SqlTotal::Rounding::Plain ? plainly : compensating).value();
-    QCOMPARE(exactly(other), exactly(linked.value()));
 }
 
-// The search pattern function is there on every database the program opens; a field without a value
-// never matches, not even "*". (What the patterns mean is tested through the windows' searches.)
-void TestDatabase::typedlikeoneveryconnection()
+// The program's SQL functions are there on every database it opens: the search pattern function (a
+// field without a value never matches, not even "*"; what the patterns mean is tested through the
+// windows' searches) and the exact sum, which gives 0.0 over no rows as TOTAL does.
+void TestDatabase::functionsoneveryconnection()
 {
     test::ProgramFolder folder;
     SharedState &s = state();
@@ -582,6 +629,11 @@ void TestDatabase::typedlikeoneveryconnection()
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(scalar(*db, "SELECT typedlike(NULL, '*')").isNull());
         QVERIFY(scalar(*db, "SELECT typedlike('x', NULL)").isNull());
+        QCOMPARE(scalar(*db, "SELECT exacttotal(x) FROM (SELECT 1e17 AS x UNION ALL SELECT 1.5 UNION ALL SELECT -1e17)",
+                        {}, &error),
+                 QVariant(1.5));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(scalar(*db, "SELECT exacttotal(x) FROM (SELECT 1 AS x) WHERE x = 0"), QVariant(0.0));
     }
     addlisting(folder, 1, "Smith");
     addlisting(folder, 2, "Jones");

@@ -197,6 +197,31 @@ void TestTextRules::money_data()
                                << "123456789012345.67";
     QTest::newRow("15 digits, negative") << "-123456789012345.67"
                                          << "-123456789012345.67";
+    // Stored just below half a cent, as most such amounts are: rounded as the decimal a person reads.
+    QTest::newRow("half a cent, just below in binary") << "1.005"
+                                                       << "1.01";
+    QTest::newRow("half a cent, just below in binary, again") << "2.675"
+                                                              << "2.68";
+    QTest::newRow("half a cent below zero, nearer zero in binary") << "-1.005"
+                                                                   << "-1.01";
+    QTest::newRow("half a cent, carried into the dollars") << "9.995"
+                                                           << "10.00";
+    QTest::newRow("a cent and a half") << "0.015"
+                                       << "0.02";
+    QTest::newRow("half a cent alone") << "0.005"
+                                       << "0.01";
+    QTest::newRow("below half a cent") << "0.0049"
+                                       << "0.00";
+    QTest::newRow("half a cent below zero alone") << "-0.005"
+                                                  << "-0.01";
+    QTest::newRow("half a cent from 10^13, just below in binary") << "10076309360985.895"
+                                                                  << "10076309360985.90";
+    QTest::newRow("half a cent from 10^13, below zero") << "-23717420159922.555"
+                                                        << "-23717420159922.56";
+    QTest::newRow("whole, from 10^13") << "100000000000000000000"
+                                       << "100000000000000000000.00";
+    QTest::newRow("zero below zero") << "-0"
+                                     << "0.00";
 }
 
 // An amount shows as typed and the shown text reads back as the stored number, so saving a box that

@@ -16,6 +16,7 @@
 #include "sold/soldrec.h"
 #include "sold/soldtotals.h"
 #include "sold/soldviews.h"
+#include "support/decimalsum.h"
 #include "support/focusselection.h"
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
@@ -33,6 +34,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <array>
+#include <limits>
+#include <random>
 
 using namespace keldo;
 using namespace keldo::test;
@@ -124,8 +129,9 @@ private slots:
     void totalsofaview();
     void totalsofeveryview_data();
     void totalsofeveryview();
-    void totalswhenthereadcannotsum_data();
-    void totalswhenthereadcannotsum();
+    void totalsoftextorastoppedread_data();
+    void totalsoftextorastoppedread();
+    void averagesofcents();
     void gridcells_data();
     void gridcells();
     void moneyanddatecolumnswiden_data();
@@ -277,21 +283,21 @@ void tst_sold::totalsofaview()
     QVERIFY(!saletotals(state().sold_db, View{QStringLiteral("SELECT * FROM nothing"), {}}));
 }
 
-// Every view's totals are the count and sums of its rows, added up as the grid reads them, in the
-// grid's order: the figures of the COUNT and TOTAL statement over the same rows in the same order.
-// With commissions of half cents (0.015 and 2.675, neither held exactly by a double) the cents of a sum
-// depend on how it was added: in another order, with compensation, in single precision or rounded to
-// cents first, one view or another would show another cent. The view's own statement (saletotals),
-// which sums without sorting, gives the same figures where the order cannot move a cent.
+// Every view's totals and averages are those of the exact sums of its rows' amounts, each rounded once:
+// the figures of the view's own statement (exacttotal, in no order) and of the sums worked out in
+// decimal digits. With commissions of half cents (0.015 and 2.675, neither held exactly by a double)
+// a sum added in one double or in another order shows another cent; with amounts of every kind, views
+// hold sums near 3e20 and near the largest double that come back to cents, and amounts stored as text
+// and bytes, which count by their leading number.
 void tst_sold::totalsofeveryview_data()
 {
     QTest::addColumn<QString>("view"); // empty: the first load; a menu item; "quick:name|city"; "open:id"
     QTest::addColumn<QStringList>("ids");
-    QTest::addColumn<QStringList>("totals"); // empty: only as the statement over the view in its order
-    QTest::addColumn<bool>("halfcents");
+    QTest::addColumn<QStringList>("totals"); // of the plain amounts
+    QTest::addColumn<QString>("amounts");    // "plain", "half cents" or "every kind"
     const auto row = [](const char *name, const QString &view, const QStringList &ids, const QStringList &totals) {
-        QTest::newRow(name) << view << ids << totals << false;
-        QTest::addRow("%s, commissions of half cents", name) << view << ids << QStringList() << true;
+        for (const char *amounts : {"plain", "half cents", "every kind"})
+            QTest::addRow("%s, %s amounts", name, amounts) << view << ids << totals << QString::fromLatin1(amounts);
     };
     row("first load", "", {"2", "3", "1", "5"}, {"4", "2300.50", "230.00", "23.00", "207.00"});
     row("this month", "m_soldthismonth", {"3", "1"}, {"2", "500.00", "50.00", "5.00", "45.00"});
@@ -311,7 +317,7 @@ void tst_sold::totalsofeveryview()
     QFETCH(QString, view);
     QFETCH(QStringList, ids);
     QFETCH(QStringList, totals);
-    QFETCH(bool, halfcents);
+    QFETCH(QString, amounts);
     ProgramFolder folder(true, QDateTime(QDate(2025, 6, 10), QTime(9, 0)));
     setpreferences(folder, QStringLiteral("0"), 0, QStringLiteral("3"));
     addsale(folder, 1, QStringLiteral("Ames"), QStringLiteral("2025-06-02"),
@@ -325,9 +331,38 @@ void tst_sold::totalsofeveryview()
         money(800, 80, 8, 72, {{"soldcity", "Troy"}, {"birthday", "1980-06-15"}, {"datenextcontact", "2025-06-09"}}));
     addsale(folder, 5, QStringLiteral("Dunn"), QStringLiteral("2025-07-01"),
             money(1600.5, 160, 16, 144, {{"soldcity", "Albany"}}));
-    if (halfcents)
-        folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET commission = CASE WHEN id IN (2, 3) THEN 0.015 ELSE "
-                                          "2.675 END"));
+    // Per sale, its four amounts as the sums read them.
+    QMap<int, std::array<double, 4>> read{{1, {100, 10, 1, 9}},
+                                          {2, {200, 20, 2, 18}},
+                                          {3, {400, 40, 4, 36}},
+                                          {4, {800, 80, 8, 72}},
+                                          {5, {1600.5, 160, 16, 144}}};
+    const double largest = std::numeric_limits<double>::max();
+    struct Stored {
+        int id;
+        int column; // sellingprice, commission, expenses, netcommission
+        QVariant stored;
+        double read;
+    };
+    QList<Stored> stored;
+    if (amounts == QLatin1String("half cents")) {
+        for (int id = 1; id <= 5; ++id)
+            stored.append({id, 1, id == 2 || id == 3 ? 0.015 : 2.675, id == 2 || id == 3 ? 0.015 : 2.675});
+    } else if (amounts == QLatin1String("every kind")) {
+        stored = {{1, 0, "3e20 dollars", 3e20}, {3, 0, -3e20, -3e20},
+                  {1, 1, largest, largest},     {3, 1, "-1.7976931348623157e308 (max)", -largest},
+                  {2, 1, "0.015*", 0.015},      {4, 1, QByteArray("2.675"), 2.675},
+                  {5, 1, 1000.01, 1000.01},     {2, 2, QByteArray("15"), 15},
+                  {4, 2, "12abc", 12},          {5, 2, "$5", 0},
+                  {1, 3, 1e17, 1e17},           {4, 3, "-1e17 net", -1e17},
+                  {2, 3, 0.75, 0.75},           {3, 3, 0.75, 0.75}};
+    }
+    const QStringList columns{"sellingprice", "commission", "expenses", "netcommission"};
+    for (const Stored &amount : stored) {
+        folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET %1 = ? WHERE id = ?").arg(columns[amount.column]),
+                   {amount.stored, amount.id});
+        read[amount.id][amount.column] = amount.read;
+    }
     sold &w = form<sold>();
     if (view.startsWith(QLatin1String("quick:"))) {
         const QStringList boxes = view.mid(6).split(u'|');
@@ -340,37 +375,60 @@ void tst_sold::totalsofeveryview()
         trigger(w, view);
     }
     QCOMPARE(gridids(w), ids);
-    // The view as its text orders it: the statement adds the rows up in the grid's order.
-    const View inorder{state().sold_sql.sql, state().sold_sql.params};
-    QCOMPARE(shownmoney(w).mid(0, 5), saletotals(state().sold_db, inorder)->totals());
-    if (!halfcents) {
-        QCOMPARE(shownmoney(w).mid(0, 5), totals);
-        const View statement = saletotalsquery(state().sold_sql);
-        QVERIFY2(!statement.sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive), qPrintable(statement.sql));
-        QCOMPARE(saletotals(state().sold_db, state().sold_sql)->totals(), totals);
+    std::array<QVariantList, 4> listed;
+    for (const QString &id : ids) {
+        for (int column = 0; column < 4; ++column)
+            listed[column] << read[id.toInt()][column];
     }
+    const SaleTotals exact{int(ids.size()), decimalsum(listed[0]), decimalsum(listed[1]), decimalsum(listed[2]),
+                           decimalsum(listed[3])};
+    QCOMPARE(shownmoney(w), exact.totals() + exact.averages());
+    const View statement = saletotalsquery(state().sold_sql);
+    QVERIFY2(!statement.sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive), qPrintable(statement.sql));
+    const std::optional<SaleTotals> ofstatement = saletotals(state().sold_db, state().sold_sql);
+    QVERIFY(ofstatement);
+    QCOMPARE(shownmoney(w), ofstatement->totals() + ofstatement->averages());
+    if (amounts == QLatin1String("plain"))
+        QCOMPARE(shownmoney(w).mid(0, 5), totals);
     QVERIFY(folder.dialogs().calls.isEmpty());
 }
 
-// The view's own count and sums stand in for those of the read when the read cannot give them: an
-// amount stored as text or bytes (SQLite reads its leading number), or a read that stopped part way.
-void tst_sold::totalswhenthereadcannotsum_data()
+// Amounts stored as text or bytes count by their leading number, as SQLite reads them, in the sums kept
+// while the rows are read as in the view's statement, which stands in for a read that stopped part way.
+// A sum that no double holds, or of infinite amounts, is said to be too large to show.
+void tst_sold::totalsoftextorastoppedread_data()
 {
     QTest::addColumn<QString>("amount"); // the commission of sale 2, as SQL
+    QTest::addColumn<QString>("third");  // the commission of sale 3, as SQL; empty: 30
     QTest::addColumn<bool>("stops");     // the read stops at sale 3
     QTest::addColumn<QStringList>("ids");
-    QTest::addColumn<QStringList>("totals");
-    QTest::newRow("text") << "'12abc'" << false << QStringList{"1", "2", "3"}
-                          << QStringList{"3", "600.00", "52.00", "6.00", "54.00"};
-    QTest::newRow("bytes") << "X'3135'" << false << QStringList{"1", "2", "3"}
-                           << QStringList{"3", "600.00", "55.00", "6.00", "54.00"};
+    QTest::addColumn<QStringList>("totals"); // and the averages
+    const QStringList all{"1", "2", "3"};
+    QTest::newRow("text") << "'12abc'"
+                          << "" << false << all
+                          << QStringList{"3", "600.00", "52.00", "6.00", "54.00", "200.00", "17.33", "2.00", "18.00"};
+    QTest::newRow("bytes") << "X'3135'"
+                           << "" << false << all
+                           << QStringList{"3", "600.00", "55.00", "6.00", "54.00", "200.00", "18.33", "2.00", "18.00"};
     QTest::newRow("read stopped part way")
-        << "20" << true << QStringList{"1", "2"} << QStringList{"3", "600.00", "60.00", "6.00", "54.00"};
+        << "20"
+        << "" << true << QStringList{"1", "2"}
+        << QStringList{"3", "600.00", "60.00", "6.00", "54.00", "200.00", "20.00", "2.00", "18.00"};
+    const QString toolarge = QStringLiteral("too large to show");
+    QTest::newRow("past the largest double")
+        << "1.7976931348623157e308"
+        << "1e308" << false << all
+        << QStringList{"3", "600.00", toolarge, "6.00", "54.00", "200.00", toolarge, "2.00", "18.00"};
+    QTest::newRow("infinite amounts of both signs")
+        << "'1e999'"
+        << "'-1e999'" << false << all
+        << QStringList{"3", "600.00", toolarge, "6.00", "54.00", "200.00", toolarge, "2.00", "18.00"};
 }
 
-void tst_sold::totalswhenthereadcannotsum()
+void tst_sold::totalsoftextorastoppedread()
 {
     QFETCH(QString, amount);
+    QFETCH(QString, third);
     QFETCH(bool, stops);
     QFETCH(QStringList, ids);
     QFETCH(QStringList, totals);
@@ -379,6 +437,8 @@ void tst_sold::totalswhenthereadcannotsum()
         addsale(folder, id, QStringLiteral("Buyer%1").arg(id), QStringLiteral("2025-02-0%1").arg(id),
                 money(100 * id, 10 * id, id, 9 * id));
     folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET commission = %1 WHERE id = 2").arg(amount));
+    if (!third.isEmpty())
+        folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET commission = %1 WHERE id = 3").arg(third));
     sold &w = form<sold>();
     View view = soldviews::dateview(DatePeriod::All, clock::today());
     if (stops) // an integer overflow at the third row; the rows' own count and sums never meet it
@@ -386,8 +446,65 @@ void tst_sold::totalswhenthereadcannotsum()
                                   "abs(-9223372036854775808) ELSE 1 END ORDER BY id");
     w.setview(view);
     QCOMPARE(gridids(w), ids);
-    QCOMPARE(shownmoney(w).mid(0, 5), totals);
-    QCOMPARE(saletotals(state().sold_db, view)->totals(), totals);
+    QCOMPARE(shownmoney(w), totals);
+    const std::optional<SaleTotals> statement = saletotals(state().sold_db, view);
+    QVERIFY(statement);
+    QCOMPARE(statement->totals() + statement->averages(), totals);
+}
+
+// Averages of amounts typed with cents show the exact average rounded half a cent away from zero, as a
+// person works it out, also where it ends in half a cent (as an average of an even count often does),
+// and the totals the exact sum: against whole numbers of cents, for 2 to 7 sales of every size.
+void tst_sold::averagesofcents()
+{
+    const auto centstext = [](qint64 cents) {
+        const qint64 whole = std::abs(cents);
+        return QStringLiteral("%1%2.%3")
+            .arg(cents < 0 ? QStringLiteral("-") : QString())
+            .arg(whole / 100)
+            .arg(whole % 100, 2, 10, QLatin1Char('0'));
+    };
+    std::mt19937_64 random(23);
+    std::uniform_int_distribution<int> counts(2, 7), digits(1, 11);
+    int halves = 0;
+    for (int round = 0; round < 10000; ++round) {
+        const int count = counts(random);
+        std::array<qint64, 4> sums{};
+        SaleSums read;
+        for (int sale = 0; sale < count; ++sale) {
+            std::array<QVariant, 4> amounts;
+            for (int column = 0; column < 4; ++column) {
+                // The amounts of a sum share their sign, as sales do (and a run of losses); from a dollar
+                // to a billion.
+                const qint64 sign = (round + column) % 3 == 0 ? -1 : 1;
+                qint64 limit = 1;
+                for (int d = digits(random); d > 0; --d)
+                    limit *= 10;
+                qint64 cents = std::uniform_int_distribution<qint64>(0, limit)(random);
+                // Every other round the last sale brings an even count's sum to half a cent of average.
+                if (sale == count - 1 && count % 2 == 0 && round % 2 == 0)
+                    cents += (count / 2 - (sign * sums[column] + cents) % count + count) % count;
+                sums[column] += sign * cents;
+                amounts[column] = readnumber(centstext(sign * cents));
+            }
+            read.add(amounts[0], amounts[1], amounts[2], amounts[3]);
+        }
+        QStringList expected{QString::number(count)};
+        QStringList averages;
+        for (const qint64 sum : sums) {
+            expected << centstext(sum);
+            qint64 average = sum / count;
+            const qint64 left = std::abs(sum % count);
+            halves += 2 * left == count;
+            if (2 * left >= count)
+                average += sum < 0 ? -1 : 1;
+            averages << centstext(average);
+        }
+        const std::optional<SaleTotals> totals = read.totals();
+        QVERIFY(totals);
+        QCOMPARE(totals->totals() + totals->averages(), expected + averages);
+    }
+    QVERIFY(halves > 10000); // the averages that end in half a cent, the ones a binary rounding takes down
 }
 
 void tst_sold::gridcells_data()
@@ -522,6 +639,9 @@ void tst_sold::moneyrules_data()
                                            << QVariantList{0.0, 0.0, -100.0, 100.0};
     QTest::newRow("expenses only") << money(0, 0, 100, 0) << QStringList{"", "", "", "100.00", "-100.00"}
                                    << QVariantList{0.0, 0.0, 100.0, -100.0};
+    // Stored just below half a cent in binary: shown, and so saved, as the decimal a person reads.
+    QTest::newRow("half cents") << money(0, 1.005, 2.675, 0) << QStringList{"", "", "1.01", "2.68", "-1.67"}
+                                << QVariantList{0.0, 1.01, 2.68, -1.67};
 }
 
 void tst_sold::moneyrules()
