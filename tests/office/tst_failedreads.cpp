@@ -19,6 +19,7 @@
 #include "sold/barchart.h"
 #include "sold/graph.h"
 #include "support/customerfixture.h"
+#include "support/helddatabase.h"
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -38,37 +40,17 @@ using keldo::test::ProgramFolder;
 
 namespace {
 
-// Another program holding a database file of the copy with BEGIN EXCLUSIVE, which keeps others from
-// reading it too. The program's connections give up at once rather than wait out their busy timeout.
-class HeldDatabase {
-public:
-    // IMMEDIATE instead lets others read but not write.
-    HeldDatabase(const ProgramFolder &folder, const QString &file, const char *kind = "EXCLUSIVE")
-    {
-        const SharedState &s = state();
-        for (const Database *db :
-             {&s.listings_db, &s.prospect_db, &s.sold_db, &s.address_db, &s.zipcode_db, &s.message_db, &s.pref_db})
-            QSqlQuery(db->handle()).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(folder.datapath(file));
-        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN ") + QLatin1StringView(kind)))
-            qFatal("hold %s: %s", qPrintable(file), qPrintable(db.lastError().text()));
+// The program's database of this file name.
+const Database &databasenamed(const QString &file)
+{
+    const SharedState &s = state();
+    for (const Database *db :
+         {&s.listings_db, &s.prospect_db, &s.sold_db, &s.address_db, &s.zipcode_db, &s.message_db, &s.pref_db}) {
+        if (QFileInfo(db->path()).fileName() == file)
+            return *db;
     }
-    ~HeldDatabase()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    HeldDatabase(const HeldDatabase &) = delete;
-    HeldDatabase &operator=(const HeldDatabase &) = delete;
-
-private:
-    const QString m_name = QStringLiteral("another program");
-};
+    qFatal("no database %s", qPrintable(file));
+}
 
 const char *const nametemplate = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear <firstname> <lastname>,\\par}";
 
@@ -264,7 +246,7 @@ private slots:
         const int jobsbefore = printed->jobs;
         const QStringList before = steps.observed(step);
         {
-            const HeldDatabase held(folder, file);
+            const test::HeldDatabase held(databasenamed(file));
             steps.run(step);
         }
 
@@ -308,7 +290,7 @@ private slots:
         test::mainwindowcountingarms(arms);
         test::addmessage(folder, {5, 4, "2025-06-15", "08:00", 0, "due"});
         const auto heldforticks = [&] {
-            const HeldDatabase held(folder, QStringLiteral("messagedata.mdb"), hold.constData());
+            const test::HeldDatabase held(databasenamed(QStringLiteral("messagedata.mdb")), hold.constData());
             for (int tick = 0; tick < 3; ++tick)
                 checkmessages();
         };
@@ -344,7 +326,7 @@ private slots:
         generalmessage *window = openmessagewindows().value(0);
         QVERIFY(window);
         {
-            const HeldDatabase held(folder, QStringLiteral("messagedata.mdb"));
+            const test::HeldDatabase held(databasenamed(QStringLiteral("messagedata.mdb")));
             window->Command1_Click();
         }
         generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
@@ -374,7 +356,7 @@ private slots:
         QVERIFY(reminder);
         folder.dialogs().reset();
         {
-            const HeldDatabase held(folder, QStringLiteral("prospect.mdb"));
+            const test::HeldDatabase held(databasenamed(QStringLiteral("prospect.mdb")));
             page.td_DblClick(0);
             QCOMPARE(messageboxes(folder).size(), 1);
             reminder->Command3_Click();
