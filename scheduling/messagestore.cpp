@@ -187,7 +187,7 @@ std::optional<QVector<StoredMessage>> readmessages(const View &view, QString *er
         messages.append(messagefromrecord(query.record()));
     // A read that stopped part way fails too: a part would pass for the whole.
     if (!read || query.lastError().isValid()) {
-        fail(error, query.lastError().text());
+        fail(error, sqlitereason(query.lastError()));
         return std::nullopt;
     }
     return messages;
@@ -252,7 +252,7 @@ bool schedulewritable(QString *error)
     query.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     // A write lock taken and given back at once: the same wait for another program as a change.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(error, query.lastError().text());
+        return fail(error, sqlitereason(query.lastError()));
     query.exec(QStringLiteral("ROLLBACK"));
     return true;
 }
@@ -268,7 +268,7 @@ JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64>
         for (const QVariant &value : params)
             query.addBindValue(value);
         if (!query.exec())
-            return fail(error, query.lastError().text());
+            return fail(error, sqlitereason(query.lastError()));
         *rows = query.numRowsAffected();
         return true;
     };
@@ -319,7 +319,7 @@ bool checkpointschedule(QString *error)
 {
     QSqlQuery query(state().message_db.handle());
     if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next())
-        return fail(error, query.lastError().text());
+        return fail(error, sqlitereason(query.lastError()));
     // The first column is 1 when a reader or writer kept the log from being emptied.
     if (query.value(0).toInt() != 0)
         return fail(error, QStringLiteral("Another program is reading messagedata.mdb."));

@@ -22,7 +22,7 @@ std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &fir
     query.addBindValue(isodate(last));
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return std::nullopt;
     }
     QVector<Sale> sales;
@@ -32,7 +32,7 @@ std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &fir
     // A read that stopped part way is a failure, not the end of the sales.
     if (query.lastError().isValid()) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return std::nullopt;
     }
     return sales;
@@ -59,7 +59,7 @@ std::optional<SaleTotals> saletotals(const Database &sold, const View &view, QSt
         query.addBindValue(value);
     if (!query.exec() || !query.next()) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return std::nullopt;
     }
     // A sum that is no number (amounts stored as infinite of both signs) comes back without a value.

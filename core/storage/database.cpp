@@ -43,14 +43,14 @@ bool prepareandrun(QSqlQuery &query, const QString &sql, const QVariantList &par
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return false;
     }
     for (const QVariant &value : params)
         query.addBindValue(value);
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return false;
     }
     return true;
@@ -267,6 +267,12 @@ QString quotedname(const QString &name)
     return u'"' + escaped + u'"';
 }
 
+QString sqlitereason(const QSqlError &error)
+{
+    const QString own = error.databaseText().trimmed();
+    return own.isEmpty() ? error.text() : own;
+}
+
 QString readfailure(const Database &db, const QString &what, const QString &reason)
 {
     return QStringLiteral("KELDO could not read %1 in %2 (another program may be using it): %3")
@@ -335,7 +341,7 @@ bool Database::open(const QString &path, const QString &table, QString *error)
         } else {
             // Something put in the file's place is named as it is now.
             const FileKind kind = filekind(path);
-            reason = kind != FileKind::regular ? notadatabase(kind) : db.lastError().text();
+            reason = kind != FileKind::regular ? notadatabase(kind) : sqlitereason(db.lastError());
         }
         const bool mapped = reason.isEmpty() && localdisk(filesystemof(checked, path));
         // Let go before any statement runs: closing a descriptor of a file drops the locks the engine
@@ -542,7 +548,7 @@ std::optional<QSqlRecord> readrecord(const Database &db, const QString &keyfield
         return std::nullopt;
     if (!query.next()) {
         if (error && query.lastError().isValid())
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return std::nullopt;
     }
     return query.record();
@@ -775,7 +781,7 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
     position_ = keys_.isEmpty() ? -1 : 0;
     if (query.lastError().isValid()) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -43,6 +44,10 @@ private:
 
 // A column or table name quoted for SQL text.
 QString quotedname(const QString &name);
+
+// SQLite's own words for a failed statement ("database is locked"), without the driver's step that
+// failed ("Unable to fetch row"), which says nothing to the agent.
+QString sqlitereason(const QSqlError &error);
 
 // What a window says when a read of a database failed: "KELDO could not read the sales in sold.mdb
 // (another program may be using it): database is locked". what names the records read ("the sales").

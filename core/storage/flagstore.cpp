@@ -24,7 +24,7 @@ bool run(const Database &db, const Condition &statement, QString *error)
         ok = query.exec();
     }
     if (!ok && error)
-        *error = query.lastError().text();
+        *error = sqlitereason(query.lastError());
     return ok;
 }
 
@@ -118,7 +118,7 @@ FlagPassResult runflagpass(const Database &db, const FlagMarking &pass, const QD
         scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > 0").arg(table, flagfield), {}, &result.error);
     if (!marked.isValid() || !transaction.commit()) {
         if (result.error.isEmpty())
-            result.error = db.handle().lastError().text();
+            result.error = sqlitereason(db.handle().lastError());
         return result;
     }
     result.marked = marked.toInt();

@@ -204,7 +204,7 @@ std::optional<QHash<qint64, qint64>> RecordStore::letterstamps(QString *error) c
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT messageid, jobtoken FROM letterstamps"))) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return std::nullopt;
     }
     QHash<qint64, qint64> notes;
@@ -212,7 +212,7 @@ std::optional<QHash<qint64, qint64>> RecordStore::letterstamps(QString *error) c
         notes.insert(query.value(0).toLongLong(), query.value(1).toLongLong());
     if (query.lastError().isValid()) {
         if (error)
-            *error = query.lastError().text();
+            *error = sqlitereason(query.lastError());
         return std::nullopt;
     }
     return notes;

@@ -1,5 +1,6 @@
 #include "core/storage/schema.h"
 
+#include "core/storage/database.h"
 #include "core/storage/failure.h"
 
 #include <QSqlError>
@@ -113,10 +114,10 @@ bool upgradeto(const QSqlDatabase &db, const QString &filename, int version, QSt
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(error, query.lastError().text());
+        return fail(error, sqlitereason(query.lastError()));
     if (applysteps(query, filename, version) && query.exec(QStringLiteral("COMMIT")))
         return true;
-    const QString reason = query.lastError().text();
+    const QString reason = sqlitereason(query.lastError());
     query.finish();
     query.exec(QStringLiteral("ROLLBACK")); // fails harmlessly where SQLite already rolled back
     return fail(error, reason);
@@ -128,7 +129,7 @@ bool upgradeschema(const QSqlDatabase &db, const QString &filename, QString *err
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return fail(error, query.lastError().text());
+        return fail(error, sqlitereason(query.lastError()));
     const int stored = query.value(0).toInt();
     query.finish();
     const int current = schemaversion(filename);

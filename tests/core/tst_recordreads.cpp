@@ -243,7 +243,8 @@ void TestRecordReads::heldatabase()
     flushdeletes();
     const QStringList said = folder.dialogs().texts();
     QCOMPARE(said.size(), 1);
-    QVERIFY2(said[0].startsWith(unreadprefix(kind)) && said[0].contains(QLatin1String("database is locked")),
+    // SQLite's reason alone, without the driver's step ("Unable to fetch row").
+    QVERIFY2(said[0].startsWith(unreadprefix(kind)) && said[0].endsWith(QLatin1String("database is locked")),
              qPrintable(said[0]));
     QCOMPARE(waits, 1);
 
