@@ -1,10 +1,13 @@
 #include "sold/monthtable.h"
 
+#include "core/storage/exactsum.h"
 #include "core/storage/textrules.h"
 #include "core/ui/routines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace keldo {
 
@@ -33,6 +36,8 @@ std::optional<MonthRange> monthrange(int beginmonth, const QString &beginyear, i
 QVector<MonthRow> monthrows(const MonthRange &range, const QVector<Sale> &sales)
 {
     QVector<MonthRow> rows(range.months);
+    // Added up as the sold window's totals are, so a month's bar is the same sum whatever the order.
+    std::vector<std::array<ExactSum, 2>> sums(static_cast<size_t>(range.months));
     for (const Sale &sale : sales) {
         const QDate &d = sale.datesold;
         if (!d.isValid() || d < range.first || d > range.last)
@@ -41,8 +46,12 @@ QVector<MonthRow> monthrows(const MonthRange &range, const QVector<Sale> &sales)
         MonthRow &row = rows[k];
         row.label = QStringLiteral("%1/%2").arg(d.month()).arg(d.year());
         ++row.units;
-        row.sales += sale.sellingprice;
-        row.commission += sale.commission;
+        sums[static_cast<size_t>(k)][0].add(sale.sellingprice);
+        sums[static_cast<size_t>(k)][1].add(sale.commission);
+    }
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        rows[k].sales = sums[static_cast<size_t>(k)][0].value();
+        rows[k].commission = sums[static_cast<size_t>(k)][1].value();
     }
     return rows;
 }

@@ -167,6 +167,27 @@ private slots:
         QCOMPARE(rows[0], MonthRow{});
         QCOMPARE(rowtext(rows[1]), QString("2/2024|1|4|0.5"));
     }
+
+    // A month's sums are exact, so the order the sales come in changes nothing: a large sale no longer
+    // swallows the cents beside it.
+    void monthsumsinanyorder()
+    {
+        const std::optional<MonthRange> range = monthrange(1, "2024", 1, "2024");
+        QVERIFY(range);
+        const QDate day(2024, 1, 15);
+        QVector<Sale> sales{{day, 1e16, 0.1}, {day, 0.01, 0.2}, {day, -1e16, 0.3}, {day, 0.01, 1e17}, {day, 2, -1e17}};
+        std::sort(sales.begin(), sales.end(),
+                  [](const Sale &a, const Sale &b) { return a.sellingprice < b.sellingprice; });
+        QStringList seen;
+        do {
+            const QVector<MonthRow> rows = monthrows(*range, sales);
+            seen << QString::number(rows[0].sales, 'g', 17) + u'|' + QString::number(rows[0].commission, 'g', 17);
+        } while (std::next_permutation(sales.begin(), sales.end(),
+                                       [](const Sale &a, const Sale &b) { return a.sellingprice < b.sellingprice; }));
+        seen.removeDuplicates();
+        // The doubles nearest 2.02 and 0.6, as the exact sums round.
+        QCOMPARE(seen, QStringList{QString::number(2.02, 'g', 17) + u'|' + QString::number(0.6, 'g', 17)});
+    }
 };
 
 QTEST_MAIN(tst_monthtable)
