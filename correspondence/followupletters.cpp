@@ -144,7 +144,8 @@ void followupletters::printfollowupletters()
     QString error;
     const std::optional<QVector<StoredMessage>> due = dueletters(today, &error);
     if (!due) {
-        errorbox(QStringLiteral("The scheduled letters could not be read. %1").arg(error));
+        errorbox(readfailure(state().message_db, QStringLiteral("the scheduled letters"), error)
+                 + QStringLiteral("\n\nNothing was printed, and every letter stays scheduled."));
         return;
     }
     if (due->empty()) {
@@ -165,7 +166,8 @@ void followupletters::printfollowupletters()
     if (!letters.isEmpty() && !schedulewritable(&error)) {
         errorbox(QStringLiteral("The scheduled letters cannot be printed now: the messages database is in use "
                                 "by another program, so KELDO cannot record which letters went out. Nothing "
-                                "was printed; try again later.\n\n%1")
+                                "was printed: the %1 letters due stay scheduled. Try again later.\n\n%2")
+                     .arg(letters.size())
                      .arg(error));
         return;
     }

@@ -8,6 +8,7 @@
 #include "listings/listings.h"
 #include "office/form1.h"
 #include "office/security.h"
+#include "support/helddatabase.h"
 #include "support/lockrefusal.h"
 #include "support/messagefixture.h"
 #include "support/nonfiles.h"
@@ -426,6 +427,7 @@ private slots:
     void keptlettersarenamed_data();
     void keptlettersarenamed();
     void lockedschedulestopsbeforeprinting();
+    void unreadableschedulesaysso();
     void killedpassprintsonce_data();
     void killedpassprintsonce();
     void markedlettersarefinished_data();
@@ -782,7 +784,8 @@ void tst_followupletters::lockedschedulestopsbeforeprinting()
     QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
     QVERIFY2(folder.dialogs().calls.first().text.contains(QStringLiteral("in use by another program")),
              qPrintable(folder.dialogs().calls.first().text));
-    QVERIFY(folder.dialogs().calls.first().text.contains(QStringLiteral("Nothing was printed")));
+    QVERIFY(folder.dialogs().calls.first().text.contains(
+        QStringLiteral("Nothing was printed: the 1 letters due stay scheduled.")));
     QCOMPARE(messageids(), QStringList{"1"});
     QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("contacthistory")).toString(), QStringLiteral("  older entry  "));
 
@@ -792,6 +795,29 @@ void tst_followupletters::lockedschedulestopsbeforeprinting()
     QCOMPARE(recording->jobs, 1);
     QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 1 Letters Printed"});
     QCOMPARE(messageids(), QStringList());
+}
+
+// A schedule another program keeps from being read at all: the box names the file and the reason and
+// says that every letter stays scheduled; nothing prints, and the next pass prints it.
+void tst_followupletters::unreadableschedulesaysso()
+{
+    ProgramFolder folder;
+    scheduleletters(folder);
+    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    {
+        const keldo::test::HeldDatabase held(state().message_db);
+        runfollowupletters();
+    }
+    QCOMPARE(recording->jobs, 0);
+    QCOMPARE(folder.dialogs().texts(),
+             QStringList{"Error: " + readfailure(state().message_db, "the scheduled letters", "database is locked")
+                         + "\n\nNothing was printed, and every letter stays scheduled."});
+    QCOMPARE(messageids(), QStringList{"1"});
+
+    folder.dialogs().reset();
+    runfollowupletters();
+    QCOMPARE(recording->jobs, 1);
+    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 1 Letters Printed"});
 }
 
 void tst_followupletters::killedpassprintsonce_data()
