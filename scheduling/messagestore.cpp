@@ -134,9 +134,9 @@ StoredMessage messagefromrecord(const QSqlRecord &record)
     return m;
 }
 
-std::optional<StoredMessage> readmessage(qint64 messageid)
+std::optional<StoredMessage> readmessage(qint64 messageid, QString *error)
 {
-    const std::optional<QSqlRecord> record = readrecord(state().message_db, keyfield, messageid);
+    const std::optional<QSqlRecord> record = readrecord(state().message_db, keyfield, messageid, error);
     if (!record || record->isEmpty())
         return std::nullopt;
     return messagefromrecord(*record);
@@ -173,23 +173,18 @@ View duemessagesview(const QDate &today, const QTime &now)
 
 namespace {
 
-// Every message of the view in one pass, so that none is read again (and found missing) on its own.
+// Every message of the view in one pass, so that none is read again (and found missing) on its own. A
+// read that stopped part way fails too: a part would pass for the whole.
 std::optional<QVector<StoredMessage>> readmessages(const View &view, QString *error)
 {
-    QSqlQuery query(state().message_db.handle());
-    query.setForwardOnly(true);
-    query.prepare(view.sql);
-    for (const QVariant &value : view.params)
-        query.addBindValue(value);
-    QVector<StoredMessage> messages;
-    const bool read = query.exec();
-    while (read && query.next())
-        messages.append(messagefromrecord(query.record()));
-    // A read that stopped part way fails too: a part would pass for the whole.
-    if (!read || query.lastError().isValid()) {
-        fail(error, sqlitereason(query.lastError()));
+    RecordList list;
+    StoredRows rows;
+    if (!list.open(state().message_db, view, keyfield, error, &rows))
         return std::nullopt;
-    }
+    QVector<StoredMessage> messages;
+    messages.reserve(rows.count());
+    for (int row = 0; row < rows.count(); ++row)
+        messages.append(messagefromrecord(rows.record(row)));
     return messages;
 }
 
@@ -223,15 +218,7 @@ View duelettersview(const QDate &today)
 
 std::optional<QVector<StoredMessage>> dueletters(const QDate &today, QString *error)
 {
-    RecordList list;
-    StoredRows rows;
-    if (!list.open(state().message_db, duelettersview(today), keyfield, error, &rows))
-        return std::nullopt;
-    QVector<StoredMessage> letters;
-    letters.reserve(rows.count());
-    for (int row = 0; row < rows.count(); ++row)
-        letters.append(messagefromrecord(rows.record(row)));
-    return letters;
+    return readmessages(duelettersview(today), error);
 }
 
 bool deletedueletters(const QDate &today, QString *error)

@@ -102,8 +102,8 @@ std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint
 // windows: it never touches a scheduler the agent has open.
 bool savemessagequietly(const MessageEntry &entry);
 
-// The message with this id, when it is stored.
-std::optional<StoredMessage> readmessage(qint64 messageid);
+// The message with this id, when it is stored; *error says why when the messages could not be read.
+std::optional<StoredMessage> readmessage(qint64 messageid, QString *error = nullptr);
 StoredMessage messagefromrecord(const QSqlRecord &record);
 bool deletemessage(qint64 messageid);
 // Deletes the message only when the due check has marked it seen, in one step with no read before.

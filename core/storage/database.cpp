@@ -3,6 +3,7 @@
 #include "core/storage/schema.h"
 
 #include "core/storage/exactsum.h"
+#include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
 #include "core/storage/patternmatch.h"
 
@@ -279,17 +280,17 @@ QString readfailure(const Database &db, const QString &what, const QString &reas
         .arg(what, QFileInfo(db.path()).fileName(), reason);
 }
 
-void setfilesystemhook(std::function<quint32(const QString &path)> hook)
-{
-    filesystemhook() = std::move(hook);
-}
-
 QString partialreadfailure(const Database &db, const QString &what, const QString &reason, int shown)
 {
     const QString incomplete = shown == 1
                                    ? QStringLiteral("The list is incomplete: it shows only the first one.")
                                    : QStringLiteral("The list is incomplete: it shows only the first %1.").arg(shown);
     return readfailure(db, what, reason) + u'\n' + incomplete;
+}
+
+void setfilesystemhook(std::function<quint32(const QString &path)> hook)
+{
+    filesystemhook() = std::move(hook);
 }
 
 bool checkdatafolder(const QString &folder, QString *error)
@@ -792,11 +793,7 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
 bool RecordList::openrows(StoredRows &rows, QString *error)
 {
     rows.clear();
-    auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
+    const auto fail = [error](const QString &reason) { return keldo::fail(error, reason); };
     sqlite3 *connection = connectionof(db_.handle());
     if (!connection)
         return fail(QStringLiteral("The database is not open."));
