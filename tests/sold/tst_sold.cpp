@@ -70,6 +70,14 @@ QVariantMap money(double price, double commission, double expenses, double net, 
     return more;
 }
 
+// Buyer1 to Buyer3 sold in February 2025: sale n at 100n, commission 10n, expenses n, net 9n.
+void addthreesales(const ProgramFolder &folder)
+{
+    for (int id = 1; id <= 3; ++id)
+        addsale(folder, id, QStringLiteral("Buyer%1").arg(id), QStringLiteral("2025-02-0%1").arg(id),
+                money(100 * id, 10 * id, id, 9 * id));
+}
+
 QVariant stored(const ProgramFolder &folder, int id, const QString &field)
 {
     return test::storedfield(folder, customerkind::sold, id, field);
@@ -272,9 +280,7 @@ void tst_sold::totalsofaview()
     QFETCH(QString, tail);
     QFETCH(QStringList, expected);
     ProgramFolder folder;
-    for (int id = 1; id <= 3; ++id)
-        addsale(folder, id, QStringLiteral("Buyer%1").arg(id), QStringLiteral("2025-02-0%1").arg(id),
-                money(100 * id, 10 * id, id, 9 * id));
+    addthreesales(folder);
     const View view{QStringLiteral("SELECT * FROM \"table\" WHERE datesold > ?") + tail,
                     {QStringLiteral("2025-01-01")}};
     const std::optional<SaleTotals> totals = saletotals(state().sold_db, view);
@@ -433,9 +439,7 @@ void tst_sold::totalsoftextorastoppedread()
     QFETCH(QStringList, ids);
     QFETCH(QStringList, totals);
     ProgramFolder folder;
-    for (int id = 1; id <= 3; ++id)
-        addsale(folder, id, QStringLiteral("Buyer%1").arg(id), QStringLiteral("2025-02-0%1").arg(id),
-                money(100 * id, 10 * id, id, 9 * id));
+    addthreesales(folder);
     folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET commission = %1 WHERE id = 2").arg(amount));
     if (!third.isEmpty())
         folder.sql(solddb, QStringLiteral("UPDATE \"table\" SET commission = %1 WHERE id = 3").arg(third));
