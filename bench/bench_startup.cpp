@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 9);
     const QString shipped = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                     : QCoreApplication::applicationDirPath() + QStringLiteral("/../program/data");
+                                     : QCoreApplication::applicationDirPath() + QStringLiteral("/../shipped/data");
     QTemporaryDir folder;
     keldo::bench::copydata(shipped, folder.path() + QStringLiteral("/data"));
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -422,7 +422,7 @@ Arguments arguments(int argc, char **argv)
     if (argc > 1)
         args.rows = std::atoi(argv[1]);
     args.shipped = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                            : QCoreApplication::applicationDirPath() + QStringLiteral("/../program/data");
+                            : QCoreApplication::applicationDirPath() + QStringLiteral("/../shipped/data");
     return args;
 }
 

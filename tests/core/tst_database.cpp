@@ -29,6 +29,7 @@
 #include <linux/magic.h>
 #include <numeric>
 #include <random>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 using namespace keldo;
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void storedrowssaywhetherthereadended();
     void mapsizefollowsthefilesystem_data();
     void mapsizefollowsthefilesystem();
+    void mapsizeasthesystemtellsit();
     void cutfilestopsthereadwithoutamap();
     void exactsum_data();
     void exactsum();
@@ -65,6 +67,13 @@ private Q_SLOTS:
     void inserterkeepsvaluesbound();
 
 private:
+    static void verifymapsizes(bool mapped);
+    // The seven databases the start-up opened.
+    static QVector<const Database *> opened()
+    {
+        const SharedState &s = state();
+        return {&s.pref_db, &s.listings_db, &s.address_db, &s.prospect_db, &s.sold_db, &s.zipcode_db, &s.message_db};
+    }
     static void addlisting(test::ProgramFolder &folder, int id, const QString &last, const QString &city = {})
     {
         test::addrecord(folder, customerkind::listing, {{"id", id}, {"first", "Ann"}, {"last", last}, {"city", city}});
@@ -452,10 +461,35 @@ void TestDatabase::mapsizefollowsthefilesystem()
     });
     const auto unhook = qScopeGuard([] { setfilesystemhook(nullptr); });
     test::ProgramFolder folder;
-    const SharedState &s = state();
-    for (const Database *db :
-         {&s.pref_db, &s.listings_db, &s.address_db, &s.prospect_db, &s.sold_db, &s.zipcode_db, &s.message_db}) {
+    for (const Database *db : opened())
         QVERIFY2(asked.contains(db->path()), qPrintable(db->path()));
+    verifymapsizes(mapped);
+}
+
+// The opens ask the system itself, with no hook in the way, about the file each one holds: a data
+// folder on this machine's own disk is read through the map. Asking about a wrong descriptor would
+// find nothing and turn the map off for every file, unseen.
+void TestDatabase::mapsizeasthesystemtellsit()
+{
+    // The test's own list of the local file systems, and its own question about where its folder lies.
+    const QList<quint32> local{EXT4_SUPER_MAGIC,     XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, F2FS_SUPER_MAGIC,
+                               0x2FC12FC1 /* zfs */, TMPFS_MAGIC,     RAMFS_MAGIC,       OVERLAYFS_SUPER_MAGIC};
+    struct statfs info = {};
+    QCOMPARE(::statfs(QFile::encodeName(QDir::tempPath()).constData(), &info), 0);
+    if (!local.contains(static_cast<quint32>(info.f_type)))
+        QSKIP(qPrintable(QStringLiteral("%1 is on a file system read without a map (type %2)")
+                             .arg(QDir::tempPath())
+                             .arg(static_cast<quint32>(info.f_type), 0, 16)));
+    test::ProgramFolder folder;
+    QVERIFY(scalar(state().listings_db, "PRAGMA mmap_size").toLongLong() > 0);
+    verifymapsizes(true);
+}
+
+// Every database the start-up opened is read through a map of the whole file, the largest SQLite
+// grants, or through none.
+void TestDatabase::verifymapsizes(bool mapped)
+{
+    for (const Database *db : opened()) {
         sqlite3 *probe = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(db->path()).constData(), &probe, SQLITE_OPEN_READONLY, nullptr),
                  SQLITE_OK);

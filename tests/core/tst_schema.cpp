@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString datadir = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/data");
+const QString datadir = QStringLiteral(KELDO_SHIPPED_DIR "/data");
 // The schema files of earlier releases, named <file>.<layout>.sql, each as its release shipped it.
 const QString earlierlayouts = QStringLiteral(KELDO_SOURCE_DIR "/tests/core/fixtures/schema");
 

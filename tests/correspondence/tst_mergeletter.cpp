@@ -237,7 +237,7 @@ void tst_mergeletter::shippedtemplatesnamethemailingaddressonce_data()
 void tst_mergeletter::shippedtemplatesnamethemailingaddressonce()
 {
     QFETCH(QString, name);
-    QFile file(QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/letters/") + name);
+    QFile file(QStringLiteral(KELDO_SHIPPED_DIR "/letters/") + name);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString merged =
         mergeletter(QString::fromLatin1(file.readAll()), customer(fullrecord), windowtagorder(1), values());

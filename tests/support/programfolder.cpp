@@ -56,9 +56,10 @@ QSqlQuery run(const QString &file, const QString &statement, const QVariantList 
 
 ProgramFolder::ProgramFolder(bool open, const QDateTime &now)
 {
-    const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR);
-    copytree(built + QStringLiteral("/data"), dir_.filePath(QStringLiteral("data")));
-    copytree(built + QStringLiteral("/letters"), dir_.filePath(QStringLiteral("letters")));
+    // Not the built program folder's data, which is the agent's and only made where missing.
+    const QString shipped = QStringLiteral(KELDO_SHIPPED_DIR);
+    copytree(shipped + QStringLiteral("/data"), dir_.filePath(QStringLiteral("data")));
+    copytree(shipped + QStringLiteral("/letters"), dir_.filePath(QStringLiteral("letters")));
     setnow(now);
     // The main window's timer comes from the built program folder's control library.
     setcomponentfolder(QStringLiteral(KELDO_BUILT_PROGRAM_DIR));

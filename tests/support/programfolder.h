@@ -7,7 +7,7 @@
 
 namespace keldo::test {
 
-// A temporary copy of the built program folder's data and letters, with a fresh shared state, a
+// A temporary copy of the data and letters a new program folder gets, with a fresh shared state, a
 // fixed clock and scripted dialogs. Tests make one per test function.
 class ProgramFolder {
 public:
