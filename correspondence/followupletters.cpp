@@ -87,8 +87,9 @@ bool holdpass(FileHold &hold)
     if (schedule.isEmpty())
         return true; // no schedule to hold: reading it fails and says so
     const QString folder = QDir::toNativeSeparators(QFileInfo(schedule).absolutePath());
+    const QString lock = QDir(QFileInfo(schedule).absolutePath()).filePath(passlockname);
     QString error;
-    switch (hold.take(QDir(QFileInfo(schedule).absolutePath()).filePath(passlockname), &error)) {
+    switch (hold.take(lock, &error)) {
     case FileHold::Take::taken:
         return true;
     case FileHold::Take::elsewhere:
@@ -103,6 +104,13 @@ bool holdpass(FileHold &hold)
                                 "printing is running. Nothing was printed.\n\n%3")
                      .arg(folder, passlockname, error));
         return false;
+    case FileHold::Take::unwritable:
+        errorbox(QStringLiteral("The scheduled letters cannot be printed now: KELDO cannot write the file %1 in the "
+                                "data folder %2, and the file system of the folder lets KELDO lock only a file that it "
+                                "can write, so KELDO cannot make sure that no other printing is running. Nothing was "
+                                "printed. %3\n\n%4")
+                     .arg(passlockname, folder, whocanmakewritable(lock), error));
+        return false;
     case FileHold::Take::failed:
         break;
     }
@@ -110,6 +118,22 @@ bool holdpass(FileHold &hold)
                             "folder %2, which keeps two printings from running at once. Nothing was printed.\n\n%3")
                  .arg(passlockname, folder, error));
     return false;
+}
+
+// Said when the record of letters printed may be missing from a copy of messagedata.mdb alone.
+QString notwrittenback(qsizetype recorded, LogWrite logwrite, const QString &error)
+{
+    const QString file = QFileInfo(state().message_db.path()).fileName();
+    const QString copy = QStringLiteral("Copy the data folder only while KELDO is closed.");
+    if (logwrite == LogWrite::keptbyreader)
+        return QStringLiteral("The printing of %1 letters is recorded, but not yet all in %2 itself: another program "
+                              "is reading %2, so the latest changes to it are only in the file %2-wal beside it. %3")
+            .arg(recorded)
+            .arg(file, copy);
+    return QStringLiteral("The printing of %1 letters is recorded, but KELDO could not make sure that all of it is "
+                          "in %2 itself, not only in the file %2-wal beside it. %3\n%4")
+        .arg(recorded)
+        .arg(file, copy, error);
 }
 
 } // namespace
@@ -194,8 +218,8 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
     std::optional<LetterJob> unrecorded;
     QList<qint64> passedover;
     QStringList taken;
-    QStringList notputback;
-    QString notputbackwhy;
+    // Letters not put back, under why each was not, in the order the reasons came.
+    QList<std::pair<QString, QStringList>> notputback;
     // The box moves a few times a second: each move paints it and handles the waiting events.
     QElapsedTimer moved;
     moved.start();
@@ -217,8 +241,11 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
             done.jobtoken = result.token;
             pass.printed << done;
         } else if (!result.unmarkwhy.isEmpty()) {
-            notputback << describe(message) + QStringLiteral(" (") + result.why + u')';
-            notputbackwhy = result.unmarkwhy;
+            auto same = std::find_if(notputback.begin(), notputback.end(),
+                                     [&](const auto &group) { return group.first == result.unmarkwhy; });
+            if (same == notputback.end())
+                same = notputback.insert(notputback.end(), {result.unmarkwhy, {}});
+            same->second << describe(message) + QStringLiteral(" (") + result.why + u')';
         } else if (result.outcome == Outcome::TemplateUnreadable || result.outcome == Outcome::PrintFailed) {
             pass.kept << describe(message) + QStringLiteral(" (") + result.why + u')';
             pass.keptids << message.messageid;
@@ -239,13 +266,13 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
             passedover << message.messageid; // not found, not included in printing, no template named
         }
     }
-    if (!notputback.isEmpty())
+    for (const auto &[why, unmarked] : std::as_const(notputback))
         pass.problems << Said{
             QStringLiteral("%1 letters could not be printed, and KELDO could not put them back on the "
                            "schedule (%2). They stay scheduled, and the next printing asks about them:")
-                .arg(notputback.size())
-                .arg(notputbackwhy),
-            notputback};
+                .arg(unmarked.size())
+                .arg(why),
+            unmarked};
     // The last letter printed, whose mark as printed failed as its job ended: unless its contact is
     // written now, the next printing asks about it.
     QString error;
@@ -281,7 +308,8 @@ void followupletters::endpass(const Pass &pass)
 {
     QString error;
     // Between passes the schedule is whole in its file, so a copy of the data folder holds it.
-    const bool checkpointed = checkpointschedule(&error);
+    QString logerror;
+    LogWrite logwrite = checkpointschedule(&logerror);
     if (pass.ended || endasked())
         return; // boxes would return at once; what is left is settled by the next pass
     if (!pass.stopped.isEmpty() || !pass.problems.isEmpty()) {
@@ -302,14 +330,17 @@ void followupletters::endpass(const Pass &pass)
             if (!deletemessages(pass.keptids, &error))
                 errorbox(QStringLiteral("The letters could not be taken off the schedule. %1").arg(error));
             else
-                checkpointschedule();
+                logwrite = checkpointschedule(&logerror);
         }
     }
-    if (!checkpointed)
-        errorbox(QStringLiteral("The letters printed are recorded, but only in the file messagedata.mdb-wal beside "
-                                "messagedata.mdb until KELDO is closed. Copy the data folder only while KELDO is "
-                                "closed.\n%1")
-                     .arg(error));
+    // Letters whose printing the schedule records: marked printed, or taken off it. A letter whose mark
+    // failed is recorded nowhere, and the box of problems says so.
+    const qsizetype recorded =
+        pass.finished.size() + std::count_if(pass.printed.cbegin(), pass.printed.cend(), [](const StoredMessage &m) {
+            return m.job == StoredMessage::Job::printed;
+        });
+    if (logwrite != LogWrite::whole && recorded > 0)
+        errorbox(notwrittenback(recorded, logwrite, logerror));
     QString said = QStringLiteral("%1 Letters Printed").arg(pass.printed.size());
     const ShortList finished = shortlist(pass.finished);
     if (!pass.finished.isEmpty())

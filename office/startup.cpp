@@ -39,6 +39,12 @@ bool holdorrefuse(const QString &programFolder, FileHold &hold)
                                "KELDO does not start on it.\n\n%3")
                     .arg(shown, lockname, reason);
         break;
+    case FileHold::Take::unwritable:
+        error = QStringLiteral("Cannot open %1: KELDO cannot write the lock file %2 in it, and the file system it is "
+                               "on lets KELDO lock only a file that it can write, so KELDO cannot make sure that no "
+                               "other KELDO is running with this data folder. KELDO does not start on it. %3\n\n%4")
+                    .arg(shown, lockname, whocanmakewritable(QDir(folder).filePath(lockname)), reason);
+        break;
     case FileHold::Take::failed:
         // A missing folder is left to start-up, which names the databases missing in it; a read-only one
         // is named as start-up names it.

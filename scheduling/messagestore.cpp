@@ -302,15 +302,19 @@ bool unmarkletterjobs(const QList<LetterJob> &jobs, QString *error)
     return transaction.commit() || fail(error, QStringLiteral("The schedule could not be written."));
 }
 
-bool checkpointschedule(QString *error)
+LogWrite checkpointschedule(QString *error)
 {
     QSqlQuery query(state().message_db.handle());
-    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next())
-        return fail(error, sqlitereason(query.lastError()));
-    // The first column is 1 when a reader or writer kept the log from being emptied.
-    if (query.value(0).toInt() != 0)
-        return fail(error, QStringLiteral("Another program is reading messagedata.mdb."));
-    return true;
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next()) {
+        fail(error, sqlitereason(query.lastError()));
+        return LogWrite::failed;
+    }
+    // Blocked (first column 1), the checkpoint still writes back what no reader's older view of the file
+    // needs: a program writing keeps only the log from being emptied, one reading keeps frames in it too.
+    const bool blocked = query.value(0).toInt() != 0;
+    const int logged = query.value(1).toInt();
+    const int written = query.value(2).toInt();
+    return blocked && written < logged ? LogWrite::keptbyreader : LogWrite::whole;
 }
 
 bool deletemessages(const QList<qint64> &messageids, QString *error)

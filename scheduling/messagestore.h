@@ -148,9 +148,14 @@ JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64>
 // marking (another printing may have settled it since). In one transaction.
 bool unmarkletterjobs(const QList<LetterJob> &jobs, QString *error = nullptr);
 // Writes what the write-ahead log holds back into messagedata.mdb and empties the log, so a copy of
-// the file alone holds the schedule as it is. False, with the reason, when another connection's
-// read kept part of the log.
-bool checkpointschedule(QString *error = nullptr);
+// the file alone holds the schedule as it is. Another program writing the file keeps the log from
+// being emptied, but not from being written back: the file still holds every change.
+enum class LogWrite {
+    whole,        // messagedata.mdb holds every change
+    keptbyreader, // another program's read kept the latest changes only in the log
+    failed,       // the changes may be only in the log; *error says SQLite's reason
+};
+LogWrite checkpointschedule(QString *error = nullptr);
 // Takes these messages off the schedule in one transaction.
 bool deletemessages(const QList<qint64> &messageids, QString *error = nullptr);
 

@@ -24,10 +24,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 namespace keldo {
 
@@ -214,6 +216,17 @@ QString readonly()
     return QStringLiteral("the file is read-only, so nothing could be saved in it.");
 }
 
+// Why a file that could not be opened for writing cannot be used: read-only when it can be read, else
+// the system's reason that it cannot even be read.
+QString notwritable(const QString &path)
+{
+    QFile readable;
+    QString why;
+    if (openoutsidefile(readable, path, QIODevice::ReadOnly, &why))
+        return readonly();
+    return QStringLiteral("the file cannot be read: %1").arg(why);
+}
+
 QString notadatabase(FileKind kind)
 {
     QString reason = notafile(kind, QStringLiteral("database file"));
@@ -298,6 +311,12 @@ bool checkdatafolder(const QString &folder, QString *error)
     const QFileInfo info(folder);
     if (!info.isDir())
         return true; // the databases inside report it missing
+    // A folder that cannot be entered is not read-only: nothing in it can be opened at all.
+    const int entered = ::open(QFile::encodeName(folder + QStringLiteral("/.")).constData(), O_PATH | O_CLOEXEC);
+    if (entered < 0)
+        return fail(error, QStringLiteral("Cannot open %1: the data folder cannot be opened: %2")
+                               .arg(QDir::toNativeSeparators(folder), errnotext(errno)));
+    ::close(entered);
     // SQLite writes its journal beside each database, so the folder itself must take new files.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("keldo-XXXXXX")));
     if (markedwritable(info) && probe.open())
@@ -322,7 +341,7 @@ bool Database::open(const QString &path, const QString &table, QString *error)
     QFile checked;
     FileKind found = FileKind::regular;
     if (!openoutsidefile(checked, path, QIODevice::ReadWrite, nullptr, &found))
-        return fail(found == FileKind::regular ? readonly() : notadatabase(found));
+        return fail(found == FileKind::regular ? notwritable(path) : notadatabase(found));
     if (!markedwritable(checked))
         return fail(readonly());
 

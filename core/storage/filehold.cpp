@@ -19,9 +19,9 @@ namespace {
 // Never follows a link and never waits on a pipe's other end.
 constexpr int openflags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-std::function<void(const QString &, int)> &holdhook()
+std::function<int(const QString &, int)> &holdhook()
 {
-    static std::function<void(const QString &, int)> hook;
+    static std::function<int(const QString &, int)> hook;
     return hook;
 }
 
@@ -77,9 +77,26 @@ int openforhold(const QString &path, QString *error)
     return fd;
 }
 
+// Locks the open file without waiting: 0, or the errno of the refusal.
+int lock(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 } // namespace
 
-void setholdhook(std::function<void(const QString &path, int descriptor)> hook)
+QString whocanmakewritable(const QString &path)
+{
+    const QString owner = ownerof(path);
+    return owner.isEmpty() ? QStringLiteral("Its owner or an administrator can make it writable.")
+                           : QStringLiteral("Its owner, %1, or an administrator can make it writable.").arg(owner);
+}
+
+void setholdhook(std::function<int(const QString &path, int descriptor)> hook)
 {
     holdhook() = std::move(hook);
 }
@@ -113,20 +130,21 @@ FileHold::Take FileHold::take(const QString &path, QString *error)
         ::close(fd);
         return refuse(error, opened);
     }
-    if (holdhook())
-        holdhook()(path, fd);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        const int why = errno;
-        ::close(fd);
-        if (why == EWOULDBLOCK)
-            return Take::elsewhere;
-        // As on some network file systems: nothing tells whether another holder has it.
-        return refuse(error, errnotext(why), Take::nolocks);
+    const int refused = holdhook() ? holdhook()(path, fd) : 0;
+    const int why = refused != 0 ? refused : lock(fd);
+    if (why == 0) {
+        fd_ = fd;
+        return Take::taken;
     }
-    fd_ = fd;
-    return Take::taken;
+    const bool readonly = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+    ::close(fd);
+    if (why == EWOULDBLOCK)
+        return Take::elsewhere;
+    // NFS, and SMB since Linux 5.5, lock only a file open for writing.
+    if (why == EBADF && readonly)
+        return refuse(error, errnotext(why), Take::unwritable);
+    // As on some network file systems: nothing tells whether another holder has it.
+    return refuse(error, errnotext(why), Take::nolocks);
 }
 
 } // namespace keldo

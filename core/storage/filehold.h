@@ -16,7 +16,10 @@ public:
         taken,
         elsewhere, // another holder has it now
         nolocks,   // the file system does not lock files, so no one can tell whether another holder has it
-        failed,    // the file cannot be made or opened, or is no regular file
+        // The file could be opened only for reading, and the file system locks only a file open for
+        // writing (NFS, and SMB since Linux 5.5): its owner or an administrator can make it writable.
+        unwritable,
+        failed, // the file cannot be made or opened, or is no regular file
     };
 
     FileHold() = default;
@@ -35,8 +38,13 @@ private:
     int fd_ = -1;
 };
 
+// Who can make a hold's file writable, as the agent is told: "Its owner, ann, or an administrator can
+// make it writable."
+QString whocanmakewritable(const QString &path);
+
 // Between the open of a hold's file and its lock, where another holder could come in. Does nothing
-// unless a test set a hook (null removes it), which is given the path and the open descriptor.
-void setholdhook(std::function<void(const QString &path, int descriptor)> hook);
+// unless a test set a hook (null removes it), which is given the path and the open descriptor and
+// gives 0, or the errno with which the file system is to refuse the lock.
+void setholdhook(std::function<int(const QString &path, int descriptor)> hook);
 
 } // namespace keldo

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,19 @@ QString notafile(const struct stat &info, const QString &wanted)
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
         return QStringLiteral("It is not a %1 but a device.").arg(wanted);
     return notafile(kindof(info), wanted);
+}
+
+QString ownerof(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    struct passwd entry = {};
+    struct passwd *found = nullptr;
+    char names[4096];
+    if (::getpwuid_r(info.st_uid, &entry, names, sizeof names, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("user %1").arg(info.st_uid);
 }
 
 bool markedwritable(const QFileInfo &info)

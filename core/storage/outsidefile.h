@@ -33,6 +33,10 @@ QString notafile(const struct stat &info, const QString &wanted = QStringLiteral
 // The system's text for an errno value, as a sentence: "Permission denied."
 QString errnotext(int error);
 
+// The user name of the owner of the file at the path ("user 1001" when the system has none for the
+// number); empty when the file cannot be looked at.
+QString ownerof(const QString &path);
+
 // A file or folder marked read-only for its owner counts as read-only also for a user (root) who could
 // write it anyway; otherwise trying is the only sure test.
 bool markedwritable(const QFileInfo &info);

@@ -21,11 +21,18 @@ namespace {
 
 const View preferenceview{QStringLiteral("SELECT rowid, * FROM preference_table ORDER BY rowid"), {}};
 
+// What a failed read of the preferences row says: the file, and SQLite's reason.
+QString unreadpreferences(const QString &reason)
+{
+    return readfailure(state().pref_db, QStringLiteral("the preferences"), reason);
+}
+
 bool openpreferences(QString *error)
 {
     RecordList &rs = state().pref_rs;
-    if (!rs.open(state().pref_db, preferenceview, QStringLiteral("rowid"), error))
-        return false;
+    QString reason;
+    if (!rs.open(state().pref_db, preferenceview, QStringLiteral("rowid"), &reason))
+        return fail(error, unreadpreferences(reason));
     if (rs.count() == 0)
         return fail(error, QStringLiteral("The preferences table holds no row."));
     rs.movefirst();
@@ -121,7 +128,10 @@ bool loadpreferences(QString *error)
 {
     if (!openpreferences(error))
         return false;
-    const QSqlRecord row = state().pref_rs.record();
+    QString reason;
+    const QSqlRecord row = state().pref_rs.record(&reason);
+    if (!reason.isEmpty())
+        return fail(error, unreadpreferences(reason));
     static const char *const required[] = {"address_counter",   "listing_counter", "prospect_counter", "sold_counter",
                                            "tmargin",           "bmargin",         "lmargin",          "rmargin",
                                            "p_bdayschedule",    "labeladjust",     "p_expire",         "p_bday",

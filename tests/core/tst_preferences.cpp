@@ -1,12 +1,14 @@
 #include "core/storage/password.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
+#include "helddatabase.h"
 #include "programfolder.h"
 
 #include <QFile>
 #include <QTest>
 
 #include <limits>
+#include <optional>
 
 using namespace keldo;
 
@@ -126,14 +128,23 @@ void TestPreferences::counteratmaximumchangesnothing()
 void TestPreferences::loadfailures_data()
 {
     QTest::addColumn<QString>("breakage");
-    QTest::newRow("no row") << "DELETE FROM preference_table";
-    QTest::newRow("features file missing") << "rm";
-    QTest::newRow("features file short") << "short";
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no row") << "DELETE FROM preference_table"
+                            << "The preferences table holds no row.";
+    QTest::newRow("features file missing") << "rm"
+                                           << "features.txt: The file is missing.";
+    QTest::newRow("features file short") << "short"
+                                         << "features.txt holds fewer than 22 feature names.";
+    QTest::newRow("held by another program")
+        << "held"
+        << "KELDO could not read the preferences in database.mdb (another program may be using it): database is "
+           "locked";
 }
 
 void TestPreferences::loadfailures()
 {
     QFETCH(QString, breakage);
+    QFETCH(QString, says);
     test::ProgramFolder folder(false);
     if (breakage == "rm")
         QFile::remove(folder.datapath("features.txt"));
@@ -141,12 +152,15 @@ void TestPreferences::loadfailures()
         QFile file(folder.datapath("features.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\"Pool\"\r\n\"Spa\"\r\n");
-    } else
+    } else if (breakage != "held")
         folder.sql("database.mdb", breakage);
     QString error;
     state().pref_db.open(folder.datapath("database.mdb"), "preference_table", &error);
+    std::optional<test::HeldDatabase> held;
+    if (breakage == "held")
+        held.emplace(state().pref_db);
     QVERIFY(!loadpreferences(&error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(says), qPrintable(error));
 }
 
 void TestPreferences::readingrule_data()

@@ -12,6 +12,7 @@
 #include "support/lockrefusal.h"
 #include "support/messagefixture.h"
 #include "support/nonfiles.h"
+#include "support/ordinaryuser.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordingprinter.h"
@@ -290,6 +291,49 @@ private:
     const QString m_name = QStringLiteral("otherprogram");
 };
 
+// Another program's connection reading a database file, from a view of it as it is now, until it goes.
+class HeldRead {
+public:
+    explicit HeldRead(const QString &file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        QSqlQuery read(db);
+        if (!db.open() || !read.exec(QStringLiteral("BEGIN")) || !read.exec(QStringLiteral("SELECT * FROM \"table\""))
+            || !read.next())
+            qFatal("read %s: %s", qPrintable(file), qPrintable(db.lastError().text()));
+    }
+    ~HeldRead()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    const QString m_name = QStringLiteral("otherreader");
+};
+
+// The letters of a messages database file, each with its job state ("1:2"), as a new connection reads it.
+QStringList joblist(const QString &file)
+{
+    QStringList jobs;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("joblist"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral(R"(SELECT messageid, jobstate FROM "table" ORDER BY 1)")))
+            qFatal("read %s", qPrintable(file));
+        while (query.next())
+            jobs << query.value(0).toString() + u':' + query.value(1).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("joblist"));
+    return jobs;
+}
+
 // A recording printer that runs a step of the test as a job begins or has ended (jobs count from 1).
 class HookBackend : public RecordingBackend {
 public:
@@ -446,6 +490,7 @@ private slots:
     void escapekeepsletters();
     void programendkeepsletters_data();
     void programendkeepsletters();
+    void keptlogisreported_data();
     void keptlogisreported();
     void stampannouncedonlyoncestored();
     void stalenotenevercovers_data();
@@ -1198,7 +1243,14 @@ void tst_followupletters::passholdfailuresaysreason_data()
         << "nolocks"
         << "The scheduled letters cannot be printed now: the file system of the data folder %1 does not let KELDO "
            "lock the file letterpass.lock in it, so KELDO cannot make sure that no other printing is running. "
-           "Nothing was printed.\n\nBad file descriptor.";
+           "Nothing was printed.\n\nNo locks available.";
+    // As on NFS: the lock file another user left, which this user may only read.
+    QTest::newRow("lock file of another user, on a file system that locks only files open for writing")
+        << "readonlylock"
+        << "The scheduled letters cannot be printed now: KELDO cannot write the file letterpass.lock in the data "
+           "folder %1, and the file system of the folder lets KELDO lock only a file that it can write, so KELDO "
+           "cannot make sure that no other printing is running. Nothing was printed. Its owner, %2, or an "
+           "administrator can make it writable.\n\nBad file descriptor.";
 }
 
 // Where letterpass.lock cannot be held, the pass's box names the true reason, and nothing is printed:
@@ -1214,17 +1266,26 @@ void tst_followupletters::passholdfailuresaysreason()
     const QFileDevice::Permissions before = QFile::permissions(data);
     const auto restore = qScopeGuard([&] { QFile::setPermissions(data, before); });
     std::optional<keldo::test::LocksRefused> nolocks;
-    if (fault == QLatin1String("readonly"))
+    std::optional<keldo::test::OrdinaryUser> user;
+    if (fault == QLatin1String("readonly")) {
         QVERIFY(QFile::setPermissions(data, before
                                                 & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                     | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
-    else if (fault == QLatin1String("nolocks"))
+    } else if (fault == QLatin1String("nolocks")) {
         nolocks.emplace(QStringLiteral("letterpass.lock"));
-    else
+    } else if (fault == QLatin1String("readonlylock")) {
+        QVERIFY(QFile(lock).open(QIODevice::WriteOnly)); // as a printing before left it
+        user.emplace(folder.path());
+        user->leaveasanother(lock, 0644);
+        nolocks.emplace(QStringLiteral("letterpass.lock"), keldo::test::LocksRefused::Refusal::readonlyfile);
+        says = says.arg(QStringLiteral("%1"), QFileInfo(lock).owner());
+    } else {
         QVERIFY(keldo::test::makenonfile(lock, fault));
+    }
     RecordingBackend *recording = keldo::test::installrecordingprinter();
 
     runfollowupletters();
+    user.reset();
 
     QCOMPARE(recording->jobs, 0);
     QCOMPARE(folder.dialogs().texts(), QStringList("Error: " + says.arg(data)));
@@ -1448,47 +1509,56 @@ void tst_followupletters::reprintwithunreadabletemplate()
 
 void tst_followupletters::failedunmarkisreported_data()
 {
-    QTest::addColumn<bool>("again"); // a cut pass's letter, printed again; else a scheduled one
-    QTest::newRow("failed job") << false;
-    QTest::newRow("printed again") << true;
+    QTest::addColumn<bool>("again"); // a cut pass's letters, printed again; else scheduled ones
+    QTest::addColumn<QStringList>("firsts");
+    QTest::addColumn<QString>("said"); // the box of problems
+    const QString notputback = QStringLiteral(
+        "1 letters could not be printed, and KELDO could not put them back on the schedule (%1). They stay "
+        "scheduled, and the next printing asks about them:\n    %2 Lee: t.rtf (Out of paper)");
+    QTest::newRow("failed job") << false << QStringList{"Ann"} << notputback.arg("not put back: Ann", "Ann");
+    QTest::newRow("printed again") << true << QStringList{"Ann"}
+                                   << "1 letters could not be put back on the schedule (not put back: Ann), so they "
+                                      "were not printed now. They stay scheduled, and the next printing asks about "
+                                      "them again:\n    Ann Lee: t.rtf";
+    QTest::newRow("two failed jobs, each letter not put back for its own reason")
+        << false << QStringList{"Ann", "Bob"}
+        << notputback.arg("not put back: Ann", "Ann") + u'\n' + notputback.arg("not put back: Bob", "Bob");
 }
 
-// A letter that should go back to scheduled and cannot is named, and stays marked, so the next pass
-// asks about it; it is not counted among the letters kept scheduled.
+// A letter that should go back to scheduled and cannot is named, with why it could not, and stays
+// marked, so the next pass asks about it; it is not counted among the letters kept scheduled.
 void tst_followupletters::failedunmarkisreported()
 {
     QFETCH(bool, again);
+    QFETCH(QStringList, firsts);
+    QFETCH(QString, said);
     ProgramFolder folder;
-    scheduleletters(folder);
+    scheduleletters(folder, firsts);
     if (again)
         folder.sql(QStringLiteral("messagedata.mdb"),
                    QStringLiteral(R"(UPDATE "table" SET jobstate = 1, jobtoken = 5)"));
-    folder.sql(QStringLiteral("messagedata.mdb"),
-               QStringLiteral(R"(CREATE TRIGGER nounmark BEFORE UPDATE OF jobstate ON "table" WHEN NEW.jobstate = 0 )"
-                              R"(BEGIN SELECT RAISE(ABORT, 'locked'); END)"));
-    RecordingBackend *recording = keldo::test::installrecordingprinter();
+    for (int id = 1; id <= firsts.size(); ++id)
+        folder.sql(QStringLiteral("messagedata.mdb"),
+                   QStringLiteral(R"(CREATE TRIGGER nounmark%1 BEFORE UPDATE OF jobstate ON "table" WHEN )"
+                                  R"(NEW.jobstate = 0 AND OLD.messageid = %1 BEGIN SELECT RAISE(ABORT, )"
+                                  R"('not put back: %2'); END)")
+                       .arg(id)
+                       .arg(firsts.at(id - 1)));
+    HookBackend *printer = installhookprinter();
     if (!again)
-        recording->failnextjob = QStringLiteral("Out of paper");
+        printer->atbegin = [&](int) { printer->failnextjob = QStringLiteral("Out of paper"); };
     folder.dialogs().answers.enqueue(true);
 
     runfollowupletters();
 
     const QList<keldo::test::ScriptedDialogs::Call> &calls = folder.dialogs().calls;
     QCOMPARE(calls.size(), again ? 3 : 2);
-    const QString error = calls.at(calls.size() - 2).text;
     QCOMPARE(calls.at(calls.size() - 2).title, QStringLiteral("Error"));
-    QVERIFY2(error.startsWith(again ? QStringLiteral("1 letters could not be put back on the schedule (")
-                                    : QStringLiteral("1 letters could not be printed, and KELDO could not put them "
-                                                     "back on the schedule (")),
-             qPrintable(error));
-    QVERIFY2(error.endsWith(again ? QStringLiteral("They stay scheduled, and the next printing asks about them "
-                                                   "again:\n    Ann Lee: t.rtf")
-                                  : QStringLiteral("They stay scheduled, and the next printing asks about them:\n    "
-                                                   "Ann Lee: t.rtf (Out of paper)")),
-             qPrintable(error));
+    QCOMPARE(calls.at(calls.size() - 2).text, said);
     QCOMPARE(calls.last().text, QStringLiteral("0 Letters Printed"));
-    QCOMPARE(recording->jobs, 0);
-    QCOMPARE(storedjob(folder, 1).toInt(), 1);
+    QCOMPARE(printer->jobs, 0);
+    for (int id = 1; id <= firsts.size(); ++id)
+        QCOMPARE(storedjob(folder, id).toInt(), 1);
 }
 
 // A pass that stops early (the agent's No cannot take the letters off) still shows what it found
@@ -1757,36 +1827,84 @@ void tst_followupletters::passleavesnolog()
     QSqlDatabase::removeDatabase(QStringLiteral("backup"));
 }
 
-// Another program reading the messages database keeps the pass's changes in its log: the agent is told
-// that a copy of messagedata.mdb alone would miss them.
+void tst_followupletters::keptlogisreported_data()
+{
+    QTest::addColumn<QStringList>("firsts");
+    QTest::addColumn<QString>("other"); // what another program does with the schedule: "read" or "write"
+    QTest::addColumn<int>("from");      // from the end of this job on; 0: from before the pass
+    QTest::addColumn<bool>("nostamp");  // the customers' stamps fail too
+    QTest::addColumn<QStringList>("said");
+    const QString inlog = QStringLiteral(
+        "Error: The printing of %1 letters is recorded, but not yet all in messagedata.mdb itself: another program "
+        "is reading messagedata.mdb, so the latest changes to it are only in the file messagedata.mdb-wal beside "
+        "it. Copy the data folder only while KELDO is closed.");
+    QTest::newRow("read from before the pass")
+        << QStringList{"Ann"} << "read" << 0 << false << QStringList{inlog.arg(1), "Message: 1 Letters Printed"};
+    QTest::newRow("read from the first job's end")
+        << QStringList{"Ann", "Bob"} << "read" << 1 << false << QStringList{inlog.arg(2), "Message: 2 Letters Printed"};
+    // A program writing keeps nothing from the file. Nothing of the letter is recorded anywhere: the box of
+    // problems says so.
+    QTest::newRow("written from the only job's end, the stamp failing")
+        << QStringList{"Ann"} << "write" << 1 << true
+        << QStringList{"Error: 1 letters were printed, but KELDO could record neither that on the schedule "
+                       "(database is locked) nor their contact date and history (locked). They stay scheduled, "
+                       "and the next printing asks about them:\n    Ann Lee: t.rtf",
+                       "Message: 1 Letters Printed"};
+    QTest::newRow("written from the second job's end")
+        << QStringList{"Ann", "Bob"} << "write" << 2 << false
+        << QStringList{"Error: The 2 letters printed could not be taken off the schedule. They stay scheduled, and "
+                       "the next printing finishes them without printing them again. database is locked",
+                       "Message: 2 Letters Printed"};
+}
+
+// Another program using the messages database as a pass ends: where its read keeps the latest changes
+// in the log, the agent is told that a copy of messagedata.mdb alone would miss them; where the file
+// holds every change, nothing is said of the log.
 void tst_followupletters::keptlogisreported()
 {
+    QFETCH(QStringList, firsts);
+    QFETCH(QString, other);
+    QFETCH(int, from);
+    QFETCH(bool, nostamp);
+    QFETCH(QStringList, said);
     ProgramFolder folder;
-    scheduleletters(folder);
-    keldo::test::installrecordingprinter();
-    QVERIFY(QSqlQuery(state().message_db.handle()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
-    const QString reader = QStringLiteral("reader");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
-        db.setDatabaseName(folder.datapath(QStringLiteral("messagedata.mdb")));
-        QVERIFY(db.open());
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        QSqlQuery read(db);
-        QVERIFY(read.exec(QStringLiteral("BEGIN")));
-        QVERIFY(read.exec(QStringLiteral(R"(SELECT COUNT(*) FROM "table")")) && read.next());
+    scheduleletters(folder, firsts);
+    if (nostamp)
+        folder.sql(QStringLiteral("listings.mdb"), QStringLiteral("CREATE TRIGGER nostamp BEFORE UPDATE ON \"table\" "
+                                                                  "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    QVERIFY(QSqlQuery(state().message_db.handle()).exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+    const QString schedule = folder.datapath(QStringLiteral("messagedata.mdb"));
+    const BusyWaits busy(state().message_db);
+    std::optional<HeldRead> reading;
+    std::optional<HeldLock> writing;
+    const auto begin = [&] {
+        if (other == QLatin1String("read"))
+            reading.emplace(schedule);
+        else
+            writing.emplace(schedule);
+    };
+    HookBackend *printer = installhookprinter();
+    printer->atend = [&](int job) {
+        if (job == from)
+            begin();
+    };
+    if (from == 0)
+        begin();
+    QTemporaryDir copy;
+    const QString alone = copy.filePath(QStringLiteral("m.mdb"));
 
-        runfollowupletters();
+    runfollowupletters();
 
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    }
-    QSqlDatabase::removeDatabase(reader);
-    const QStringList said = folder.dialogs().texts();
-    QCOMPARE(said.size(), 2);
-    QVERIFY2(said.first().startsWith(QStringLiteral("Error: The letters printed are recorded, but only in the file "
-                                                    "messagedata.mdb-wal")),
-             qPrintable(said.first()));
-    QCOMPARE(said.last(), QStringLiteral("Message: 1 Letters Printed"));
-    QCOMPARE(messageids(), QStringList());
+    // The file alone, as a copy of it taken now would be, beside the schedule as KELDO reads it.
+    QVERIFY(QFile::copy(schedule, alone));
+    const QStringList whole = joblist(schedule);
+    reading.reset();
+    writing.reset();
+    QCOMPARE(folder.dialogs().texts(), said);
+    if (other == QLatin1String("read"))
+        QCOMPARE_NE(joblist(alone), whole);
+    else
+        QCOMPARE(joblist(alone), whole);
 }
 
 // Run with KELDO_CHILD_BATCH set, the executable is the child process of killedpassprintsonce.

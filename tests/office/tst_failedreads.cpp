@@ -314,6 +314,53 @@ private slots:
         QCOMPARE(messageboxes(folder).size(), 2);
     }
 
+    // A failed read and a failed mark are each told once on their own: a read that fails is told again
+    // only once a read has worked since, a mark only once a mark has, whichever failed first.
+    void readandmarktoldapart_data()
+    {
+        QTest::addColumn<QList<QByteArray>>(
+            "holds");                          // per spell of ticks: EXCLUSIVE fails the read, IMMEDIATE the mark
+        QTest::addColumn<QStringList>("told"); // per spell: the box it brings, if any
+        QTest::newRow("read, then mark") << QList<QByteArray>{"EXCLUSIVE", "IMMEDIATE", "EXCLUSIVE", "IMMEDIATE"}
+                                         << QStringList{"read", "mark", "read", ""};
+        QTest::newRow("mark, then read") << QList<QByteArray>{"IMMEDIATE", "EXCLUSIVE", "IMMEDIATE", "EXCLUSIVE"}
+                                         << QStringList{"mark", "read", "", "read"};
+    }
+    void readandmarktoldapart()
+    {
+        QFETCH(QList<QByteArray>, holds);
+        QFETCH(QStringList, told);
+        ProgramFolder folder;
+        int arms = 0;
+        test::mainwindowcountingarms(arms);
+        test::addmessage(folder, {5, 4, "2025-06-15", "08:00", 0, "due"});
+        const QHash<QString, QString> said{
+            {"read", "KELDO could not read the messages in messagedata.mdb (another program may be using it): "},
+            {"mark", "KELDO could not note in messagedata.mdb that the reminders due are shown (another program may "
+                     "be using it): "}};
+        QStringList expected;
+        for (qsizetype spell = 0; spell < holds.size(); ++spell) {
+            {
+                const test::HeldDatabase held(databasenamed(QStringLiteral("messagedata.mdb")),
+                                              holds.at(spell).constData());
+                checkmessages();
+                checkmessages();
+            }
+            if (!told.at(spell).isEmpty())
+                expected << said.value(told.at(spell));
+            const QList<test::ScriptedDialogs::Call> boxes = messageboxes(folder);
+            QCOMPARE(boxes.size(), expected.size());
+            for (qsizetype box = 0; box < boxes.size(); ++box)
+                QVERIFY2(boxes.at(box).text.startsWith(expected.at(box)), qPrintable(boxes.at(box).text));
+        }
+        QCOMPARE(test::openmessageids(), QStringList());
+        QCOMPARE(test::storedmessages(), QStringList{"5:0"});
+
+        checkmessages();
+        QCOMPARE(test::openmessageids(), QStringList{"5"});
+        QCOMPARE(messageboxes(folder).size(), expected.size());
+    }
+
     // Re-Schedule Message while the messages cannot be read still hands the reminder over whole: once
     // the scheduler saves, the new reminder stands in its place rather than beside it.
     void rescheduleheldreplaces()

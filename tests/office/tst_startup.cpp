@@ -6,6 +6,7 @@
 #include "office/controlhost.h"
 #include "office/security.h"
 #include "office/startup.h"
+#include "ordinaryuser.h"
 #include "programfolder.h"
 
 #include <QApplication>
@@ -134,11 +135,12 @@ void pausebeforelock()
 {
     setholdhook([](const QString &path, int) {
         if (!path.endsWith(QLatin1String("/keldo.lock")))
-            return;
+            return 0;
         std::puts("paused");
         std::fflush(stdout);
         for (int c = 0; c != '\n' && c != EOF;)
             c = std::getchar();
+        return 0;
     });
 }
 
@@ -291,19 +293,34 @@ void TestStartup::missingdatabasestopsstartup()
     QVERIFY(!mainwindowshown());
 }
 
-// What cannot be written is found at start-up, named, and said to be read-only; a folder where a
-// database belongs is reported as such.
+// What cannot be written is found at start-up, named, and said to be read-only; what cannot even be
+// read is said to be so, with the system's reason; a folder where a database belongs is reported as such.
 void TestStartup::unwritabledatastopsstartup_data()
 {
-    QTest::addColumn<QString>("what"); // under data/
-    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("what");  // under data/
+    QTest::addColumn<QString>("fault"); // "another's <mode>": another user's, met by an ordinary user
     QTest::addColumn<QString>("says");
     QTest::newRow("read-only database") << "listings.mdb"
                                         << "readonly"
                                         << "listings.mdb: the file is read-only";
+    QTest::newRow("another user's database") << "listings.mdb"
+                                             << "another's 0644"
+                                             << "listings.mdb: the file is read-only";
+    QTest::newRow("another user's unreadable messages database")
+        << "messagedata.mdb"
+        << "another's 0000"
+        << "messagedata.mdb: the file cannot be read: Permission denied.";
+    QTest::newRow("another user's unreadable preferences database")
+        << "database.mdb"
+        << "another's 0000"
+        << "database.mdb: the file cannot be read: Permission denied.";
     QTest::newRow("read-only data folder") << ""
                                            << "readonly"
                                            << "data: the data folder is read-only";
+    QTest::newRow("another user's data folder that cannot be entered")
+        << ""
+        << "another's 0000"
+        << "data: the data folder cannot be opened: Permission denied.";
     QTest::newRow("folder in place of a database") << "messagedata.mdb"
                                                    << "folder"
                                                    << "messagedata.mdb: it is a folder, not a database file";
@@ -326,16 +343,22 @@ void TestStartup::unwritabledatastopsstartup()
     const QString path = what.isEmpty() ? folder.path() + "/data" : folder.datapath(what);
     const QFileDevice::Permissions before = QFile::permissions(path);
     const bool readonly = fault == "readonly";
+    const bool another = fault.startsWith("another's ");
+    std::optional<test::OrdinaryUser> user;
     if (readonly) {
         QVERIFY(QFile::setPermissions(path, before
                                                 & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                     | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    } else if (another) {
+        user.emplace(folder.path());
+        user->leaveasanother(path, fault.section(u' ', 1).toUInt(nullptr, 8));
     } else {
         QVERIFY(QFile::remove(path));
         QVERIFY(test::makenonfile(path, fault));
     }
     const bool started = startup(folder.path());
-    if (readonly) // not through a link: that would change the device
+    user.reset();
+    if (readonly || another) // not through a link: that would change the device
         QFile::setPermissions(path, before);
     QVERIFY(!started);
     QVERIFY(state().programended);
@@ -551,7 +574,14 @@ void TestStartup::nolockfilestopsstartup_data()
     QTest::newRow("file system that does not lock files")
         << "nolocks"
         << ": the file system it is on does not let KELDO lock the file keldo.lock in it, so KELDO cannot make sure "
-           "that no other KELDO is running with this data folder. KELDO does not start on it.\n\nBad file descriptor.";
+           "that no other KELDO is running with this data folder. KELDO does not start on it.\n\nNo locks available.";
+    // As on NFS: the lock file another user left, which this user may only read.
+    QTest::newRow("lock file of another user, on a file system that locks only files open for writing")
+        << "readonlylock"
+        << ": KELDO cannot write the lock file keldo.lock in it, and the file system it is on lets KELDO lock only a "
+           "file that it can write, so KELDO cannot make sure that no other KELDO is running with this data folder. "
+           "KELDO does not start on it. Its owner, %1, or an administrator can make it writable.\n\nBad file "
+           "descriptor.";
 }
 
 void TestStartup::nolockfilestopsstartup()
@@ -564,6 +594,7 @@ void TestStartup::nolockfilestopsstartup()
     const QFileDevice::Permissions before = QFile::permissions(data);
     const auto restore = qScopeGuard([&] { QFile::setPermissions(data, before); });
     std::optional<test::LocksRefused> nolocks;
+    std::optional<test::OrdinaryUser> user;
     if (fault == "readonly") {
         QVERIFY(QFile::setPermissions(data, before
                                                 & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
@@ -571,6 +602,12 @@ void TestStartup::nolockfilestopsstartup()
     } else if (fault == "nolocks") {
         QVERIFY(QFile(lock).open(QIODevice::WriteOnly)); // as a run before left it
         nolocks.emplace("keldo.lock");
+    } else if (fault == "readonlylock") {
+        QVERIFY(QFile(lock).open(QIODevice::WriteOnly));
+        user.emplace(folder.path());
+        user->leaveasanother(lock, 0644);
+        nolocks.emplace("keldo.lock", test::LocksRefused::Refusal::readonlyfile);
+        says = says.arg(QFileInfo(lock).owner());
     } else {
         QVERIFY(test::makenonfile(lock, fault));
     }

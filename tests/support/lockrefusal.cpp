@@ -2,25 +2,21 @@
 
 #include "core/storage/filehold.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace keldo::test {
 
-LocksRefused::LocksRefused(const QString &filename)
+LocksRefused::LocksRefused(const QString &filename, Refusal refusal)
 {
-    setholdhook([filename](const QString &path, int descriptor) {
+    setholdhook([filename, refusal](const QString &path, int descriptor) {
         if (QFileInfo(path).fileName() != filename)
-            return;
-        // The same file, opened for its path only: the system locks no such descriptor.
-        const int pathonly = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
-        if (pathonly >= 0) {
-            ::dup3(pathonly, descriptor, O_CLOEXEC);
-            ::close(pathonly);
-        }
+            return 0;
+        if (refusal == Refusal::nolocks)
+            return ENOLCK;
+        return (::fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_RDONLY ? EBADF : 0;
     });
 }
 
