@@ -441,10 +441,10 @@ bool Form1::mayend()
 {
     if (!wordprocessormayend())
         return false;
-    return saveplannerpage()
+    QString error;
+    return writeplannerpage(&error)
            || dialogs().askyesno(this, QStringLiteral("Message"),
-                                 QStringLiteral("The planner page could not be saved. End KELDO anyway and lose "
-                                                "its changes?"));
+                                 error + QStringLiteral("\n\nEnd KELDO anyway and lose the planner page's changes?"));
 }
 
 void Form1::keepwork()

@@ -3,6 +3,7 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/windowservices.h"
@@ -137,23 +138,32 @@ void generalmessage::Command1_Click()
 {
     // The reminder stays stored until the scheduler saves its successor; EXIT there keeps it.
     const qint64 id = heldmessageid();
-    generalmessagecreate &scheduler = showscheduler(shownmessagetype());
-    if (scheduler.showsletterboxes())
-        scheduler.showmessageboxes();
-    scheduler.customerid->setText(customerid->text());
-    scheduler.time1->setText(trimblanks(messagetime->text()));
+    generalmessagecreate *scheduler = showscheduler(shownmessagetype());
+    if (!scheduler)
+        return; // the scheduler is busy with another reminder it could not put back; this one stays here
+    if (scheduler->showsletterboxes())
+        scheduler->showmessageboxes();
+    scheduler->customerid->setText(customerid->text());
+    scheduler->time1->setText(trimblanks(messagetime->text()));
     if (const std::optional<QDate> date = parsedate(trimblanks(messagedate->text())))
-        scheduler.Month1->setSelectedDate(*date);
-    scheduler.setmessagetext(trimblanks(tocrlf(messagetext->toPlainText())));
+        scheduler->Month1->setSelectedDate(*date);
+    scheduler->setmessagetext(trimblanks(tocrlf(messagetext->toPlainText())));
     // Replacing a reminder another window deleted meanwhile deletes nothing (ids are never given twice).
-    scheduler.setreplacing(id);
-    handedover_ = true;
+    scheduler->setreplacing(id);
+    settled_ = true;
     close();
 }
 
 void generalmessage::Command2_Click()
 {
-    deletemessage(heldmessageid());
+    // A delete that fails leaves the reminder stored: the window stays open on it, so it is not taken
+    // for gone, and the agent can try again.
+    QString error;
+    if (!deletemessage(heldmessageid(), &error)) {
+        errorbox(writefailure(state().message_db, QStringLiteral("delete the message"), error), this);
+        return;
+    }
+    settled_ = true;
     close();
 }
 
@@ -166,7 +176,7 @@ void generalmessage::Command3_Click()
 void generalmessage::closeEvent(QCloseEvent *event)
 {
     // Failures are ignored: a seen reminder left stored never shows again.
-    if (!handedover_)
+    if (!settled_)
         deleteseenmessage(heldmessageid());
     event->accept();
 }

@@ -43,8 +43,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Set when the reminder went to the scheduler, which now decides its fate.
-    bool handedover_ = false;
+    // Set when the reminder was deleted, or went to the scheduler, which now decides its fate: the
+    // close step leaves it alone.
+    bool settled_ = false;
 };
 
 // Makes, shows and fills a message window for a stored message.

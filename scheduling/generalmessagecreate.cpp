@@ -179,30 +179,39 @@ MessageEntry generalmessagecreate::entry() const
 
 void generalmessagecreate::savemessage()
 {
-    if (!storemessage(entry(), replacing_)) {
-        reportmessageerror(isVisible() ? this : nullptr);
+    QString error;
+    if (!storemessage(entry(), replacing_, &error)) {
+        reportmessageerror(error, isVisible() ? this : nullptr);
         return;
     }
     replacing_.reset();
     unload();
 }
 
-void generalmessagecreate::giveupreplacing()
+bool generalmessagecreate::giveupreplacing()
 {
     if (!replacing_)
-        return;
+        return true;
     // The reminder was marked seen when it popped up; unseen again, the next check shows it again. One
-    // deleted meanwhile is not there to change.
-    setmessageflag(*replacing_, false);
+    // deleted meanwhile is not there to change. Left seen, it would never show again: a mark that
+    // fails keeps it this window's to replace.
+    QString error;
+    if (!setmessageflag(*replacing_, false, &error)) {
+        errorbox(writefailure(state().message_db, QStringLiteral("put the reminder back on the schedule"), error),
+                 isVisible() ? this : nullptr);
+        return false;
+    }
     replacing_.reset();
+    return true;
 }
 
-void generalmessagecreate::unload()
+bool generalmessagecreate::unload()
 {
     if (unloading_)
-        return;
+        return true;
+    if (!giveupreplacing())
+        return false;
     unloading_ = true;
-    giveupreplacing();
     // Forgotten at once, so the next use loads a fresh window even before this one is deleted.
     auto &windows = state().windows;
     const auto it = windows.find(std::type_index(typeid(generalmessagecreate)));
@@ -210,6 +219,7 @@ void generalmessagecreate::unload()
         windows.erase(it);
     hide();
     deleteLater();
+    return true;
 }
 
 void generalmessagecreate::Command1_Click()
@@ -231,17 +241,24 @@ void generalmessagecreate::Command3_Click()
 
 void generalmessagecreate::closeEvent(QCloseEvent *event)
 {
-    event->accept();
-    unload();
+    if (unload())
+        event->accept();
+    else
+        event->ignore();
 }
 
-generalmessagecreate &showscheduler(MessageType type)
+generalmessagecreate *showscheduler(MessageType type)
 {
+    if (generalmessagecreate *open = loadedform<generalmessagecreate>(); open && !open->giveupreplacing()) {
+        // Its reminder could not be put back: the open entry stays as it is, to be saved or left later.
+        open->show();
+        open->raise();
+        return nullptr;
+    }
     state().newmessagetype = quint8(type);
     const bool wasloaded = loadedform<generalmessagecreate>() != nullptr;
     generalmessagecreate &scheduler = form<generalmessagecreate>();
     if (wasloaded) {
-        scheduler.giveupreplacing();
         scheduler.setmessagetype(type);
         // What is shown is what is saved: a letter never hides a reminder's text, nor the reverse.
         if (isletter(type) != scheduler.showsletterboxes()) {
@@ -254,7 +271,7 @@ generalmessagecreate &showscheduler(MessageType type)
     scheduler.show();
     scheduler.raise();
     scheduler.activateWindow();
-    return scheduler;
+    return &scheduler;
 }
 
 void schedulegeneralmessage()
@@ -264,14 +281,16 @@ void schedulegeneralmessage()
 
 void schedulereminder(MessageType type, const QString &customerid, const QString &text)
 {
-    generalmessagecreate &scheduler = showscheduler(type);
-    scheduler.customerid->setText(customerid);
-    scheduler.setmessagetext(text);
+    if (generalmessagecreate *scheduler = showscheduler(type)) {
+        scheduler->customerid->setText(customerid);
+        scheduler->setmessagetext(text);
+    }
 }
 
 void scheduleletter(MessageType type, const QString &customerid)
 {
-    showscheduler(type).customerid->setText(customerid);
+    if (generalmessagecreate *scheduler = showscheduler(type))
+        scheduler->customerid->setText(customerid);
 }
 
 } // namespace keldo

@@ -54,11 +54,14 @@ public:
     // by the due check) when the window is left without saving.
     void setreplacing(qint64 messageid) { replacing_ = messageid; }
     std::optional<qint64> replacing() const { return replacing_; }
-    // Another caller takes the window over: a pending replacement is given up, its message kept.
-    void giveupreplacing();
+    // Another caller takes the window over: a pending replacement is given up, its message kept and
+    // shown again when due. False when the message could not be put back on the schedule (reported):
+    // the replacement stays pending.
+    bool giveupreplacing();
 
-    // Unloads the window now; the next use loads a fresh one.
-    void unload();
+    // Unloads the window now; the next use loads a fresh one. False, with the window kept, when its
+    // pending replacement could not be given up.
+    bool unload();
 
 public Q_SLOTS:
     void Command1_Click();
@@ -78,8 +81,9 @@ private:
 };
 
 // The scheduler shown for a new message of this type, loaded when needed. An open scheduler keeps
-// its date and time; its boxes are rearranged when it was showing the other kind of message.
-generalmessagecreate &showscheduler(MessageType type);
+// its date and time; its boxes are rearranged when it was showing the other kind of message. Null
+// when an open scheduler's re-scheduled reminder could not be put back (reported): it stays as it is.
+generalmessagecreate *showscheduler(MessageType type);
 
 // The hand-offs of the main window and the record windows.
 void schedulegeneralmessage();

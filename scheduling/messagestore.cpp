@@ -73,10 +73,11 @@ std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint
         return std::nullopt;
     }
     const Database &db = state().message_db;
+    const QString change = QStringLiteral("save the message");
     Transaction transaction(db);
     const qint64 id = nextmessageid(&reason);
     if (id == 0) {
-        fail(error, reason);
+        fail(error, readfailure(db, QStringLiteral("the messages"), reason));
         return std::nullopt;
     }
     const QVariantMap row{
@@ -89,32 +90,30 @@ std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint
         {QStringLiteral("messageflag"), 0},
         {QStringLiteral("letterpath"), trimblanks(entry.letterpath)},
     };
-    if (!insertrecord(db, row, &reason)) {
-        fail(error, reason);
-        return std::nullopt;
-    }
-    if (replacing && !deleterecord(db, keyfield, *replacing, &reason)) {
-        fail(error, reason);
+    // The new message and the one it replaces go together or not at all.
+    if (!insertrecord(db, row, &reason) || (replacing && !deleterecord(db, keyfield, *replacing, &reason))) {
+        fail(error, writefailure(db, change, reason));
         return std::nullopt;
     }
     if (!transaction.commit()) {
-        fail(error, QStringLiteral("The message could not be written."));
+        fail(error, writefailure(db, change, sqlitereason(db.handle().lastError())));
         return std::nullopt;
     }
     givenout().highest = std::max(givenout().highest, id);
     return id;
 }
 
-void reportmessageerror(QWidget *parent)
+void reportmessageerror(const QString &why, QWidget *parent)
 {
-    dialogs().message(parent, QStringLiteral("Error Message"), QStringLiteral("Error with Data"));
+    dialogs().message(parent, QStringLiteral("Error Message"), QStringLiteral("Error with Data\n") + why);
 }
 
 bool savemessagequietly(const MessageEntry &entry)
 {
-    if (storemessage(entry))
+    QString error;
+    if (storemessage(entry, std::nullopt, &error))
         return true;
-    reportmessageerror();
+    reportmessageerror(error);
     return false;
 }
 
@@ -142,9 +141,9 @@ std::optional<StoredMessage> readmessage(qint64 messageid, QString *error)
     return messagefromrecord(*record);
 }
 
-bool deletemessage(qint64 messageid)
+bool deletemessage(qint64 messageid, QString *error)
 {
-    return deleterecord(state().message_db, keyfield, messageid);
+    return deleterecord(state().message_db, keyfield, messageid, error);
 }
 
 bool deleteseenmessage(qint64 messageid)

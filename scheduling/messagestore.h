@@ -94,7 +94,8 @@ void notemessageid(qint64 messageid);
 // Stamps the preferences as saved today, then stores the entry as a new unseen message. When
 // replacing is given, that message is deleted together with the store, so a re-scheduled reminder
 // is gone only once its successor exists. Empty, with nothing stored, when a value cannot be stored
-// (a time that is not a time of day, a date out of range) or the database fails.
+// (a time that is not a time of day, a date out of range) or the database fails: *error then says
+// which, a failed read or write with its file and reason.
 std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint64> replacing = std::nullopt,
                                    QString *error = nullptr);
 
@@ -105,7 +106,8 @@ bool savemessagequietly(const MessageEntry &entry);
 // The message with this id, when it is stored; *error says why when the messages could not be read.
 std::optional<StoredMessage> readmessage(qint64 messageid, QString *error = nullptr);
 StoredMessage messagefromrecord(const QSqlRecord &record);
-bool deletemessage(qint64 messageid);
+// Deletes the message; one already gone is no failure.
+bool deletemessage(qint64 messageid, QString *error = nullptr);
 // Deletes the message only when the due check has marked it seen, in one step with no read before.
 bool deleteseenmessage(qint64 messageid);
 bool setmessageflag(qint64 messageid, bool seen, QString *error = nullptr);
@@ -159,7 +161,7 @@ LogWrite checkpointschedule(QString *error = nullptr);
 // Takes these messages off the schedule in one transaction.
 bool deletemessages(const QList<qint64> &messageids, QString *error = nullptr);
 
-// Shown to the user when a message cannot be stored.
-void reportmessageerror(QWidget *parent = nullptr);
+// Shown to the user when a message cannot be stored: "Error with Data", and why.
+void reportmessageerror(const QString &why, QWidget *parent = nullptr);
 
 } // namespace keldo

@@ -274,10 +274,19 @@ void planner::formtorec()
 
 bool planner::savepage()
 {
+    QString error;
+    if (writepage(&error))
+        return true;
+    errorbox(error, this);
+    return false;
+}
+
+bool planner::writepage(QString *error)
+{
     if (!pagedate_.isValid())
         return true; // no page yet
     formtorec();
-    return saveplannerday(pagedate_, this);
+    return writeplannerday(pagedate_, error);
 }
 
 void planner::setcalendardate(const QDate &date)
@@ -409,10 +418,11 @@ void planner::followlink(const QLineEdit *link)
 
 void planner::closeEvent(QCloseEvent *event)
 {
-    if (!savepage()
+    // One box: why the page could not be saved, and whether to close all the same.
+    QString error;
+    if (!writepage(&error)
         && !dialogs().askyesno(this, QStringLiteral("Message"),
-                               QStringLiteral("The page could not be saved. Close the planner anyway and lose its "
-                                              "changes?"))) {
+                               error + QStringLiteral("\n\nClose the planner anyway and lose its changes?"))) {
         event->ignore();
         return;
     }
@@ -454,6 +464,12 @@ bool saveplannerpage()
 {
     planner *window = loadedform<planner>();
     return !window || window->savepage();
+}
+
+bool writeplannerpage(QString *error)
+{
+    planner *window = loadedform<planner>();
+    return !window || window->writepage(error);
 }
 
 } // namespace keldo

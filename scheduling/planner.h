@@ -60,6 +60,8 @@ public:
     QDate pagedate() const { return pagedate_; }
     // Writes the page on screen to its day of the year file. False (reported) when the write failed.
     bool savepage();
+    // The same without a box: *error says what the agent is to be told.
+    bool writepage(QString *error);
     // Shows the date's page: the page on screen is saved first, then the day is read. When either
     // fails the page on screen stays, edits included, and the result is false.
     bool showday(const QDate &date);
@@ -104,5 +106,7 @@ bool showplanner(const QDate &date);
 // freed or hidden and the main window is not brought forward. True when no planner is open or the page
 // was written; false when the write failed (reported).
 bool saveplannerpage();
+// The same without a box, for a caller that asks in one box what to do: *error says why it failed.
+bool writeplannerpage(QString *error);
 
 } // namespace keldo

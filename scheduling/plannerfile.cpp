@@ -52,28 +52,65 @@ QByteArray blankbytes(qint64 from)
     return bytes;
 }
 
-void reportfailure(const QString &path, const QString &action, const QString &reason, QWidget *parent)
+// False, with what the agent is told: the file named, what could not be done to it and why.
+bool failed(const QString &path, const QString &action, const QString &reason, QString *error)
 {
-    errorbox(QStringLiteral("The planner file %1 could not be %2.\n\n%3")
-                 .arg(QDir::toNativeSeparators(path), action, reason),
-             parent);
+    if (error)
+        *error = QStringLiteral("The planner file %1 could not be %2.\n\n%3")
+                     .arg(QDir::toNativeSeparators(path), action, reason);
+    return false;
 }
 
 // The whole file of blank records, written under another name and renamed into place, so that an
 // interrupted creation leaves no short file behind.
-bool createblankfile(const QString &path, QWidget *parent)
+bool createblankfile(const QString &path, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(blankbytes(0)) != plannerfilesize || !file.commit()) {
-        reportfailure(path, QStringLiteral("created"), file.errorString(), parent);
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(blankbytes(0)) != plannerfilesize || !file.commit())
+        return failed(path, QStringLiteral("created"), file.errorString(), error);
     return true;
 }
 
 qint64 recordoffset(const QDate &date)
 {
     return (dayofyear(date) - 1) * plannerrecordsize;
+}
+
+// The date's record into plannerday(), a missing file made first (after its notice); false, with what
+// the agent is told, when it cannot be.
+bool readplannerday(const QDate &date, QWidget *parent, QString *error)
+{
+    const QString path = plannerfilepath(date);
+    if (filekind(path) == FileKind::missing) {
+        dialogs().message(parent, QStringLiteral("Please Wait"), QStringLiteral("Creating Planner Database"));
+        if (!createblankfile(path, error))
+            return false;
+    }
+    QFile file;
+    plannerdayrec record = plannerdayrec::blank();
+    const qint64 offset = recordoffset(date);
+    // One record is read, whatever the file's size; a pipe or a device in the file's place is refused.
+    if (QString reason; !openoutsidefile(file, path, QIODevice::ReadOnly, &reason))
+        return failed(path, QStringLiteral("read"), reason, error);
+    if (file.size() > offset) {
+        QByteArray bytes;
+        if (file.seek(offset))
+            bytes = file.read(plannerrecordsize);
+        if (file.error() != QFileDevice::NoError)
+            return failed(path, QStringLiteral("read"), file.errorString(), error);
+        // What a short file lacks stays blank.
+        std::memcpy(&record, bytes.constData(), bytes.size());
+    }
+    plannerday() = record;
+    return true;
+}
+
+// The step's result, its failure shown.
+bool told(bool done, const QString &error, QWidget *parent)
+{
+    if (!done)
+        errorbox(error, parent);
+    return done;
 }
 
 } // namespace
@@ -151,45 +188,18 @@ QString plannerfilepath(const QDate &date)
 
 bool loadplannerday(const QDate &date, QWidget *parent)
 {
-    const QString path = plannerfilepath(date);
-    if (filekind(path) == FileKind::missing) {
-        dialogs().message(parent, QStringLiteral("Please Wait"), QStringLiteral("Creating Planner Database"));
-        if (!createblankfile(path, parent))
-            return false;
-    }
-    QFile file;
-    plannerdayrec record = plannerdayrec::blank();
-    const qint64 offset = recordoffset(date);
-    // One record is read, whatever the file's size; a pipe or a device in the file's place is refused.
-    if (QString reason; !openoutsidefile(file, path, QIODevice::ReadOnly, &reason)) {
-        reportfailure(path, QStringLiteral("read"), reason, parent);
-        return false;
-    }
-    if (file.size() > offset) {
-        QByteArray bytes;
-        if (file.seek(offset))
-            bytes = file.read(plannerrecordsize);
-        if (file.error() != QFileDevice::NoError) {
-            reportfailure(path, QStringLiteral("read"), file.errorString(), parent);
-            return false;
-        }
-        // What a short file lacks stays blank.
-        std::memcpy(&record, bytes.constData(), bytes.size());
-    }
-    plannerday() = record;
-    return true;
+    QString error;
+    return told(readplannerday(date, parent, &error), error, parent);
 }
 
-bool saveplannerday(const QDate &date, QWidget *parent)
+bool writeplannerday(const QDate &date, QString *error)
 {
     const QString path = plannerfilepath(date);
-    if (filekind(path) == FileKind::missing && !createblankfile(path, parent))
+    if (filekind(path) == FileKind::missing && !createblankfile(path, error))
         return false;
     QFile file;
-    if (QString reason; !openoutsidefile(file, path, QIODevice::ReadWrite, &reason)) {
-        reportfailure(path, QStringLiteral("written"), reason, parent);
-        return false;
-    }
+    if (QString reason; !openoutsidefile(file, path, QIODevice::ReadWrite, &reason))
+        return failed(path, QStringLiteral("written"), reason, error);
     const qint64 size = file.size();
     bool ok = true;
     if (size < plannerfilesize) {
@@ -198,12 +208,16 @@ bool saveplannerday(const QDate &date, QWidget *parent)
     }
     ok = ok && file.seek(recordoffset(date))
          && file.write(bytesof(plannerday()), plannerrecordsize) == plannerrecordsize && file.flush();
-    if (!ok) {
-        reportfailure(path, QStringLiteral("written"), file.errorString(), parent);
-        return false;
-    }
+    if (!ok)
+        return failed(path, QStringLiteral("written"), file.errorString(), error);
     file.close();
     return true;
+}
+
+bool saveplannerday(const QDate &date, QWidget *parent)
+{
+    QString error;
+    return told(writeplannerday(date, &error), error, parent);
 }
 
 } // namespace keldo

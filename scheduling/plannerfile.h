@@ -77,5 +77,8 @@ bool loadplannerday(const QDate &date, QWidget *parent = nullptr);
 // never truncated. A missing file is created whole first; a short one is first extended with blank
 // records to its full size. On a failure the error names the file and the reason (false).
 bool saveplannerday(const QDate &date, QWidget *parent = nullptr);
+// The same without a box: *error says what the agent is to be told, for a caller that asks in one box
+// what to do about it.
+bool writeplannerday(const QDate &date, QString *error);
 
 } // namespace keldo

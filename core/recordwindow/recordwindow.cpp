@@ -961,24 +961,27 @@ bool RecordWindow::openselectedrow()
 // ---------------------------------------------------------------------------------------------------
 // New, Save, Delete, Close
 
-bool RecordWindow::saverecord()
+RecordWindow::Saved RecordWindow::save()
 {
     if (!validate())
-        return false;
+        return Saved::invalid;
     // Written by the id on screen, never by the list's current row, which other windows move.
     QString error;
-    if (!store().exists(shownid(), &error)) {
-        errorbox(error.isEmpty() ? kind().notfound
-                                 : QStringLiteral("The %1 could not be saved.\n%2").arg(kind().noun.toLower(), error),
-                 this);
-        return false;
-    }
     if (!store().write(shownid(), formtorec(), &error)) {
-        errorbox(QStringLiteral("The %1 could not be saved.\n%2").arg(kind().noun.toLower(), error), this);
-        return false;
+        if (!error.isEmpty()) {
+            errorbox(writefailure(database(), QStringLiteral("save the ") + kind().noun.toLower(), error), this);
+            return Saved::failed;
+        }
+        errorbox(kind().notfound, this);
+        return Saved::gone;
     }
     list().refresh();
-    return true;
+    return Saved::written;
+}
+
+bool RecordWindow::saverecord()
+{
+    return save() == Saved::written;
 }
 
 void RecordWindow::saverecordmenu()
@@ -1004,6 +1007,7 @@ void RecordWindow::newrecord()
 {
     QString error;
     const RecordStore records = store();
+    // Told whole: which file could not be read or saved, and why.
     const std::optional<qint32> id = records.takeid(&error);
     if (!id) {
         errorbox(error, this);
@@ -1030,10 +1034,10 @@ void RecordWindow::newrecord()
     if (setup_.newflag >= 0)
         values.insert(QStringLiteral("Flag"), setup_.newflag);
     if (!records.create(values, &error)) {
+        // Back to the grid as it was, not read again: a file held would be told twice.
         forgetnewrecord();
-        errorbox(QStringLiteral("The new %1 could not be stored.\n%2").arg(kind().noun.toLower(), error), this);
+        errorbox(writefailure(database(), QStringLiteral("store the new ") + kind().noun.toLower(), error), this);
         showgridbuttons();
-        gobacktogrid();
         return;
     }
     // The list holds the new record alone; the view stays, for the return to the grid.
@@ -1048,19 +1052,13 @@ void RecordWindow::deleterecord()
     const qlonglong id = shownid();
     QString error;
     if (id != 0 && !store().remove(id, &error)) {
-        errorbox(QStringLiteral("The %1 could not be deleted.\n%2").arg(kind().noun.toLower(), error), this);
+        errorbox(writefailure(database(), QStringLiteral("delete the ") + kind().noun.toLower(), error), this);
         return;
     }
     if (newrecordid_.isValid() && newrecordid_.toLongLong() == id)
         forgetnewrecord();
     showgridbuttons();
     gobacktogrid();
-}
-
-bool RecordWindow::shownrecordgone() const
-{
-    QString error;
-    return !store().exists(shownid(), &error) && error.isEmpty();
 }
 
 void RecordWindow::citylookup()
@@ -1098,15 +1096,16 @@ bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)
 
 void RecordWindow::closerecord()
 {
-    // A record that fails its checks keeps the window on it with the edits in place; one that is gone
-    // from the table can never be saved, so the window leaves it once that was reported.
-    const bool saved = saverecord();
-    if (!saved && !shownrecordgone())
+    // A record that fails its checks or cannot be written keeps the window on it with the edits in
+    // place; one that is gone from the table can never be saved, so the window leaves it once that
+    // was reported.
+    const Saved saved = save();
+    if (!leaves(saved))
         return;
     if (isnewrecordshown()) {
         forgetnewrecord();
         // No reminders for a new record that is already gone.
-        if (saved)
+        if (saved == Saved::written)
             newrecordclosed();
     }
     showgridbuttons();
@@ -1115,7 +1114,7 @@ void RecordWindow::closerecord()
 
 void RecordWindow::navigate(Move move)
 {
-    if (!saverecord() && !shownrecordgone())
+    if (!leaves(save()))
         return;
     RecordList &l = list();
     // Start from the record on screen, wherever other windows left the list.

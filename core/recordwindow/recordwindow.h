@@ -226,14 +226,11 @@ public:
     void clickgrid() { gridclick(); }
 
     // Writes the boxes into the record whose id the window shows, after validating them. False when
-    // the check failed (its message was shown) or the record could not be written (reported).
+    // the check failed (its message was shown), the record is gone or could not be written (reported).
     bool saverecord();
 
     // The id the window shows, 0 when none.
     qlonglong shownid() const;
-    // True only when the table was read and no longer holds the record the window shows: a table that
-    // cannot be read (locked, unreadable) is no proof, and the window keeps the record and its edits.
-    bool shownrecordgone() const;
     // True when the record on screen is the one New created and it has not been closed yet.
     bool isnewrecordshown() const;
 
@@ -394,6 +391,12 @@ private:
     // A contact stamp written elsewhere for the record shown: into the boxes, keeping other edits.
     void takecontactstamp(int kind, qint64 id, const QDate &date, const QString &entry);
     void forgetnewrecord();
+    // What a save came to; every outcome but written was reported.
+    enum class Saved { written, invalid, gone, failed };
+    Saved save();
+    // Whether Close and the navigation leave the record after its save: only a record written, or
+    // gone from the table, which can never be saved; a failed check or write keeps it with its edits.
+    static bool leaves(Saved saved) { return saved == Saved::written || saved == Saved::gone; }
     QString pickdate();
     // A pick list's items; a file that is there but cannot be read is reported unless it is in
     // reported already, and is then added to it.

@@ -35,7 +35,7 @@ FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const 
         errorbox(readfailure(*window.db, window.records, result.error), window.parent);
         break;
     case FlagOutcome::Failed:
-        errorbox(QStringLiteral("The records cannot be marked: %1").arg(result.error), window.parent);
+        errorbox(writefailure(*window.db, QStringLiteral("mark ") + window.records, result.error), window.parent);
         break;
     case FlagOutcome::NothingToReset: {
         // The grid still shows the previous view; the list follows it again, unless it cannot be read.

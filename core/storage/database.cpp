@@ -287,10 +287,18 @@ QString sqlitereason(const QSqlError &error)
     return own.isEmpty() ? error.text() : own;
 }
 
+namespace {
+// A failed read and a failed change are told in the same words but for the step.
+QString failedstep(const Database &db, const QString &step, const QString &reason)
+{
+    return QStringLiteral("KELDO could not %1 in %2 (another program may be using it): %3")
+        .arg(step, QFileInfo(db.path()).fileName(), reason);
+}
+} // namespace
+
 QString readfailure(const Database &db, const QString &what, const QString &reason)
 {
-    return QStringLiteral("KELDO could not read %1 in %2 (another program may be using it): %3")
-        .arg(what, QFileInfo(db.path()).fileName(), reason);
+    return failedstep(db, QStringLiteral("read ") + what, reason);
 }
 
 QString partialreadfailure(const Database &db, const QString &what, const QString &reason, int shown)
@@ -299,6 +307,11 @@ QString partialreadfailure(const Database &db, const QString &what, const QStrin
                                    ? QStringLiteral("The list is incomplete: it shows only the first one.")
                                    : QStringLiteral("The list is incomplete: it shows only the first %1.").arg(shown);
     return readfailure(db, what, reason) + u'\n' + incomplete;
+}
+
+QString writefailure(const Database &db, const QString &change, const QString &reason)
+{
+    return failedstep(db, change, reason);
 }
 
 void setfilesystemhook(std::function<quint32(const QString &path)> hook)
@@ -423,8 +436,14 @@ bool execute(const Database &db, const QString &sql, const QVariantList &params,
 QVariant scalar(const Database &db, const QString &sql, const QVariantList &params, QString *error)
 {
     QSqlQuery query(db.handle());
-    if (!prepareandrun(query, sql, params, error) || !query.next())
+    if (!prepareandrun(query, sql, params, error))
         return {};
+    if (!query.next()) {
+        // A step that failed is no empty result.
+        if (error && query.lastError().isValid())
+            *error = sqlitereason(query.lastError());
+        return {};
+    }
     return query.value(0);
 }
 

@@ -55,6 +55,10 @@ QString sqlitereason(const QSqlError &error);
 QString readfailure(const Database &db, const QString &what, const QString &reason);
 // The same for a read that stopped part way, after shown records: the list is incomplete.
 QString partialreadfailure(const Database &db, const QString &what, const QString &reason, int shown);
+// What a window says when a change to a database failed, in the same words: "KELDO could not save the
+// listing in listings.mdb (another program may be using it): database is locked". change names the
+// step ("save the listing"), so a failed write is never told as a failed read, nor the reverse.
+QString writefailure(const Database &db, const QString &change, const QString &reason);
 
 // False, with a reason naming it, when the folder that holds the databases does not take new files
 // (SQLite's journals), so that nothing could be saved.

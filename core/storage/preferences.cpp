@@ -186,7 +186,10 @@ bool loadpreferences(QString *error)
     return true;
 }
 
-bool savepreferences(QString *error)
+namespace {
+
+// The row written back; a write that fails is told as the failed change.
+bool writepreferences(const QString &change, QString *error)
 {
     if (!openpreferences(error))
         return false;
@@ -214,7 +217,16 @@ bool savepreferences(QString *error)
         {QStringLiteral("salespersonname"), trimblanks(p.salespersonname)},
         {QStringLiteral("lastdate"), isodate(p.lastdate)},
     };
-    return state().pref_rs.update(row, error);
+    if (QString reason; !state().pref_rs.update(row, &reason))
+        return fail(error, writefailure(state().pref_db, change, reason));
+    return true;
+}
+
+} // namespace
+
+bool savepreferences(QString *error)
+{
+    return writepreferences(QStringLiteral("save the preferences"), error);
 }
 
 std::optional<qint32> takenewid(qint32 Preferences::*counter, QString *error)
@@ -232,7 +244,7 @@ std::optional<qint32> takenewids(qint32 Preferences::*counter, qint32 count, QSt
         return std::nullopt;
     }
     p.*counter += count;
-    if (!savepreferences(error)) {
+    if (!writepreferences(QStringLiteral("save the next record number"), error)) {
         p.*counter -= count;
         return std::nullopt;
     }

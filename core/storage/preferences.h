@@ -27,9 +27,10 @@ struct Preferences {
 inline constexpr int featurecount = 22;
 
 // The row and the feature captions into shared state. False with the reason when the row, one of its
-// values or the features file is missing.
+// values or the features file is missing; a read of database.mdb that fails is told with its file.
 bool loadpreferences(QString *error = nullptr);
-// Stamps today as lastdate and writes every field back.
+// Stamps today as lastdate and writes every field back; a read or a write that fails is told with
+// its file and reason.
 bool savepreferences(QString *error = nullptr);
 
 // The id protocol of every New command: reload, count up, save at once. Empty (with the reason) when

@@ -1,6 +1,7 @@
 #include "core/storage/recordstore.h"
 
 #include "core/storage/contactstamps.h"
+#include "core/storage/failure.h"
 #include "core/storage/textrules.h"
 #include "core/storage/views.h"
 
@@ -109,13 +110,15 @@ bool RecordStore::exists(qint64 id, QString *error) const
 
 bool RecordStore::write(qint64 id, const QVariantMap &values, QString *error) const
 {
-    QString reason;
-    if (!exists(id, &reason)) {
-        if (error)
-            *error = reason.isEmpty() ? kind_->notfound : reason;
+    if (error)
+        error->clear();
+    if (values.isEmpty())
+        return exists(id, error);
+    // One statement: the write itself finds whether the record is still there, so no read before it
+    // can fail in its place.
+    if (id == 0 || !updaterecord(database(), idfield, id, values, error))
         return false;
-    }
-    return updaterecord(database(), idfield, id, values, error);
+    return scalar(database(), QStringLiteral("SELECT changes()")).toLongLong() > 0;
 }
 
 bool RecordStore::remove(qint64 id, QString *error) const
@@ -125,29 +128,35 @@ bool RecordStore::remove(qint64 id, QString *error) const
 
 std::optional<qint32> RecordStore::takeids(qint32 count, QString *error) const
 {
-    QString reason;
-    std::optional<qint32> last = takenewids(kind_->counter, count, &reason);
-    const Database &db = database();
-    auto taken = [&](qint32 top) {
-        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN ? AND ?").arg(db.quotedtable()),
-                      {qint64(top) - count + 1, top})
-                   .toLongLong()
-               > 0;
-    };
-    if (last && taken(*last)) {
-        const qint64 top = scalar(db, QStringLiteral("SELECT MAX(id) FROM %1").arg(db.quotedtable())).toLongLong();
-        if (top <= std::numeric_limits<qint32>::max() - qint64(count)) {
-            state().prefs.*(kind_->counter) = static_cast<qint32>(top);
-            last = savepreferences(&reason) ? takenewids(kind_->counter, count, &reason) : std::nullopt;
-        } else {
-            last.reset();
-            reason = QStringLiteral("No more record numbers are available.");
-        }
-    }
-    if (!last) {
-        if (error)
-            *error = reason;
+    std::optional<qint32> last = takenewids(kind_->counter, count, error);
+    if (!last)
         return std::nullopt;
+    const Database &db = database();
+    QString reason;
+    const auto readfailed = [&] {
+        fail(error, readfailure(db, kind_->records, reason));
+        return std::nullopt;
+    };
+    const qint64 taken =
+        scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN ? AND ?").arg(db.quotedtable()),
+               {qint64(*last) - count + 1, *last}, &reason)
+            .toLongLong();
+    if (!reason.isEmpty())
+        return readfailed();
+    if (taken > 0) {
+        // The counter fell behind the table (a copied or restored file): it goes on above the last id.
+        const qint64 top =
+            scalar(db, QStringLiteral("SELECT MAX(id) FROM %1").arg(db.quotedtable()), {}, &reason).toLongLong();
+        if (!reason.isEmpty())
+            return readfailed();
+        if (top > std::numeric_limits<qint32>::max() - qint64(count)) {
+            fail(error, QStringLiteral("No more record numbers are available."));
+            return std::nullopt;
+        }
+        state().prefs.*(kind_->counter) = static_cast<qint32>(top);
+        last = savepreferences(error) ? takenewids(kind_->counter, count, error) : std::nullopt;
+        if (!last)
+            return std::nullopt;
     }
     return *last - count + 1;
 }

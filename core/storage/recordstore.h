@@ -67,13 +67,14 @@ public:
     std::optional<QSqlRecord> read(qint64 id, QString *error = nullptr) const;
     // False also when the table could not be read: *error then says why (empty when the record is gone).
     bool exists(qint64 id, QString *error = nullptr) const;
-    // Writes these fields into the record with this id; a record that is gone is an error.
+    // Writes these fields into the record with this id. False when it could not be written (*error says
+    // why) or the record is gone (*error stays empty): a record deleted elsewhere is never made again.
     bool write(qint64 id, const QVariantMap &values, QString *error = nullptr) const;
     bool remove(qint64 id, QString *error = nullptr) const;
 
     // New's id: the kind's counter reloaded, counted up and saved at once. When the counter fell
-    // behind the table (a copied or restored file), it goes on above the table's last id. Empty, with
-    // the reason, when no id can be given.
+    // behind the table (a copied or restored file), it goes on above the table's last id. Empty when no
+    // id can be given, with what the agent is told: a read or a save that failed, its file and reason.
     std::optional<qint32> takeid(QString *error = nullptr) const { return takeids(1, error); }
     // The same for count records at once: the first of count ids in a row, none of them in the table.
     std::optional<qint32> takeids(qint32 count, QString *error = nullptr) const;

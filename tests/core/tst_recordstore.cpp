@@ -110,7 +110,7 @@ void TestRecordStore::writesonlyanexistingrecord()
     QCOMPARE(test::storedfield(folder, customerkind::listing, 2, "last").toString(), QString("Other"));
     QVERIFY(store.remove(1, &error));
     QVERIFY(!store.write(1, {{"last", "Again"}}, &error));
-    QCOMPARE(error, QString("That Listing Does Not Exist"));
+    QVERIFY2(error.isEmpty(), qPrintable(error)); // gone, not failed
     QCOMPARE(folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt(), 1);
 }
 

@@ -319,7 +319,7 @@ void TestRecordWindow::lockedtablekeepstheedits()
     }
     const auto &said = folder.dialogs().calls.last();
     QCOMPARE(said.title, QString("Error"));
-    QVERIFY2(said.text.startsWith("The address could not be saved."), qPrintable(said.text));
+    QVERIFY2(said.text.startsWith("KELDO could not save the address in address.mdb"), qPrintable(said.text));
     QVERIFY(!w.gridmode());
     QCOMPARE(w.text("id").trimmed(), QString("1"));
     QCOMPARE(w.text("last"), QString("Typed"));

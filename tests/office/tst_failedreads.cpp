@@ -36,21 +36,10 @@
 #include <QTest>
 
 using namespace keldo;
+using keldo::test::databasenamed;
 using keldo::test::ProgramFolder;
 
 namespace {
-
-// The program's database of this file name.
-const Database &databasenamed(const QString &file)
-{
-    const SharedState &s = state();
-    for (const Database *db :
-         {&s.listings_db, &s.prospect_db, &s.sold_db, &s.address_db, &s.zipcode_db, &s.message_db, &s.pref_db}) {
-        if (QFileInfo(db->path()).fileName() == file)
-            return *db;
-    }
-    qFatal("no database %s", qPrintable(file));
-}
 
 const char *const nametemplate = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear <firstname> <lastname>,\\par}";
 

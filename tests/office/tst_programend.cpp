@@ -133,12 +133,13 @@ private slots:
         folder.dialogs().answers << false;
         QTest::mouseClick(main.Command8, Qt::LeftButton);
         QVERIFY(!state().programended);
-        QCOMPARE(folder.dialogs().calls.size(), 2);
-        QCOMPARE(folder.dialogs().calls[0].title, QStringLiteral("Error"));
-        QVERIFY(folder.dialogs().calls[0].text.contains(QDir::toNativeSeparators(path)));
-        QCOMPARE(folder.dialogs().calls[1].kind, QStringLiteral("yesno"));
-        QCOMPARE(folder.dialogs().calls[1].text,
-                 QStringLiteral("The planner page could not be saved. End KELDO anyway and lose its changes?"));
+        // One question, saying why.
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+        QCOMPARE(folder.dialogs().calls[0].kind, QStringLiteral("yesno"));
+        QVERIFY(folder.dialogs().calls[0].text.startsWith(
+            QStringLiteral("The planner file %1 could not be written.").arg(QDir::toNativeSeparators(path))));
+        QVERIFY(folder.dialogs().calls[0].text.endsWith(
+            QStringLiteral("\n\nEnd KELDO anyway and lose the planner page's changes?")));
         QCOMPARE(form<planner>().timeperiod[8]->text(), QStringLiteral("not lost"));
 
         // The close box asks the same, and ends the run on Yes.
@@ -146,8 +147,8 @@ private slots:
         folder.dialogs().answers << true;
         QVERIFY(main.close());
         QVERIFY(state().programended);
-        QCOMPARE(folder.dialogs().calls.size(), 2);
-        QCOMPARE(folder.dialogs().calls[1].kind, QStringLiteral("yesno"));
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+        QCOMPARE(folder.dialogs().calls[0].kind, QStringLiteral("yesno"));
     }
 
     // A signal (logout, Ctrl+C) ends the running event loop, and the page is written on the way out.

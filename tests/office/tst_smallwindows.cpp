@@ -105,7 +105,7 @@ private slots:
         ProgramFolder folder;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // a Monday-first locale
         choosedate picker;
-        generalmessagecreate &scheduler = showscheduler(MessageType::generalreminder);
+        generalmessagecreate &scheduler = *showscheduler(MessageType::generalreminder);
         QLocale::setDefault(QLocale::c());
         QList<QCalendarWidget *> calendars = picker.findChildren<QCalendarWidget *>();
         calendars << scheduler.findChildren<QCalendarWidget *>();

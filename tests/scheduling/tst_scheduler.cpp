@@ -197,7 +197,9 @@ private slots:
             return;
         }
         QVERIFY(storedrows().isEmpty());
-        QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error Message: Error with Data")});
+        QCOMPARE(
+            folder.dialogs().texts(),
+            QStringList{QStringLiteral("Error Message: Error with Data\n\"%1\" is not a time of day.").arg(typed)});
         // The window stays with the entry; corrected, the next try stores it.
         QCOMPARE(loadedform<generalmessagecreate>(), scheduler);
         QCOMPARE(scheduler->time1->text(), typed);
@@ -268,7 +270,8 @@ private slots:
         MessageEntry bad = reminder(QStringLiteral("x"));
         bad.time = QStringLiteral("later");
         QVERIFY(!savemessagequietly(bad));
-        QCOMPARE(folder.dialogs().texts(), QStringList{QStringLiteral("Error Message: Error with Data")});
+        QCOMPARE(folder.dialogs().texts(),
+                 QStringList{QStringLiteral("Error Message: Error with Data\n\"later\" is not a time of day.")});
         QVERIFY(storedrows().isEmpty());
         QVERIFY(!loadedform<generalmessagecreate>());
     }

@@ -1,5 +1,8 @@
 #include "helddatabase.h"
 
+#include "core/storage/sharedstate.h"
+
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -30,6 +33,17 @@ HeldDatabase::~HeldDatabase()
     QSqlDatabase::removeDatabase(name_);
     // The program's own wait, as Database::open sets it.
     sqlite3_busy_timeout(static_cast<sqlite3 *>(connection_), 2000);
+}
+
+const Database &databasenamed(const QString &file)
+{
+    const SharedState &s = state();
+    for (const Database *db :
+         {&s.listings_db, &s.prospect_db, &s.sold_db, &s.address_db, &s.zipcode_db, &s.message_db, &s.pref_db}) {
+        if (QFileInfo(db->path()).fileName() == file)
+            return *db;
+    }
+    qFatal("no database %s", qPrintable(file));
 }
 
 int HeldDatabase::busy(void *self, int tries)

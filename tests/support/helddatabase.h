@@ -22,4 +22,7 @@ private:
     int waits_ = 0;
 };
 
+// The program's open database of this file name ("sold.mdb").
+const Database &databasenamed(const QString &file);
+
 } // namespace keldo::test
