@@ -202,7 +202,7 @@ void addressbook::m_printaddress_Click()
 
 void addressbook::m_printlist_Click()
 {
-    addressprint::printlist(grid());
+    printlist(addressprint::listlayout());
 }
 
 addressbook &showaddressbook()

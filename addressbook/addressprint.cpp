@@ -2,8 +2,6 @@
 
 #include "core/printing/printer.h"
 #include "core/recordwindow/fieldrules.h"
-#include "core/recordwindow/flexgrid.h"
-#include "core/recordwindow/listprintout.h"
 #include "core/recordwindow/recordsheet.h"
 #include "core/storage/textrules.h"
 
@@ -34,11 +32,11 @@ bool printaddress(const QWidget *window)
     return p.enddoc();
 }
 
-bool printlist(const FlexGrid &grid)
+ListLayout listlayout()
 {
     ListLayout layout;
     layout.columnx = {20, 60, 100, 140, 180, 210};
-    return printgridlist(grid, layout);
+    return layout;
 }
 
 } // namespace keldo::addressprint

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/recordwindow/listprintout.h"
+
 class QWidget;
 
 namespace keldo {
-
-class FlexGrid;
 
 // The address book's printouts on the program's printer. Both print what the window shows, never
 // what is stored.
@@ -13,8 +13,8 @@ namespace addressprint {
 // The ten lines of the entry in the boxes, size 11 in the printer's face, from the top-left corner.
 // The notes and the id are not printed. False when the job failed.
 bool printaddress(const QWidget *window);
-// The grid as a landscape list after "Print List?". False when cancelled or failed.
-bool printlist(const FlexGrid &grid);
+// Where Print List places the grid's columns.
+ListLayout listlayout();
 
 } // namespace addressprint
 } // namespace keldo

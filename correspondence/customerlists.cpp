@@ -1,5 +1,6 @@
 #include "correspondence/customerlists.h"
 
+#include "core/recordwindow/listprintout.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
@@ -10,9 +11,7 @@ namespace {
 
 void saynothingprinted(int kind, const QString &reason, QWidget *parent)
 {
-    errorbox(readfailure(RecordStore(kind).database(), recordkind(kind).records, reason)
-                 + QStringLiteral("\n\nNothing was printed."),
-             parent);
+    keldo::saynothingprinted(readfailure(RecordStore(kind).database(), recordkind(kind).records, reason), parent);
 }
 
 } // namespace
@@ -25,13 +24,16 @@ RecordList *customerlist(int kind)
     return &RecordStore(*known).list();
 }
 
+bool customersprintable(int kind, QWidget *parent)
+{
+    return !customerlist(kind) || listprintable(kind, parent);
+}
+
 bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent)
 {
-    const RecordList *list = customerlist(kind);
-    if (list && !list->unreadreason().isEmpty()) {
-        saynothingprinted(kind, list->unreadreason(), parent);
+    if (!customersprintable(kind, parent))
         return false;
-    }
+    const RecordList *list = customerlist(kind);
     if (!list || list->count() == 0) {
         messagebox(emptyviewtext, parent);
         return false;
@@ -44,6 +46,8 @@ bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take
     const RecordList *list = customerlist(kind);
     if (!list)
         return true;
+    if (!listprintable(kind, parent))
+        return false;
     for (const QVariant &key : list->keys()) {
         QString error;
         const std::optional<QSqlRecord> record = readrecord(list->database(), list->keyfield(), key, &error);

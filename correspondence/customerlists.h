@@ -17,15 +17,21 @@ class RecordList;
 // null for any other code, as the record kinds' table says.
 RecordList *customerlist(int kind);
 
-// Whether the kind's current list can be handed to a printout: a list that holds no records says
-// emptyviewtext, and one whose window could not read its view says the failed read instead.
+// Whether the kind's current list may go to a printout: only when its window's view was read whole
+// (listprintable), which a printout asks before its question. True for a code that names no
+// customer list.
+bool customersprintable(int kind, QWidget *parent = nullptr);
+
+// Whether the kind's current list can be handed to a printout: one whose window's view was not read
+// whole says so (customersprintable), and a list that holds no records says emptyviewtext.
 bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent = nullptr);
 
 // Reads the records of the kind's current list, each fresh and in the list's order, and hands each to
-// take; a record deleted since the view was read is passed over. False when a read failed: one box
-// has then named the file and the reason and said that nothing was printed. A printout gathers what
-// it needs this way before it prints anything, so a part of a list never prints as if it were the
-// whole. True, handing over nothing, for a code that names no customer list.
+// take; a record deleted since the view was read is passed over. False when the window's view was not
+// read whole or a read failed: one box has then named the file and the reason and said that nothing was
+// printed. A printout gathers what it needs this way before it prints anything, so a part of a list
+// never prints as if it were the whole. True, handing over nothing, for a code that names no customer
+// list.
 bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take, QWidget *parent = nullptr);
 
 // The kind's current record, read fresh. Nothing when the list has no current record or the record was

@@ -124,7 +124,7 @@ label::label()
 
 void label::Command1_Click(int index)
 {
-    if (!confirmbox(QStringLiteral("Print Labels?"), this))
+    if (!customersprintable(state().labelsource, this) || !confirmbox(QStringLiteral("Print Labels?"), this))
         return;
     // A list that could not be read, or a failed job, has been reported; the window stays for another try.
     if (printlabelsheet(state().labelsource, index + 1, this))

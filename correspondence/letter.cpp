@@ -170,7 +170,7 @@ void letter::Command4_Click()
 
 void letter::printwholelist(int kind)
 {
-    if (!confirmbox(QStringLiteral("Print Letters?"), this))
+    if (!customersprintable(kind, this) || !confirmbox(QStringLiteral("Print Letters?"), this))
         return;
     QList<QSqlRecord> customers;
     const bool read = readcustomers(

@@ -209,6 +209,9 @@ printaddress::printaddress()
 
 void printaddress::Command1_Click()
 {
+    // Only a list envelopes print from must be the one its window shows whole.
+    if (envelopestyle(listcode) && !customersprintable(listcode, this))
+        return;
     if (!confirmbox(QStringLiteral("Print Addresses?"), this))
         return;
     Envelope envelope;

@@ -1,7 +1,6 @@
 #include "listings/listings.h"
 
 #include "core/recordwindow/importrecords.h"
-#include "core/recordwindow/listprintout.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -366,7 +365,7 @@ void listings::m_printlisting_Click()
 }
 void listings::m_printlistings_Click()
 {
-    printgridlist(grid());
+    printlist();
 }
 void listings::m_printlabels_Click()
 {

@@ -1,6 +1,5 @@
 #include "prospects/prospect.h"
 
-#include "core/recordwindow/listprintout.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -365,7 +364,7 @@ void prospect::m_printprospect_Click()
 
 void prospect::m_printlist_Click()
 {
-    printgridlist(grid());
+    printlist();
 }
 void prospect::m_printlabels_Click()
 {

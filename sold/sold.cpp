@@ -1,6 +1,5 @@
 #include "sold/sold.h"
 
-#include "core/recordwindow/listprintout.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/textrules.h"
@@ -444,7 +443,7 @@ void sold::m_printcustomer_Click()
 
 void sold::m_printlist_Click()
 {
-    printgridlist(grid());
+    printlist();
 }
 
 void sold::m_printlabels_Click()

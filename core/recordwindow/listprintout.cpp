@@ -2,6 +2,7 @@
 
 #include "core/printing/printer.h"
 #include "core/recordwindow/flexgrid.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 
@@ -85,6 +86,21 @@ bool printgridlist(const FlexGrid &grid, const ListLayout &layout)
 {
     const GridText table = gridtext(grid.rows(), [&grid](int row, int col) { return grid.textmatrix(row, col); });
     return printlistafterconfirm(printer(), table, layout);
+}
+
+bool listprintable(int kind, QWidget *parent)
+{
+    const RecordStore store(kind);
+    const ViewRead &read = store.viewread();
+    if (read.iswhole())
+        return true;
+    saynothingprinted(read.failure(store.database(), store.kind().records), parent);
+    return false;
+}
+
+void saynothingprinted(const QString &failure, QWidget *parent)
+{
+    errorbox(failure + QStringLiteral("\n\nNothing was printed."), parent);
 }
 
 } // namespace keldo

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace keldo {
 
 class FlexGrid;
@@ -41,5 +43,12 @@ bool printlist(Printer &printer, const GridText &table, const ListLayout &layout
 bool printlistafterconfirm(Printer &printer, const GridText &table, const ListLayout &layout = {});
 // Print List of a record window: the grid's rows after "Print List?", on the program's printer.
 bool printgridlist(const FlexGrid &grid, const ListLayout &layout = {});
+
+// Whether the list of the kind's window may go to a printout (Print List, labels, letters, envelopes):
+// only when the view its grid shows was read whole. Otherwise one box names the file and the reason, or
+// how many records could be read, and says that nothing was printed.
+bool listprintable(int kind, QWidget *parent = nullptr);
+// The box of a printout that stopped before it printed anything: failure, and that nothing was printed.
+void saynothingprinted(const QString &failure, QWidget *parent = nullptr);
 
 } // namespace keldo

@@ -490,16 +490,15 @@ void RecordWindow::load()
     wirecommands();
     showgridbuttons();
     createlists();
-    bool &firstload = state().*(kind().firstload);
-    tookdefaultview_ = firstload;
-    if (firstload) {
-        takedefaultview();
-        firstload = false;
-    }
     // The design's blank row stands for the one cleargrid leaves.
-    if (deferredgrids > 0)
-        unread_ = true;
-    else if (!readview(view(), false))
+    if (deferredgrids > 0) {
+        viewread() = ViewRead::pending();
+        return;
+    }
+    if (state().*(kind().firstload))
+        view() = setup_.defaultview;
+    takefirstload();
+    if (!rereadview(false))
         gridunread();
 }
 
@@ -708,16 +707,15 @@ private:
 
 } // namespace
 
-bool RecordWindow::readview(const View &newview, bool clearfirst)
+bool RecordWindow::readview(const View &newview, bool clearfirst, QString *reason)
 {
     RecordList read;
     StoredRows rows;
     QString error;
     read.open(database(), newview, QStringLiteral("id"), &error, &rows, setup_.gridfields);
     if (noneread(rows, error)) {
-        // A window that has read nothing yet must not hand on its empty list as an empty view.
-        if (!list().isopen())
-            list().markunread(error);
+        if (reason)
+            *reason = error;
         return false;
     }
     view() = newview;
@@ -736,13 +734,21 @@ bool RecordWindow::noneread(const StoredRows &rows, const QString &reason)
     return true;
 }
 
+bool RecordWindow::rereadview(bool clearfirst)
+{
+    QString reason;
+    if (readview(view(), clearfirst, &reason))
+        return true;
+    // The list may still be an earlier read's, or an earlier opening's: it is not the view.
+    viewread() = ViewRead::unread(reason);
+    return false;
+}
+
 void RecordWindow::showread(StoredRows &&rows, const QString &reason)
 {
-    const int shown = rows.count();
-    const bool whole = rows.complete();
-    showrows(std::move(rows));
-    if (!whole)
-        errorbox(partialreadfailure(database(), kind().records, reason, shown), this);
+    creategrid(std::move(rows), reason);
+    if (!viewread().iswhole())
+        errorbox(viewread().failure(database(), kind().records), this);
 }
 
 void RecordWindow::sayunread(const QString &reason)
@@ -752,7 +758,10 @@ void RecordWindow::sayunread(const QString &reason)
 
 void RecordWindow::showrows(StoredRows &&rows)
 {
-    unread_ = false;
+    // A window loaded for its caller's view shows the first load's caption with it, before the
+    // window's own hooks set theirs.
+    if (viewread().ispending())
+        takefirstload();
     // Running totals see every record of the view, though cells are made only for the rows shown.
     beforegridrows();
     GridRow reader(rows);
@@ -836,11 +845,14 @@ void RecordWindow::widencolumns(const GridRowSource &rows)
 void RecordWindow::creategrid(const QString &mode)
 {
     Q_UNUSED(mode);
-    if (!list().isopen()) {
-        if (list().unreadreason().isEmpty())
-            showrows(StoredRows());
-        else if (!readview(view(), false))
+    // A view not read is run afresh: the list may be another read's.
+    if (!viewread().wasread()) {
+        if (!rereadview(false))
             gridunread();
+        return;
+    }
+    if (!list().isopen()) {
+        showrows(StoredRows());
         return;
     }
     // Read into a copy: a list that cannot be read is kept as it was.
@@ -849,6 +861,7 @@ void RecordWindow::creategrid(const QString &mode)
     QString error;
     read.requery(&error, &rows);
     if (noneread(rows, error)) {
+        viewread() = ViewRead::unread(error);
         gridunread();
         return;
     }
@@ -856,14 +869,15 @@ void RecordWindow::creategrid(const QString &mode)
     showread(std::move(rows), error);
 }
 
-void RecordWindow::creategrid(StoredRows &&rows)
+void RecordWindow::creategrid(StoredRows &&rows, const QString &reason)
 {
+    const ViewRead read = ViewRead::of(rows, reason);
     showrows(std::move(rows));
+    viewread() = read;
 }
 
 void RecordWindow::cleargrid()
 {
-    unread_ = false;
     grid1_->clearbody();
     aftercleargrid();
 }
@@ -871,7 +885,7 @@ void RecordWindow::cleargrid()
 void RecordWindow::gobacktogrid()
 {
     f_customerlist_->show();
-    readview(view(), true);
+    rereadview(true);
 }
 
 bool RecordWindow::showview(const View &newview, const QString &nonetext)
@@ -895,11 +909,14 @@ bool RecordWindow::setview(const View &newview, const QString &caption)
     return true;
 }
 
-void RecordWindow::takedefaultview()
+void RecordWindow::takefirstload()
 {
+    bool &firstload = state().*(kind().firstload);
+    if (!firstload)
+        return;
+    firstload = false;
     if (!setup_.defaultcaption.isEmpty())
         setWindowTitle(setup_.defaultcaption);
-    view() = setup_.defaultview;
 }
 
 bool RecordWindow::showdefaultview()
@@ -1061,6 +1078,11 @@ void RecordWindow::deleterecord()
     gobacktogrid();
 }
 
+bool RecordWindow::printlist(const ListLayout &layout)
+{
+    return listprintable(setup_.kind, this) && printgridlist(grid(), layout);
+}
+
 void RecordWindow::citylookup()
 {
     keldo::citylookup(qobject_cast<QLineEdit *>(box(QStringLiteral("city"))),
@@ -1074,20 +1096,21 @@ bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)
     QString error;
     const bool found = store().openonerecord(id, &error, &rows, setup_.gridfields);
     if (!error.isEmpty()) {
-        errorbox(readfailure(database(), kind().records, error), parent);
         // Loaded for this record alone, the window has shown nothing: the next use loads it afresh.
-        if (unread_) {
-            state().*(kind().firstload) = tookdefaultview_;
+        const bool loadedforthis = viewread().ispending();
+        if (loadedforthis)
+            viewread() = ViewRead::unread(error);
+        errorbox(readfailure(database(), kind().records, error), parent);
+        if (loadedforthis)
             unload(false);
-        }
         return false;
     }
     cleargrid();
+    creategrid(std::move(rows));
     if (!found) {
         messagebox(kind().notfound, parent);
         return false;
     }
-    creategrid(std::move(rows));
     show();
     raise();
     activateWindow();

@@ -2,6 +2,7 @@
 
 #include "core/recordwindow/fieldrules.h"
 #include "core/recordwindow/flexgrid.h"
+#include "core/recordwindow/listprintout.h"
 #include "core/storage/database.h"
 #include "core/storage/preferences.h"
 #include "core/storage/recordstore.h"
@@ -207,8 +208,8 @@ public:
     // read and says the list is incomplete.
     void creategrid(const QString &mode = QStringLiteral("normal"));
     // creategrid from rows already read: the list was just opened on the view with rows, reading
-    // setup().gridfields, so the view is not run again.
-    void creategrid(StoredRows &&rows);
+    // setup().gridfields, so the view is not run again. reason: why the read stopped, when it did.
+    void creategrid(StoredRows &&rows, const QString &reason = QString());
     void cleargrid();
     void gobacktogrid();
     // Replaces the current view and rebuilds the grid from it, under the caption when one is given.
@@ -266,13 +267,21 @@ public:
     const RecordKind &kind() const { return recordkind(setup_.kind); }
     RecordList &list() const { return store().list(); }
     View &view() const { return store().view(); }
+    // How the view the grid shows was read. A view that could not be read stays so, for every printout,
+    // until a view is read; a load starts it afresh.
+    ViewRead &viewread() const { return store().viewread(); }
     Database &database() const { return store().database(); }
 
     // The zip-code look-up of the address boxes city, state and zip; on to homephone.
     void citylookup();
 
+    // Print List: the grid as a list printout after "Print List?", when its view was read whole;
+    // otherwise one box says why, and nothing is asked or printed. False when nothing was printed.
+    bool printlist(const ListLayout &layout = {});
+
     // While one lives, record windows that load leave their list and grid alone: the caller installs
-    // its view at once and fills the grid from it, so the view the load would show is never read.
+    // its view at once and fills the grid from it, so the view the load would show is never read. Until
+    // then the window's view is pending; the first load of the run takes its caption with that view.
     class DeferredGrid {
     public:
         DeferredGrid();
@@ -284,7 +293,8 @@ public:
     // Opening a record by id from outside (message windows, the planner): the grid emptied, the view
     // made the record alone, and the window shown on it in record mode; the kind's "does not exist"
     // message when the table was read and holds no such record (false). A read that fails is said
-    // and changes nothing; a window loaded for the call alone (DeferredGrid) is unloaded again.
+    // and changes nothing; a window loaded for the call alone (DeferredGrid) is unloaded again, its
+    // view not read, so that no printout takes an earlier opening's list for it.
     bool showrecordbyid(qint64 id, QWidget *parent = nullptr);
 
     // showrecordbyid on the window of that class, loaded when need be without reading the view its
@@ -361,15 +371,19 @@ protected:
 
 private:
     void buildmenus();
-    void takedefaultview();
+    // The first load of the run: the default caption, and the flag cleared.
+    void takefirstload();
     void buildframes();
     void registerbox(QWidget *box, const QString &name);
     // Header, widths and alignments, then the rows and the removal of the blank row.
     void fillgrid(StoredRows &&rows);
     void widencolumns(const GridRowSource &rows);
     // The view read into the list and the grid (emptied first when clearfirst); false, with nothing
-    // changed, when not a row could be read.
-    bool readview(const View &view, bool clearfirst);
+    // changed and the failure said, when not a row could be read (*reason: why).
+    bool readview(const View &view, bool clearfirst, QString *reason = nullptr);
+    // The window's own view read again the same way; when it cannot be read, the window's view is
+    // not read, whatever the grid still shows.
+    bool rereadview(bool clearfirst);
     // True, and said, when a read gave no row because it failed.
     bool noneread(const StoredRows &rows, const QString &reason);
     // The rows of the list's read into the grid.
@@ -412,10 +426,6 @@ private:
     QHash<QString, QWidget *> controls_;
     QVariant newrecordid_;
     bool unloaded_ = false;
-    // Loaded inside a DeferredGrid, and the grid not filled since.
-    bool unread_ = false;
-    // This window's load installed the default view (the first load of the run).
-    bool tookdefaultview_ = false;
 };
 
 } // namespace keldo

@@ -803,7 +803,6 @@ bool RecordList::open(const Database &db, const View &view, const QString &keyfi
     keyfield_ = keyfield;
     columns_ = columns;
     keys_.clear();
-    unreadreason_.clear();
     position_ = -1;
     cached_.reset();
     if (rows)
@@ -891,12 +890,6 @@ bool RecordList::requery(QString *error, StoredRows *rows)
 void RecordList::clear()
 {
     *this = RecordList();
-}
-
-void RecordList::markunread(const QString &reason)
-{
-    clear();
-    unreadreason_ = reason;
 }
 
 void RecordList::moveto(int row)

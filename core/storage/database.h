@@ -204,10 +204,6 @@ public:
     void clear();
 
     bool isopen() const { return db_.isopen(); }
-    // A list whose window could not read its view at all holds no rows, which must not pass for an
-    // empty view: it keeps why, until it is opened again.
-    void markunread(const QString &reason);
-    const QString &unreadreason() const { return unreadreason_; }
     const View &view() const { return view_; }
     const Database &database() const { return db_; }
     const QString &keyfield() const { return keyfield_; }
@@ -254,7 +250,6 @@ private:
     QVector<QVariant> keys_;
     int position_ = -1;
     mutable std::optional<QSqlRecord> cached_;
-    QString unreadreason_;
 };
 
 } // namespace keldo

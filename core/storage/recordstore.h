@@ -36,6 +36,7 @@ struct RecordKind {
     Database SharedState::*database = nullptr;
     RecordList SharedState::*list = nullptr;
     View SharedState::*view = nullptr;
+    ViewRead SharedState::*read = nullptr;
     bool SharedState::*firstload = nullptr;
     bool SharedState::*newrecord = nullptr; // null when the kind has no new-record reminders
     qint32 Preferences::*counter = nullptr;
@@ -61,6 +62,8 @@ public:
     Database &database() const;
     RecordList &list() const;
     View &view() const;
+    // How the kind's window read the view its grid shows.
+    ViewRead &viewread() const;
 
     // Empty when the record is not there or could not be read; *error, when given, says why it could not
     // be read and stays empty when the record is gone.

@@ -2,6 +2,7 @@
 
 #include "core/storage/database.h"
 #include "core/storage/preferences.h"
+#include "core/storage/viewread.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -25,6 +26,8 @@ struct SharedState {
     View listings_sql, prospect_sql, sold_sql, address_sql;
     RecordList listings_rs, prospect_rs, sold_rs, address_rs;
     RecordList zipcode_rs, message_rs, pref_rs;
+    // How each record window's view was read: its printouts take the list only when it was read whole.
+    ViewRead listings_read, prospect_read, sold_read, address_read;
 
     // Preferences in memory and the products of start-up.
     Preferences prefs;

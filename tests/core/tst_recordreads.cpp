@@ -7,6 +7,9 @@
 #include "core/recordwindow/searchform.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
+#include "correspondence/labels.h"
+#include "correspondence/letter.h"
+#include "correspondence/printaddress.h"
 #include "listings/listings.h"
 #include "listings/listingsearch.h"
 #include "prospects/prospect.h"
@@ -15,8 +18,10 @@
 #include "support/helddatabase.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
+#include "support/recordingprinter.h"
 #include "support/recordwindowkit.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -106,6 +111,7 @@ void addrecord(const ProgramFolder &folder, int kind, int id, const QString &las
         fields.insert(QString::fromLatin1(maindate[kind]), day);
         fields.insert("datelastcontact", day);
         fields.insert("birthday", "1970-06-18");
+        fields.insert("includeinprinting", 1);
     }
     if (kind == customerkind::prospect) {
         fields.insert("interestlevel", "Hot (In Market Now)");
@@ -154,6 +160,61 @@ QString unreadprefix(int kind)
     return QStringLiteral("Error: ") + readfailure(store.database(), store.kind().records, QString());
 }
 
+// The printouts of a record window's list: its own Print List, the hand-offs of its menu, and the label,
+// letter and envelope windows already open on its kind.
+QStringList printoutsof(int kind)
+{
+    QStringList printouts{QStringLiteral("Print List")};
+    if (kind != customerkind::address)
+        printouts << QStringLiteral("Print Labels") << QStringLiteral("label window") << QStringLiteral("Print Letters")
+                  << QStringLiteral("letter window");
+    if (kind == customerkind::listing || kind == customerkind::prospect)
+        printouts << QStringLiteral("envelope window");
+    return printouts;
+}
+
+// Opens the window a printout prints from before the record window reads anything.
+void openprintout(ProgramFolder &folder, int kind, const QString &printout)
+{
+    if (printout == QLatin1String("label window")) {
+        state().labelsource = quint8(kind);
+        showlabel();
+    } else if (printout == QLatin1String("letter window")) {
+        folder.dialogs().answers.enqueue(QDir(folder.path()).filePath(QStringLiteral("letters/Thank You.rtf")));
+        form<letter>().Command1_Click();
+        state().lettermode = quint8(2 * kind - 1);
+    } else if (printout == QLatin1String("envelope window")) {
+        showprintaddress(kind);
+    }
+}
+
+void print(RecordWindow &w, const QString &printout)
+{
+    const bool listings = w.setup().kind == customerkind::listing;
+    if (printout == QLatin1String("Print List"))
+        trigger(w, listings ? QStringLiteral("m_printlistings") : QStringLiteral("m_printlist"));
+    else if (printout == QLatin1String("Print Labels"))
+        trigger(w, QStringLiteral("m_printlabels"));
+    else if (printout == QLatin1String("Print Letters"))
+        trigger(w, listings ? QStringLiteral("m_printletter") : QStringLiteral("m_printletters"));
+    else if (printout == QLatin1String("label window"))
+        form<label>().Command1_Click(0);
+    else if (printout == QLatin1String("letter window"))
+        form<letter>().Command2_Click();
+    else
+        form<printaddress>().Command1_Click();
+}
+
+// Whether the printout went as far as it could: a job, or for a hand-off its window shown.
+bool printed(const QString &printout, const RecordingBackend &printer)
+{
+    if (printout == QLatin1String("Print Labels"))
+        return loadedform<label>();
+    if (printout == QLatin1String("Print Letters"))
+        return loadedform<letter>();
+    return printer.jobs > 0;
+}
+
 const QString overflowat3 = QStringLiteral("SELECT * FROM \"table\" WHERE CASE WHEN id = 3 THEN "
                                            "abs(-9223372036854775808) ELSE 1 END ORDER BY id");
 
@@ -169,6 +230,8 @@ private Q_SLOTS:
     void readstoppedpartway();
     void printoutsafterfailedload_data();
     void printoutsafterfailedload();
+    void printoutsofunreadview_data();
+    void printoutsofunreadview();
 };
 
 void TestRecordReads::heldatabase_data()
@@ -390,7 +453,77 @@ void TestRecordReads::printoutsafterfailedload()
     w->creategrid();
     QCOMPARE(recordnumbers(*w), QList<int>{1});
     QCOMPARE(RecordStore(kind).list().count(), 1);
-    QVERIFY(RecordStore(kind).list().unreadreason().isEmpty());
+    QVERIFY(RecordStore(kind).viewread().iswhole());
+}
+
+void TestRecordReads::printoutsofunreadview_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("printout");
+    const std::pair<const char *, int> kinds[] = {{"listings", customerkind::listing},
+                                                  {"prospects", customerkind::prospect},
+                                                  {"sold", customerkind::sold},
+                                                  {"address book", customerkind::address}};
+    for (const auto &[name, kind] : kinds) {
+        for (const char *situation : {"first view failed", "opened again, file held", "read stopped part way"}) {
+            for (const QString &printout : printoutsof(kind))
+                QTest::addRow("%s, %s, %s", name, situation, qPrintable(printout))
+                    << kind << QString::fromLatin1(situation) << printout;
+        }
+    }
+}
+
+// A window's view that was not read whole, printed once the file is free: each time one box naming the
+// file and why (or how many records could be read), no question before it and no job, whatever the
+// shared list still holds from an earlier opening; once a view is read the printout goes ahead.
+void TestRecordReads::printoutsofunreadview()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, situation);
+    QFETCH(QString, printout);
+    ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addrecord(folder, kind, id, QStringLiteral("Buyer%1").arg(id));
+    const RecordingBackend *printer = installrecordingprinter();
+    openprintout(folder, kind, printout);
+    folder.dialogs().reset();
+    const RecordStore store(kind);
+    RecordWindow *w = nullptr;
+    if (situation == QLatin1String("opened again, file held")) {
+        windowof(kind)->show();
+        QCOMPARE(store.list().count(), 3);
+        windowof(kind)->close();
+        flushdeletes();
+    }
+    if (situation == QLatin1String("read stopped part way")) {
+        w = windowof(kind);
+        w->show();
+        QVERIFY(w->setview(View{overflowat3, {}}));
+    } else {
+        const HeldDatabase held(store.database());
+        w = windowof(kind);
+        w->show();
+        QVERIFY(recordnumbers(*w).isEmpty());
+    }
+    QCOMPARE(folder.dialogs().calls.size(), 1);
+    const QString failure = situation == QLatin1String("read stopped part way")
+                                ? partialreadfailure(store.database(), store.kind().records, "integer overflow", 2)
+                                : readfailure(store.database(), store.kind().records, "database is locked");
+
+    for (int time = 1; time <= 2; ++time) {
+        folder.dialogs().reset();
+        print(*w, printout);
+        QCOMPARE(folder.dialogs().texts(), QStringList{"Error: " + failure + "\n\nNothing was printed."});
+        QVERIFY(!printed(printout, *printer));
+    }
+
+    folder.dialogs().reset();
+    QVERIFY(w->showdefaultview());
+    print(*w, printout);
+    for (const ScriptedDialogs::Call &call : std::as_const(folder.dialogs().calls))
+        QVERIFY2(call.kind != QLatin1String("message"), qPrintable(call.text));
+    QVERIFY(printed(printout, *printer));
 }
 
 QTEST_MAIN(TestRecordReads)
