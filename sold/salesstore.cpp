@@ -26,9 +26,13 @@ std::optional<QVector<Sale>> salesbetween(const Database &sold, const QDate &fir
         return std::nullopt;
     }
     QVector<Sale> sales;
-    while (query.next())
-        sales.append(
-            Sale{fromisodate(query.value(0).toString()), query.value(1).toDouble(), query.value(2).toDouble()});
+    while (query.next()) {
+        const std::optional<StoredAmount> price = readamount(query.value(1), error);
+        const std::optional<StoredAmount> commission = price ? readamount(query.value(2), error) : std::nullopt;
+        if (!commission)
+            return std::nullopt;
+        sales.append(Sale{fromisodate(query.value(0).toString()), *price, *commission});
+    }
     // A read that stopped part way is a failure, not the end of the sales.
     if (query.lastError().isValid()) {
         if (error)
@@ -43,9 +47,9 @@ View saletotalsquery(const View &view)
     // The sums are exact, so need no order; a view written whole keeps its own, which may pick the rows
     // (LIMIT).
     const View rows = view.unordered();
-    return {QStringLiteral("SELECT COUNT(*), %1(sellingprice), %1(commission), %1(expenses), %1(netcommission) "
-                           "FROM (%2)")
-                .arg(QLatin1String(exacttotalname), rows.sql),
+    return {QStringLiteral("SELECT COUNT(*), %1(sellingprice), %1(commission), %1(expenses), %1(netcommission), "
+                           "%2(sellingprice), %2(commission), %2(expenses), %2(netcommission) FROM (%3)")
+                .arg(QLatin1String(exacttotalname), QLatin1String(moneyaveragename), rows.sql),
             rows.params};
 }
 
@@ -67,7 +71,13 @@ std::optional<SaleTotals> saletotals(const Database &sold, const View &view, QSt
         const QVariant value = query.value(column);
         return value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
     };
-    return SaleTotals{query.value(0).toInt(), sum(1), sum(2), sum(3), sum(4)};
+    return SaleTotals{
+        query.value(0).toInt(),
+        sum(1),
+        sum(2),
+        sum(3),
+        sum(4),
+        {query.value(5).toString(), query.value(6).toString(), query.value(7).toString(), query.value(8).toString()}};
 }
 
 } // namespace keldo

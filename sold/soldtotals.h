@@ -16,16 +16,20 @@ namespace keldo {
 struct SaleTotals {
     int count = 0;
     double sales = 0, commission = 0, expenses = 0, net = 0;
+    // The averages of sales, commission, expenses and net as money text: each the exact average of the
+    // amounts as they show (CentsSum), not the sum divided.
+    std::array<QString, 4> average;
 
     // Total Sold as a plain whole number, then sales, commission, expenses and net as money; a sum that
     // passes the largest number a double holds (or of amounts stored as infinite) is "too large to show".
     QStringList totals() const;
-    // The four sums divided by the count as money, shown as the sums are; empty when nothing is listed.
+    // The four averages; "too large to show" where the sum is; empty when nothing is listed.
     QStringList averages() const;
 };
 
-// The count and the four sums kept sale by sale while a view's rows are read, each sum exact and
-// rounded once (ExactSum): the figures of the statement of exacttotal over the same rows, in any order.
+// The count, the four sums and the four averages kept sale by sale while a view's rows are read, each
+// sum exact and rounded once (ExactSum), each average of the amounts' cents (CentsSum): the figures of
+// the statement over the same rows, in any order.
 class SaleSums {
 public:
     // One listed sale's stored amounts as read; a sale counts whatever its amounts are, an amount
@@ -36,10 +40,11 @@ public:
     std::optional<SaleTotals> totals() const;
 
 private:
-    void addamount(ExactSum &sum, const QVariant &amount);
+    void addamount(int column, const QVariant &amount);
 
     int count_ = 0;
     std::array<ExactSum, 4> sums_;
+    std::array<CentsSum, 4> cents_;
     bool summed_ = true;
 };
 

@@ -77,12 +77,12 @@ sqlite3 *connectionof(const QSqlDatabase &db)
 }
 
 // Registers the program's own SQL functions on the connection behind a Qt handle: the search boxes'
-// pattern matcher and the exact sum of amounts.
+// pattern matcher and the exact sum and average of amounts.
 void installfunctions(const QSqlDatabase &db)
 {
     if (sqlite3 *connection = connectionof(db)) {
         installtypedlike(connection);
-        installexacttotal(connection);
+        installsumfunctions(connection);
     }
 }
 

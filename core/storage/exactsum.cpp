@@ -1,5 +1,7 @@
 #include "core/storage/exactsum.h"
 
+#include "core/storage/textrules.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,6 @@ namespace keldo {
 
 namespace {
 
-constexpr qint64 piecemask = 0xffffffff;
 // A double is a whole number of 53 bits times 2^(exponent - 1075); in units of 2^-1074 that is the
 // whole number shifted by exponent - 1 (by 0 for the smallest numbers, whose exponent field is 0).
 constexpr int fractionbits = 52;
@@ -38,10 +39,10 @@ public:
     SqlReading(const SqlReading &) = delete;
     SqlReading &operator=(const SqlReading &) = delete;
 
-    bool addto(ExactSum &sum, const QVariant &value)
+    std::optional<StoredAmount> read(const QVariant &value, QString *reason)
     {
         if (!select_)
-            return false;
+            return failed(reason);
         int bound = SQLITE_OK;
         if (value.typeId() == QMetaType::QByteArray) {
             const QByteArray bytes = value.toByteArray();
@@ -57,13 +58,21 @@ public:
         sqlite3_reset(select_);
         sqlite3_clear_bindings(select_);
         if (!read)
-            return false;
-        sum.add(read);
+            return failed(reason);
+        const StoredAmount amount = readamount(read);
         sqlite3_value_free(read);
-        return true;
+        return amount;
     }
 
 private:
+    std::optional<StoredAmount> failed(QString *reason) const
+    {
+        // Without a connection SQLite says "out of memory", which is why there is none.
+        if (reason)
+            *reason = QString::fromUtf8(sqlite3_errmsg(connection_));
+        return std::nullopt;
+    }
+
     sqlite3 *connection_ = nullptr;
     sqlite3_stmt *select_ = nullptr;
 };
@@ -78,7 +87,7 @@ void exacttotalstep(sqlite3_context *context, int, sqlite3_value **arguments)
         sqlite3_result_error_nomem(context);
         return;
     }
-    sum->add(arguments[0]);
+    sum->add(readamount(arguments[0]));
 }
 
 void exacttotalfinal(sqlite3_context *context)
@@ -87,7 +96,77 @@ void exacttotalfinal(sqlite3_context *context)
     sqlite3_result_double(context, sum ? sum->value() : 0.0);
 }
 
+// The amounts' cents and how many rows gave them, every row counted, with a value or without.
+struct MoneyAverage {
+    CentsSum cents;
+    qint64 rows;
+};
+static_assert(std::is_trivially_copyable_v<MoneyAverage> && std::is_trivially_destructible_v<MoneyAverage>);
+
+void moneyaveragestep(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    auto *average = static_cast<MoneyAverage *>(sqlite3_aggregate_context(context, sizeof(MoneyAverage)));
+    if (!average) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    average->cents.add(readamount(arguments[0]));
+    ++average->rows;
+}
+
+void moneyaveragefinal(sqlite3_context *context)
+{
+    const auto *average = static_cast<const MoneyAverage *>(sqlite3_aggregate_context(context, 0));
+    if (!average) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray text = average->cents.average(average->rows).toLatin1();
+    sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+StoredAmount StoredAmount::wholenumber(qint64 value)
+{
+    StoredAmount amount;
+    amount.kind = Kind::whole;
+    amount.whole = value;
+    return amount;
+}
+
+StoredAmount readamount(sqlite3_value *value)
+{
+    // As SQLite's SUM and TOTAL take their values: a text that reads whole as a whole number is one.
+    switch (sqlite3_value_numeric_type(value)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return StoredAmount::wholenumber(sqlite3_value_int64(value));
+    default:
+        return sqlite3_value_double(value);
+    }
+}
+
+std::optional<StoredAmount> readamount(const QVariant &value, QString *reason)
+{
+    if (value.isNull())
+        return value.isValid() ? std::optional<StoredAmount>(StoredAmount()) : std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return StoredAmount::wholenumber(value.toLongLong());
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        thread_local SqlReading reading;
+        return reading.read(value, reason);
+    }
+    default:
+        return std::nullopt;
+    }
+}
 
 void ExactSum::add(double value)
 {
@@ -105,7 +184,7 @@ void ExactSum::add(double value)
     if (exponent != 0)
         magnitude |= quint64(1) << fractionbits;
     if (magnitude != 0)
-        addmagnitude(magnitude, exponent == 0 ? 0 : exponent - 1, bits >> 63);
+        units_.add(magnitude, exponent == 0 ? 0 : exponent - 1, bits >> 63);
 }
 
 void ExactSum::add(qint64 value)
@@ -113,65 +192,29 @@ void ExactSum::add(qint64 value)
     // Negated as unsigned, so the smallest whole number has its magnitude too.
     const quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
     if (magnitude != 0)
-        addmagnitude(magnitude, wholeoneshift, value < 0);
+        units_.add(magnitude, wholeoneshift, value < 0);
 }
 
-void ExactSum::add(sqlite3_value *value)
+void ExactSum::add(const StoredAmount &amount)
 {
-    // As SQLite's SUM and TOTAL take their values: a text that reads whole as a whole number is one.
-    switch (sqlite3_value_numeric_type(value)) {
-    case SQLITE_NULL:
+    switch (amount.kind) {
+    case StoredAmount::Kind::none:
         return;
-    case SQLITE_INTEGER:
-        add(static_cast<qint64>(sqlite3_value_int64(value)));
+    case StoredAmount::Kind::whole:
+        add(amount.whole);
         return;
-    default:
-        add(sqlite3_value_double(value));
+    case StoredAmount::Kind::real:
+        add(amount.real);
+        return;
     }
 }
 
 bool ExactSum::add(const QVariant &value)
 {
-    if (value.isNull())
-        return value.isValid();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        add(value.toDouble());
-        return true;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        add(value.toLongLong());
-        return true;
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        thread_local SqlReading reading;
-        return reading.addto(*this, value);
-    }
-    default:
-        return false;
-    }
-}
-
-void ExactSum::addmagnitude(quint64 magnitude, int shift, bool negative)
-{
-    const int first = shift / 32;
-    const unsigned __int128 shifted = static_cast<unsigned __int128>(magnitude) << (shift % 32);
-    for (int i = 0; i < 3; ++i) {
-        const auto part = static_cast<qint64>((shifted >> (32 * i)) & piecemask);
-        pieces_[first + i] += negative ? -part : part;
-    }
-    if (++sincecarry_ == addsbeforecarry)
-        carry();
-}
-
-// Leaves every piece but the last in 0 to 2^32 - 1; the last keeps the sign.
-void ExactSum::carry()
-{
-    for (int i = 0; i + 1 < pieces; ++i) {
-        pieces_[i + 1] += pieces_[i] >> 32;
-        pieces_[i] &= piecemask;
-    }
-    sincecarry_ = 0;
+    const std::optional<StoredAmount> amount = readamount(value);
+    if (amount)
+        add(*amount);
+    return amount.has_value();
 }
 
 double ExactSum::value() const
@@ -181,15 +224,8 @@ double ExactSum::value() const
     if (positiveinfinity_ || negativeinfinity_)
         return positiveinfinity_ ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
 
-    ExactSum sum = *this;
-    sum.carry();
-    const bool negative = sum.pieces_.back() < 0;
-    if (negative) {
-        for (qint64 &piece : sum.pieces_)
-            piece = -piece;
-        sum.carry();
-    }
-    const auto &p = sum.pieces_;
+    const WideInteger<pieces>::Magnitude sum = units_.magnitude();
+    const auto &p = sum.pieces;
     int top = pieces - 1;
     while (top >= 0 && p[top] == 0)
         --top;
@@ -214,7 +250,7 @@ double ExactSum::value() const
         quint64 mantissa = bitsfrom(lowest) & ((quint64(1) << mantissabits) - 1);
         const int halfbit = lowest - 1;
         const bool half = (bitsfrom(halfbit) & 1) != 0;
-        bool beyondhalf = (p[halfbit / 32] & ((qint64(1) << (halfbit % 32)) - 1)) != 0;
+        bool beyondhalf = (p[halfbit / 32] & ((quint32(1) << (halfbit % 32)) - 1)) != 0;
         for (int i = 0; i < halfbit / 32 && !beyondhalf; ++i)
             beyondhalf = p[i] != 0;
         if (half && (beyondhalf || (mantissa & 1)))
@@ -222,15 +258,49 @@ double ExactSum::value() const
         // Past the largest double this is infinite, as the rounding of a double is.
         magnitude = std::ldexp(static_cast<double>(mantissa), lowest - wholeoneshift);
     }
-    return negative ? -magnitude : magnitude;
+    return sum.negative ? -magnitude : magnitude;
 }
 
-bool installexacttotal(sqlite3 *connection)
+void CentsSum::add(const StoredAmount &amount)
 {
+    switch (amount.kind) {
+    case StoredAmount::Kind::none:
+        return;
+    case StoredAmount::Kind::whole: {
+        // 100 times a 64-bit magnitude, in two halves.
+        const quint64 magnitude =
+            amount.whole < 0 ? 0 - static_cast<quint64>(amount.whole) : static_cast<quint64>(amount.whole);
+        const unsigned __int128 cents = static_cast<unsigned __int128>(magnitude) * 100;
+        cents_.add(static_cast<quint64>(cents), 0, amount.whole < 0);
+        cents_.add(static_cast<quint64>(cents >> 64), 64, amount.whole < 0);
+        return;
+    }
+    case StoredAmount::Kind::real: {
+        const MoneyCents cents = moneycents(amount.real);
+        cents_.add(cents.magnitude, cents.shift, cents.negative);
+        return;
+    }
+    }
+}
+
+QString CentsSum::average(qint64 count) const
+{
+    if (count <= 0)
+        return {};
+    WideInteger<34>::Magnitude average = cents_.magnitude();
+    average.divideandround(static_cast<quint64>(count));
+    return moneytext(average.negative, average.digits());
+}
+
+bool installsumfunctions(sqlite3 *connection)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return connection
-           && sqlite3_create_function_v2(connection, exacttotalname, 1,
-                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, nullptr,
-                                         exacttotalstep, exacttotalfinal, nullptr)
+           && sqlite3_create_function_v2(connection, exacttotalname, 1, flags, nullptr, nullptr, exacttotalstep,
+                                         exacttotalfinal, nullptr)
+                  == SQLITE_OK
+           && sqlite3_create_function_v2(connection, moneyaveragename, 1, flags, nullptr, nullptr, moneyaveragestep,
+                                         moneyaveragefinal, nullptr)
                   == SQLITE_OK;
 }
 

@@ -1,14 +1,35 @@
 #pragma once
 
+#include "core/storage/wideinteger.h"
+
+#include <QString>
 #include <QVariant>
 #include <QtGlobal>
 
-#include <array>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_value;
 
 namespace keldo {
+
+// One stored amount as SQLite's own sum reads it: a whole number as a whole number, text and bytes by
+// their leading number (12abc is 12, text without one is 0), no value as none. Every sum of stored
+// amounts reads them so: the sold window's totals and averages, their statement and the graphs.
+struct StoredAmount {
+    enum class Kind { none, whole, real };
+    Kind kind = Kind::none;
+    qint64 whole = 0;
+    double real = 0;
+
+    StoredAmount() = default;
+    StoredAmount(double value) : kind(Kind::real), real(value) {} // a real number is read as itself
+    static StoredAmount wholenumber(qint64 value);
+};
+StoredAmount readamount(sqlite3_value *value);
+// The same for a value as the stored rows of a read give it (core/storage/database.h); nothing when
+// SQLite could not be asked how it reads a text (its reason in reason), or the value is of no stored kind.
+std::optional<StoredAmount> readamount(const QVariant &value, QString *reason = nullptr);
 
 // The sum of many amounts without a rounding on the way: every number is added exactly into one
 // wide whole number, and only the result is rounded to a double, to the nearest (the correctly rounded
@@ -21,36 +42,42 @@ class ExactSum {
 public:
     void add(double value);
     void add(qint64 value);
-    // A value of a statement's row as SQLite's own sum reads it: a whole number as a whole number, text
-    // and bytes by their leading number (12abc is 12, text without one is 0), no value not at all.
-    void add(sqlite3_value *value);
-    // The same for a value as the stored rows of a read give it (core/storage/database.h); false when
-    // SQLite could not be asked how it reads a text (or the value is of no stored kind), and nothing
-    // was added.
+    void add(const StoredAmount &amount);
+    // A stored value as readamount reads it; false when it could not be read, and nothing was added.
     bool add(const QVariant &value);
 
     // 0 when nothing was added.
     double value() const;
 
 private:
-    // A number is held in units of the smallest double, 2^-1074, in 32-bit pieces that each keep their
-    // own carry: adding touches at most three of them. 2^-1074 to 2^1024 and the carries of up to 2^64
-    // numbers fit in 68 pieces.
+    // A number is held in units of the smallest double, 2^-1074: 2^-1074 to 2^1024 and the carries of
+    // up to 2^64 numbers fit in 68 pieces of 32 bits.
     static constexpr int pieces = 68;
-    // Each add moves a piece by less than 2^32: its carry is passed on before 2^63 could be passed.
-    static constexpr qint64 addsbeforecarry = qint64(1) << 30;
 
-    void addmagnitude(quint64 magnitude, int shift, bool negative);
-    void carry();
-
-    std::array<qint64, pieces> pieces_{};
-    qint64 sincecarry_ = 0;
+    WideInteger<pieces> units_;
     bool positiveinfinity_ = false, negativeinfinity_ = false, nan_ = false;
 };
 
-// The SQL function every database connection has: exacttotal(x) sums x as ExactSum does and, like
-// TOTAL(x), gives a real number (0.0 over no rows, no value when the sum is no number).
+// The amounts as money shows them, each its whole number of cents (moneycents), added up exactly, and
+// their average. So an average is that of the amounts a person sees, in whatever order and of whatever
+// signs they come; an amount without a value or of no finite number shows 0.00 and adds nothing.
+class CentsSum {
+public:
+    void add(const StoredAmount &amount);
+    // The exact average over this many amounts, to the cent, half a cent away from zero, as money
+    // text; empty for no amounts.
+    QString average(qint64 count) const;
+
+private:
+    // Cents below 2^1031 and the carries of up to 2^64 of them fit in 34 pieces of 32 bits.
+    WideInteger<34> cents_;
+};
+
+// The SQL functions every database connection has: exacttotal(x) sums x as ExactSum does and, like
+// TOTAL(x), gives a real number (0.0 over no rows, no value when the sum is no number); moneyaverage(x)
+// gives the average of x over every row as CentsSum does, as text (no value over no rows).
 inline constexpr const char *exacttotalname = "exacttotal";
-bool installexacttotal(sqlite3 *connection);
+inline constexpr const char *moneyaveragename = "moneyaverage";
+bool installsumfunctions(sqlite3 *connection);
 
 } // namespace keldo

@@ -1,14 +1,14 @@
 #include "core/storage/textrules.h"
 
+#include "core/storage/wideinteger.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <string>
-#include <string_view>
 
 namespace keldo {
 
@@ -433,76 +433,55 @@ QString fromcrlf(const QString &text)
     return s;
 }
 
-namespace {
-
-// A number in decimal digits: the digits of its magnitude, the first standing for 10^exponent.
-struct DecimalDigits {
-    bool negative = false;
-    std::string digits;
+MoneyCents moneycents(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return {};
+    // |value| = units * 2^exponent exactly, units a whole number below 2^53; so 100 |value| is
+    // cents * 2^exponent, cents below 2^60.
     int exponent = 0;
-};
-
-// The number to this many significant digits, or without a count to the fewest digits that read back
-// as the same number.
-DecimalDigits decimaldigits(double value, int significant = 0)
-{
-    char buffer[64];
-    const std::to_chars_result written =
-        significant > 0
-            ? std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::scientific, significant - 1)
-            : std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::scientific);
-    const std::string_view text(buffer, written.ptr - buffer); // "-1.005e+00"
-    DecimalDigits number;
-    number.negative = text.front() == '-';
-    const std::size_t e = text.find('e');
-    for (std::size_t i = number.negative ? 1 : 0; i < e; ++i) {
-        if (text[i] != '.')
-            number.digits += text[i];
-    }
-    const std::size_t exponent = e + (text[e + 1] == '+' ? 2 : 1);
-    std::from_chars(text.data() + exponent, text.data() + text.size(), number.exponent);
-    return number;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    exponent -= 53;
+    const quint64 cents = static_cast<quint64>(std::ldexp(fraction, 53)) * 100;
+    const bool negative = value < 0;
+    if (exponent >= 0) // whole dollars
+        return {negative, cents, exponent};
+    const int below = -exponent; // the bits of 100 |value| below the point
+    if (below > 100)
+        return {}; // far below a cent
+    const unsigned __int128 one = static_cast<unsigned __int128>(1) << below;
+    const auto whole = static_cast<quint64>(cents >> std::min(below, 63));
+    const unsigned __int128 rest = below > 63 ? cents : cents - (static_cast<unsigned __int128>(whole) << below);
+    // Twice the distance of 100 |value| above the half cent after whole, in units of 2^-below cents,
+    // where a unit in the last place of the value is 200: a tie within four of those, and within a
+    // quarter of a cent, so that no amount typed with cents is ever taken for a half. Where a unit in the
+    // last place is half a cent or more, an amount typed with half a cent cannot be told from the whole
+    // cents beside it: there only the exact half is one.
+    const auto abovehalf = static_cast<__int128>(2 * rest) - static_cast<__int128>(one);
+    const __int128 noise = below >= 8 ? std::min<__int128>(4 * 200, one / 2) : 0;
+    const quint64 shown = whole + (abovehalf >= -noise ? 1 : 0);
+    return {negative && shown != 0, shown, 0};
 }
-
-// The digits of the whole number of cents, rounded half a cent away from zero.
-std::string centsdigits(const DecimalDigits &number)
-{
-    const int kept = number.exponent + 3; // the digits down to the hundredths
-    if (kept <= 0)
-        return kept == 0 && number.digits.front() >= '5' ? "1" : "0";
-    std::string cents = number.digits.substr(0, kept);
-    cents.resize(kept, '0');
-    if (static_cast<std::size_t>(kept) < number.digits.size() && number.digits[kept] >= '5') {
-        auto digit = cents.rbegin();
-        for (; digit != cents.rend() && *digit == '9'; ++digit)
-            *digit = '0';
-        if (digit == cents.rend())
-            cents.insert(cents.begin(), '1');
-        else
-            ++*digit;
-    }
-    return cents;
-}
-
-} // namespace
 
 QString moneytext(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0.00");
-    // Rounded from the decimal a person reads, not from the double: most amounts that end in half a cent
-    // lie just below it in binary, and an average of typed cents ends in half a cent all the time.
-    // Fifteen digits take away what sums and divisions left; from 10^13 on they hold no cents, and the
-    // shortest decimal that reads back as the number is the decimal.
-    const DecimalDigits number = decimaldigits(value, std::fabs(value) < 1e13 ? 15 : 0);
-    std::string cents = centsdigits(number);
-    if (cents.size() < 3)
-        cents.insert(0, 3 - cents.size(), '0');
-    const bool zero = cents.find_first_not_of('0') == std::string::npos;
-    QString text = number.negative && !zero ? QStringLiteral("-") : QString();
-    text += QLatin1String(cents.data(), static_cast<qsizetype>(cents.size() - 2));
+    const MoneyCents cents = moneycents(value);
+    WideInteger<34> wide; // cents below 2^1031
+    wide.add(cents.magnitude, cents.shift, cents.negative);
+    const WideInteger<34>::Magnitude shown = wide.magnitude();
+    return moneytext(shown.negative, shown.digits());
+}
+
+QString moneytext(bool negative, const std::string &cents)
+{
+    std::string digits = cents;
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    QString text = negative && !zero ? QStringLiteral("-") : QString();
+    text += QLatin1String(digits.data(), static_cast<qsizetype>(digits.size() - 2));
     text += u'.';
-    text += QLatin1String(cents.data() + cents.size() - 2, 2);
+    text += QLatin1String(digits.data() + digits.size() - 2, 2);
     return text;
 }
 

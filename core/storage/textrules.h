@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include <optional>
+#include <string>
 
 // Text rules that recur in every window: blanks, numbers typed as text, dates and times.
 namespace keldo {
@@ -68,10 +69,22 @@ QTime fromsorttime(const QString &text);
 QString tocrlf(const QString &text);
 QString fromcrlf(const QString &text);
 
+// An amount as money shows it, a whole number of cents: magnitude * 2^shift (shift is 0 but for whole
+// dollars from 2^53 on). The nearest cent of the stored value; a value within rounding noise of half a
+// cent (four units in its last place, and less than a quarter of a cent) counts as the half cent, and a
+// half cent goes away from zero: a stored 1.005 is 101 cents, -2.675 is -268, 0.125 is 13. So every
+// amount typed with cents that a double holds within half a cent is its typed cents, at every size.
+// Where the double's unit in the last place is half a cent or more only an exact half is one.
+struct MoneyCents {
+    bool negative = false;
+    quint64 magnitude = 0;
+    int shift = 0;
+};
+MoneyCents moneycents(double value);
 // Money as "###0.00": no grouping, at least one digit before the point, a minus sign when negative
-// (never "-0.00"). Rounded to cents half away from zero as the decimal a person reads: below 10^13 the
-// number to 15 significant digits, from 10^13 the shortest decimal that reads back as it; so a stored
-// 1.005 shows 1.01, and an amount typed with cents shows as typed. "0.00" for no finite number.
+// (never "-0.00"). The amount's cents (moneycents); "0.00" for no finite number.
 QString moneytext(double value);
+// The same for a whole number of cents given by its sign and its decimal digits (no leading zeros).
+QString moneytext(bool negative, const std::string &cents);
 
 } // namespace keldo

@@ -651,7 +651,8 @@ void TestDatabase::exactsum()
 
 // The program's SQL functions are there on every database it opens: the search pattern function (a
 // field without a value never matches, not even "*"; what the patterns mean is tested through the
-// windows' searches) and the exact sum, which gives 0.0 over no rows as TOTAL does.
+// windows' searches), the exact sum, which gives 0.0 over no rows as TOTAL does, and the average of
+// amounts as they show, which gives no value over no rows.
 void TestDatabase::functionsoneveryconnection()
 {
     test::ProgramFolder folder;
@@ -668,6 +669,14 @@ void TestDatabase::functionsoneveryconnection()
                  QVariant(1.5));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(scalar(*db, "SELECT exacttotal(x) FROM (SELECT 1 AS x) WHERE x = 0"), QVariant(0.0));
+        // Every row counts, one without a value as 0.00.
+        QCOMPARE(scalar(*db,
+                        "SELECT moneyaverage(x) FROM (SELECT -400000.95 AS x UNION ALL SELECT '389947.28' UNION ALL "
+                        "SELECT NULL)",
+                        {}, &error),
+                 QVariant(QStringLiteral("-3351.22")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(scalar(*db, "SELECT moneyaverage(x) FROM (SELECT 1 AS x) WHERE x = 0").isNull());
     }
     addlisting(folder, 1, "Smith");
     addlisting(folder, 2, "Jones");

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -214,10 +215,30 @@ void TestTextRules::money_data()
                                        << "0.00";
     QTest::newRow("half a cent below zero alone") << "-0.005"
                                                   << "-0.01";
+    QTest::newRow("half a cent below zero, nearer zero in binary, again") << "-2.675"
+                                                                          << "-2.68";
+    QTest::newRow("half a cent exactly in binary, 13 digits") << "1234567890123.125"
+                                                              << "1234567890123.13";
+    QTest::newRow("half a cent exactly in binary, below zero") << "-1234567890123.125"
+                                                               << "-1234567890123.13";
     QTest::newRow("half a cent from 10^13, just below in binary") << "10076309360985.895"
                                                                   << "10076309360985.90";
     QTest::newRow("half a cent from 10^13, below zero") << "-23717420159922.555"
                                                         << "-23717420159922.56";
+    // From 2^44 a unit in the last place is a quarter of a cent or more, near the reach of the noise rule.
+    QTest::newRow("half a cent at 2^44, within a quarter of a cent") << "17592186044416.005"
+                                                                     << "17592186044416.01";
+    QTest::newRow("a cent at 2^44, more than a quarter of a cent from the half") << "17592186044416.01"
+                                                                                 << "17592186044416.01";
+    // From 2^45 a unit in the last place is more than half a cent: the nearest cent of the stored value.
+    QTest::newRow("no noise rule from 2^45: the nearest cent") << "35184372088832.0546875"
+                                                               << "35184372088832.05";
+    QTest::newRow("14 digits from 2^46, held within half a cent") << "90071992547409.91"
+                                                                  << "90071992547409.91";
+    QTest::newRow("14 digits from 2^46, below zero") << "-90071992547409.91"
+                                                     << "-90071992547409.91";
+    QTest::newRow("16 digits, held exactly") << "1125899906842624.25"
+                                             << "1125899906842624.25";
     QTest::newRow("whole, from 10^13") << "100000000000000000000"
                                        << "100000000000000000000.00";
     QTest::newRow("zero below zero") << "-0"
@@ -236,23 +257,65 @@ void TestTextRules::money()
         QCOMPARE(readnumber(moneytext(stored)), stored);
 }
 
-// Below 2^46 a double lies within half a cent of every amount with cents: each of these, typed with
-// 14 digits before the point, shows as typed.
+namespace {
+
+// Whether a double lies within half a cent of a whole number of cents of its sign, worked out in whole
+// numbers: |100 |value| - cents| < 1/2.
+bool withinhalfacent(double value, qint64 cents)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(std::abs(value), &exponent);
+    const auto units = static_cast<__int128>(std::ldexp(fraction, 53)); // |value| = units * 2^(exponent - 53)
+    const int below = 53 - exponent;
+    const __int128 typed = cents < 0 ? -__int128(cents) : __int128(cents);
+    if (below <= 0)
+        return (units * 100 << -below) == typed;
+    const __int128 distance = 200 * units - (2 * typed << below); // 2^(below + 1) (100 |value| - cents)
+    return (distance < 0 ? -distance : distance) < (__int128(1) << below);
+}
+
+QString centstext(qint64 cents)
+{
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(std::abs(cents) / 100)
+        .arg(std::abs(cents) % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// Every amount typed with cents that a double holds within half a cent shows as typed, and the shown
+// text reads back as the stored number; one typed with half a cent shows the cent away from zero
+// wherever a unit in the double's last place is below half a cent. From 1 to 16 digits before the point.
 void TestTextRules::moneyreadsbackastyped()
 {
     std::mt19937_64 random(37);
-    std::uniform_int_distribution<qint64> dollars(10'000'000'000'000, (qint64(1) << 46) - 1);
-    std::uniform_int_distribution<int> cents(0, 99);
-    for (int i = 0; i < 20000; ++i) {
-        const QString typed = QStringLiteral("%1%2.%3")
-                                  .arg(i % 2 ? QStringLiteral("-") : QString())
-                                  .arg(dollars(random))
-                                  .arg(cents(random), 2, 10, QLatin1Char('0'));
-        const double stored = readnumber(typed);
-        const QString shown = moneytext(stored);
-        QCOMPARE(shown, typed);
-        QCOMPARE(readnumber(shown), stored);
+    std::uniform_int_distribution<int> cent(0, 99);
+    int held = 0, halves = 0;
+    for (int digits = 1; digits <= 16; ++digits) {
+        qint64 lowest = 1;
+        for (int d = 1; d < digits; ++d)
+            lowest *= 10;
+        std::uniform_int_distribution<qint64> dollars(digits == 1 ? 0 : lowest, lowest * 10 - 1);
+        for (int i = 0; i < 2000; ++i) {
+            const qint64 cents = (i % 2 ? -1 : 1) * (dollars(random) * 100 + cent(random));
+            const QString typed = centstext(cents);
+            const double stored = readnumber(typed);
+            if (withinhalfacent(stored, cents)) {
+                ++held;
+                const QString shown = moneytext(stored);
+                QCOMPARE(shown, typed);
+                QCOMPARE(readnumber(shown), stored);
+            }
+            const double half = readnumber(typed + u'5');
+            if (std::abs(half) < std::ldexp(1.0, 45)) { // a unit in the last place below half a cent
+                ++halves;
+                QCOMPARE(moneytext(half), centstext(cents + (typed.startsWith(u'-') ? -1 : 1)));
+            }
+        }
     }
+    QVERIFY(held > 27000); // all of 1 to 13 digits, and fewer and fewer from 14 on
+    QVERIFY(halves > 26000);
 }
 
 void TestTextRules::date_data()

@@ -2,6 +2,8 @@
 #include "sold/monthtable.h"
 
 #include "core/storage/recordstore.h"
+#include "core/storage/textrules.h"
+#include "sold/salesstore.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 
@@ -176,17 +178,70 @@ private slots:
         QVERIFY(range);
         const QDate day(2024, 1, 15);
         QVector<Sale> sales{{day, 1e16, 0.1}, {day, 0.01, 0.2}, {day, -1e16, 0.3}, {day, 0.01, 1e17}, {day, 2, -1e17}};
-        std::sort(sales.begin(), sales.end(),
-                  [](const Sale &a, const Sale &b) { return a.sellingprice < b.sellingprice; });
+        const auto byprice = [](const Sale &a, const Sale &b) { return a.sellingprice.real < b.sellingprice.real; };
+        std::sort(sales.begin(), sales.end(), byprice);
         QStringList seen;
         do {
             const QVector<MonthRow> rows = monthrows(*range, sales);
             seen << QString::number(rows[0].sales, 'g', 17) + u'|' + QString::number(rows[0].commission, 'g', 17);
-        } while (std::next_permutation(sales.begin(), sales.end(),
-                                       [](const Sale &a, const Sale &b) { return a.sellingprice < b.sellingprice; }));
+        } while (std::next_permutation(sales.begin(), sales.end(), byprice));
         seen.removeDuplicates();
         // The doubles nearest 2.02 and 0.6, as the exact sums round.
         QCOMPARE(seen, QStringList{QString::number(2.02, 'g', 17) + u'|' + QString::number(0.6, 'g', 17)});
+    }
+
+    // A month's sums are those of the sold window's totals over the same sales, also where an amount is
+    // stored as text or bytes (which the columns keep as they are when they do not read whole as a
+    // number): by its leading number.
+    void sumsasthesoldwindow_data()
+    {
+        // The first sale's selling price is 1001 and its commission 101; the second sale's, as SQL:
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("commission");
+        QTest::addColumn<QString>("sums"); // the month's sales and commission, as money
+        QTest::newRow("text after the number") << "'12abc'"
+                                               << "'  7.5 dollars'"
+                                               << "1013.00|108.50";
+        QTest::newRow("bytes") << "X'3135'"
+                               << "X'2D302E303135'"
+                               << "1016.00|100.99";
+        QTest::newRow("text without a number") << "'$5'"
+                                               << "''"
+                                               << "1001.00|101.00";
+        QTest::newRow("exponent, then text") << "'1e3 in all'"
+                                             << "'-2.675e0 net'"
+                                             << "2001.00|98.33";
+        QTest::newRow("real numbers") << "1234567890123.125"
+                                      << "0.005"
+                                      << "1234567891124.13|101.01";
+    }
+
+    void sumsasthesoldwindow()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, commission);
+        QFETCH(QString, sums);
+        test::ProgramFolder folder;
+        for (int id = 1; id <= 2; ++id)
+            test::addrecord(folder, customerkind::sold,
+                            {{"id", id},
+                             {"datesold", QStringLiteral("2024-05-0%1").arg(id)},
+                             {"sellingprice", 1001},
+                             {"commission", 101}});
+        folder.sql(QStringLiteral("sold.mdb"),
+                   QStringLiteral("UPDATE \"table\" SET sellingprice = %1, commission = %2 WHERE id = 2")
+                       .arg(price, commission));
+        const MonthTable table = monthtable(state().sold_db, 5, "2024", 5, "2024");
+        QCOMPARE(table.outcome, MonthTable::Outcome::ok);
+        QCOMPARE(table.rows.size(), 1);
+        const std::optional<SaleTotals> window = saletotals(
+            state().sold_db, View{QStringLiteral("SELECT * FROM \"table\" WHERE datesold LIKE '2024-05-%'"), {}});
+        QVERIFY(window);
+        QCOMPARE(table.rows[0].units, qint64(window->count));
+        QCOMPARE(moneytext(table.rows[0].sales) + u'|' + moneytext(table.rows[0].commission), sums);
+        QCOMPARE(QString::number(table.rows[0].sales, 'g', 17) + u'|'
+                     + QString::number(table.rows[0].commission, 'g', 17),
+                 QString::number(window->sales, 'g', 17) + u'|' + QString::number(window->commission, 'g', 17));
     }
 };
 

@@ -237,6 +237,16 @@ void tst_sold::totals_data()
                                                              money(0, 0, 0, 0)}
                                        << false << QStringList{"3",      "1000.00", "10.00", "0.30", "9.90",
                                                                "333.33", "3.33",    "0.10",  "3.30"};
+    // The average of the amounts as they show: -10053.67 / 2 is -5026.835, half a cent away from zero.
+    QTest::newRow("both signs, an average of half a cent")
+        << QList<QVariantMap>{money(0, -400000.95, 0, -400000.95), money(0, 389947.28, 0, 389947.28)} << false
+        << QStringList{"2", "0.00", "-10053.67", "0.00", "-10053.67", "0.00", "-5026.84", "0.00", "-5026.84"};
+    // Averaged as they show: 1.01, 2.68, 1234567890123.13; 0.01, 0.01, 0.00; -2.68, -1.01, 0.00.
+    QTest::newRow("amounts of half cents")
+        << QList<QVariantMap>{money(1.005, 0.005, 0, -2.675), money(2.675, 0.005, 0, -1.005),
+                              money(1234567890123.125, 0, 0, 0)}
+        << false
+        << QStringList{"3", "1234567890126.81", "0.01", "0.00", "-3.68", "411522630042.27", "0.01", "0.00", "-1.23"};
     QTest::newRow("empty first load") << QList<QVariantMap>{} << false
                                       << QStringList{"0", "0.00", "0.00", "0.00", "0.00", "0", "0", "0", "0"};
     QTest::newRow("empty view") << QList<QVariantMap>{} << true
@@ -259,6 +269,12 @@ void tst_sold::totals()
         trigger(w, "m_allcustomers");
     QCOMPARE(shownmoney(w), expected);
     QCOMPARE(w.grid().rows(), std::max(2, 1 + int(sales.size())));
+    // The view's own statement, which stands in for a read that stopped, gives the same figures.
+    if (!sales.isEmpty()) {
+        const std::optional<SaleTotals> statement = saletotals(state().sold_db, state().sold_sql);
+        QVERIFY(statement);
+        QCOMPARE(statement->totals() + statement->averages(), expected);
+    }
 }
 
 // The sums follow the view's rows whatever its order; an order that picks rows is kept.
@@ -289,12 +305,12 @@ void tst_sold::totalsofaview()
     QVERIFY(!saletotals(state().sold_db, View{QStringLiteral("SELECT * FROM nothing"), {}}));
 }
 
-// Every view's totals and averages are those of the exact sums of its rows' amounts, each rounded once:
-// the figures of the view's own statement (exacttotal, in no order) and of the sums worked out in
-// decimal digits. With commissions of half cents (0.015 and 2.675, neither held exactly by a double)
-// a sum added in one double or in another order shows another cent; with amounts of every kind, views
-// hold sums near 3e20 and near the largest double that come back to cents, and amounts stored as text
-// and bytes, which count by their leading number.
+// Every view's totals are those of the exact sums of its rows' amounts, each rounded once, and its
+// averages those of the amounts as they show: the figures of the view's own statement (in no order) and
+// of the sums and averages worked out in decimal digits. With commissions of half cents (0.015 and
+// 2.675, neither held exactly by a double) a sum added in one double or in another order shows another
+// cent; with amounts of every kind, views hold sums near 3e20 and near the largest double that come back
+// to cents, and amounts stored as text and bytes, which count by their leading number.
 void tst_sold::totalsofeveryview_data()
 {
     QTest::addColumn<QString>("view"); // empty: the first load; a menu item; "quick:name|city"; "open:id"
@@ -382,12 +398,20 @@ void tst_sold::totalsofeveryview()
     }
     QCOMPARE(gridids(w), ids);
     std::array<QVariantList, 4> listed;
+    std::array<QStringList, 4> shown; // each amount as money shows it
     for (const QString &id : ids) {
-        for (int column = 0; column < 4; ++column)
+        for (int column = 0; column < 4; ++column) {
             listed[column] << read[id.toInt()][column];
+            shown[column] << moneytext(read[id.toInt()][column]);
+        }
     }
-    const SaleTotals exact{int(ids.size()), decimalsum(listed[0]), decimalsum(listed[1]), decimalsum(listed[2]),
-                           decimalsum(listed[3])};
+    const SaleTotals exact{
+        int(ids.size()),
+        decimalsum(listed[0]),
+        decimalsum(listed[1]),
+        decimalsum(listed[2]),
+        decimalsum(listed[3]),
+        {decimalaverage(shown[0]), decimalaverage(shown[1]), decimalaverage(shown[2]), decimalaverage(shown[3])}};
     QCOMPARE(shownmoney(w), exact.totals() + exact.averages());
     const View statement = saletotalsquery(state().sold_sql);
     QVERIFY2(!statement.sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive), qPrintable(statement.sql));
@@ -458,7 +482,8 @@ void tst_sold::totalsoftextorastoppedread()
 
 // Averages of amounts typed with cents show the exact average rounded half a cent away from zero, as a
 // person works it out, also where it ends in half a cent (as an average of an even count often does),
-// and the totals the exact sum: against whole numbers of cents, for 2 to 7 sales of every size.
+// and the totals the exact sum: against whole numbers of cents, for 2 to 7 sales of both signs and of
+// every size.
 void tst_sold::averagesofcents()
 {
     const auto centstext = [](qint64 cents) {
@@ -469,7 +494,7 @@ void tst_sold::averagesofcents()
             .arg(whole % 100, 2, 10, QLatin1Char('0'));
     };
     std::mt19937_64 random(23);
-    std::uniform_int_distribution<int> counts(2, 7), digits(1, 11);
+    std::uniform_int_distribution<int> counts(2, 7), digits(1, 11), signs(0, 1);
     int halves = 0;
     for (int round = 0; round < 10000; ++round) {
         const int count = counts(random);
@@ -478,9 +503,9 @@ void tst_sold::averagesofcents()
         for (int sale = 0; sale < count; ++sale) {
             std::array<QVariant, 4> amounts;
             for (int column = 0; column < 4; ++column) {
-                // The amounts of a sum share their sign, as sales do (and a run of losses); from a dollar
-                // to a billion.
-                const qint64 sign = (round + column) % 3 == 0 ? -1 : 1;
+                // Sales and losses side by side, from a dollar to a billion; every third column of a round
+                // all of one sign.
+                const qint64 sign = (round + column) % 3 == 0 ? 1 : (signs(random) ? -1 : 1);
                 qint64 limit = 1;
                 for (int d = digits(random); d > 0; --d)
                     limit *= 10;
@@ -646,6 +671,13 @@ void tst_sold::moneyrules_data()
     // Stored just below half a cent in binary: shown, and so saved, as the decimal a person reads.
     QTest::newRow("half cents") << money(0, 1.005, 2.675, 0) << QStringList{"", "", "1.01", "2.68", "-1.67"}
                                 << QVariantList{0.0, 1.01, 2.68, -1.67};
+    QTest::newRow("half a cent below zero, and exactly in binary")
+        << money(0, 1234567890123.125, -2.675, 0)
+        << QStringList{"", "", "1234567890123.13", "-2.68", "1234567890125.81"}
+        << QVariantList{0.0, 1234567890123.13, -2.68, 1234567890125.81};
+    QTest::newRow("14 digits held within half a cent")
+        << money(0, 90071992547409.91, 0, 0) << QStringList{"", "", "90071992547409.91", "", "90071992547409.91"}
+        << QVariantList{0.0, 90071992547409.91, 0.0, 90071992547409.91};
 }
 
 void tst_sold::moneyrules()

@@ -1,5 +1,7 @@
 #include "decimalsum.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +62,61 @@ double decimalsum(const QVariantList &numbers)
     }
     const double value = std::strtod(sum.c_str(), nullptr);
     return value == 0 ? 0.0 : value; // never -0
+}
+
+QString decimalaverage(const QStringList &amounts)
+{
+    if (amounts.isEmpty())
+        return {};
+    // The cents, one signed digit per place, lowest first; carried once at the end.
+    std::vector<long> places(wholedigits + 4, 0);
+    for (const QString &amount : amounts) {
+        const bool negative = amount.startsWith(u'-');
+        QString digits = amount.mid(negative ? 1 : 0);
+        digits.remove(u'.');
+        for (qsizetype i = 0; i < digits.size(); ++i) {
+            const long digit = digits[digits.size() - 1 - i].digitValue();
+            places[static_cast<std::size_t>(i)] += negative ? -digit : digit;
+        }
+    }
+    long carried = 0;
+    for (long &place : places) {
+        const long value = place + carried;
+        carried = value >= 0 ? value / 10 : -((9 - value) / 10);
+        place = value - carried * 10;
+    }
+    const bool negative = carried < 0; // the places hold 10^n + the sum
+    if (negative) {
+        // The magnitude: 10^n less the places.
+        long borrow = 0;
+        for (long &place : places) {
+            const long value = -place - borrow;
+            borrow = value < 0 ? 1 : 0;
+            place = value + borrow * 10;
+        }
+    }
+    // Long division by the count, from the highest place.
+    const long count = long(amounts.size());
+    long rest = 0;
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+        const long value = rest * 10 + *place;
+        *place = value / count;
+        rest = value % count;
+    }
+    if (2 * rest >= count) {
+        for (long &place : places) {
+            if (++place < 10)
+                break;
+            place = 0;
+        }
+    }
+    QString text;
+    for (auto place = places.rbegin(); place != places.rend(); ++place)
+        text += QLatin1Char(char('0' + *place));
+    const qsizetype first = text.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    text = text.mid(first < 0 ? text.size() : first).rightJustified(3, u'0');
+    return (negative && first >= 0 ? QStringLiteral("-") : QString()) + text.left(text.size() - 2) + u'.'
+           + text.right(2);
 }
 
 } // namespace keldo::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QVariantList>
 
 namespace keldo::test {
@@ -9,5 +10,10 @@ namespace keldo::test {
 // nearest double: the correctly rounded sum, by workings that share nothing with the program's.
 // Infinite numbers are not taken; a sum beyond the largest double is infinite.
 double decimalsum(const QVariantList &numbers);
+
+// The average of amounts written with two decimals ("-12.34"), worked out in decimal digits: their
+// cents added up and divided by their count, to the cent, half a cent away from zero, written the same
+// way ("0.00" for zero). Empty for no amounts.
+QString decimalaverage(const QStringList &amounts);
 
 } // namespace keldo::test
