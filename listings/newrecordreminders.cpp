@@ -34,6 +34,7 @@ void scheduleexpiryreminders(const CustomerBoxes &boxes, const QString &dateexpi
 
 void schedulenewlistingreminders(const QWidget &listings)
 {
+    ReminderRun run;
     const CustomerBoxes boxes = customerboxes(listings);
     scheduleexpiryreminders(boxes, reminderboxtext(listings, QStringLiteral("dateexpires")));
     schedulebirthdays(MessageType::listingreminder, boxes);

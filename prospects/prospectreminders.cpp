@@ -37,6 +37,7 @@ void scheduleinmarket(const QWidget &w)
 
 void schedulenewprospectreminders(const QWidget &w)
 {
+    ReminderRun run;
     scheduleinmarket(w);
     schedulebirthdays(MessageType::prospectreminder, customerboxes(w));
 }

@@ -31,7 +31,43 @@ void storereminder(MessageType type, const CustomerBoxes &boxes, const QDate &da
     entry.text = text;
     entry.date = date;
     entry.time = time;
-    savemessagequietly(entry);
+    ReminderRun *run = ReminderRun::current();
+    if (!run) {
+        savemessagequietly(entry);
+        return;
+    }
+    if (run->stopped())
+        return;
+    if (const QString problem = messageentryproblem(entry); !problem.isEmpty()) {
+        reportmessageerror(problem);
+        return;
+    }
+    QString error;
+    if (!storemessage(entry, std::nullopt, &error)) {
+        run->stop();
+        reportmessageerror(error
+                           + QStringLiteral("\nThis reminder and the ones after it for this record were not "
+                                            "stored."));
+    }
+}
+
+namespace {
+ReminderRun *currentrun = nullptr;
+}
+
+ReminderRun::ReminderRun() : outer_(currentrun)
+{
+    currentrun = this;
+}
+
+ReminderRun::~ReminderRun()
+{
+    currentrun = outer_;
+}
+
+ReminderRun *ReminderRun::current()
+{
+    return currentrun;
 }
 
 QStringList contactlines(const CustomerBoxes &b)
@@ -107,6 +143,8 @@ CustomerBoxes customerboxes(const QWidget &w)
 
 void schedulebirthdays(MessageType type, const CustomerBoxes &boxes)
 {
+    if (const ReminderRun *run = ReminderRun::current(); run && run->stopped())
+        return;
     const Preferences &p = state().prefs;
     bool schedule = false;
     if (p.p_bdayschedule == 2)

@@ -32,6 +32,27 @@ QStringList contactlines(const CustomerBoxes &boxes);
 void storereminder(MessageType type, const CustomerBoxes &boxes, const QDate &date, const QString &time,
                    const QString &text);
 
+// The reminders a new record writes, from its making to its end: once a file refuses one of them, one
+// box says so and the rest are not tried (each would wait for the file and say the same again), nor
+// is the birthday question asked. A reminder whose own values cannot be stored is told by itself and
+// the others still go.
+class ReminderRun {
+public:
+    ReminderRun();
+    ~ReminderRun();
+    ReminderRun(const ReminderRun &) = delete;
+    ReminderRun &operator=(const ReminderRun &) = delete;
+
+    // The run of the record in hand, or null outside one.
+    static ReminderRun *current();
+    bool stopped() const { return stopped_; }
+    void stop() { stopped_ = true; }
+
+private:
+    ReminderRun *outer_;
+    bool stopped_ = false;
+};
+
 // The summary a Schedule Message Reminder starts with: the two names, the address of the boxes
 // <prefix>address, <prefix>city, <prefix>state and <prefix>zip (under heading when there is one),
 // a blank line, the three phones.

@@ -56,6 +56,15 @@ void notemessageid(qint64 messageid)
     given.highest = std::max(given.highest, messageid);
 }
 
+QString messageentryproblem(const MessageEntry &entry)
+{
+    if (!parsetime(entry.time))
+        return QStringLiteral("\"%1\" is not a time of day.").arg(trimblanks(entry.time));
+    if (!entry.date.isValid() || entry.date.year() < 100 || entry.date.year() > 9999)
+        return QStringLiteral("The message date is out of range.");
+    return QString();
+}
+
 std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint64> replacing, QString *error)
 {
     QString reason;
@@ -63,15 +72,11 @@ std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint
         fail(error, reason);
         return std::nullopt;
     }
+    if (const QString problem = messageentryproblem(entry); !problem.isEmpty()) {
+        fail(error, problem);
+        return std::nullopt;
+    }
     const std::optional<QTime> time = parsetime(entry.time);
-    if (!time) {
-        fail(error, QStringLiteral("\"%1\" is not a time of day.").arg(trimblanks(entry.time)));
-        return std::nullopt;
-    }
-    if (!entry.date.isValid() || entry.date.year() < 100 || entry.date.year() > 9999) {
-        fail(error, QStringLiteral("The message date is out of range."));
-        return std::nullopt;
-    }
     const Database &db = state().message_db;
     const QString change = QStringLiteral("save the message");
     Transaction transaction(db);

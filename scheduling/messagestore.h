@@ -91,6 +91,10 @@ qint64 nextmessageid(QString *error = nullptr);
 // after another window deleted the message.
 void notemessageid(qint64 messageid);
 
+// What keeps the entry from being stored whatever the files do (a time that is not a time of day, a
+// date out of range), or empty.
+QString messageentryproblem(const MessageEntry &entry);
+
 // Stamps the preferences as saved today, then stores the entry as a new unseen message. When
 // replacing is given, that message is deleted together with the store, so a re-scheduled reminder
 // is gone only once its successor exists. Empty, with nothing stored, when a value cannot be stored

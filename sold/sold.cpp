@@ -348,6 +348,7 @@ void sold::afterrectoform()
 
 void sold::newrecordclosed()
 {
+    ReminderRun run;
     schedulebirthdays(MessageType::soldreminder, customerboxes(*this));
 }
 

@@ -2,8 +2,10 @@
 // warnings, birthdays with the birthday preference), and the listing's reminder summary.
 #include "core/storage/sharedstate.h"
 #include "listings/newrecordreminders.h"
+#include "prospects/prospectreminders.h"
 #include "scheduling/generalmessagecreate.h"
 #include "scheduling/messagestore.h"
+#include "support/helddatabase.h"
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
 
@@ -273,6 +275,69 @@ private slots:
     }
 
     // Schedule Message Reminder and Schedule Letter hand the untrimmed id to the scheduler.
+    // A file that refuses the reminders of a new record is told once, and the rest are not tried; a
+    // reminder whose own date cannot be stored is told alone and the others still go.
+    void refusedfiletoldonce_data()
+    {
+        QTest::addColumn<bool>("prospect");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("expire");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("all"); // the record's reminders
+        QTest::newRow("listing, messages held") << false << "messagedata.mdb"
+                                                << "30" << QStringList{"KELDO could not", "messagedata.mdb"} << 0 << 5;
+        QTest::newRow("listing, preferences held") << false << "database.mdb"
+                                                   << "30" << QStringList{"KELDO could not", "database.mdb"} << 0 << 5;
+        QTest::newRow("prospect, messages held") << true << "messagedata.mdb"
+                                                 << "30" << QStringList{"KELDO could not", "messagedata.mdb"} << 0 << 4;
+        QTest::newRow("a warning date out of range")
+            << false << ""
+            << "9999999" << QStringList{"The message date is out of range."} << 4 << 5;
+    }
+
+    void refusedfiletoldonce()
+    {
+        QFETCH(bool, prospect);
+        QFETCH(QString, held);
+        QFETCH(QString, expire);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, stored);
+        QFETCH(int, all);
+        ProgramFolder folder;
+        setprefs(expire, QStringLiteral("1"), 2);
+        BoxTexts texts = annlee();
+        texts.insert(QStringLiteral("dateinmarket"), QStringLiteral("10/1/2025"));
+        const Boxes window(texts);
+        const auto schedule = [&] {
+            if (prospect)
+                prospectreminders::schedulenewprospectreminders(window);
+            else
+                schedulenewlistingreminders(window);
+        };
+        {
+            std::optional<test::HeldDatabase> hold;
+            if (!held.isEmpty())
+                hold.emplace(test::databasenamed(held));
+            schedule();
+            if (hold)
+                QVERIFY(hold->waits() <= 1);
+        }
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+        for (const QString &part : boxes)
+            QVERIFY2(folder.dialogs().calls.first().text.contains(part),
+                     qPrintable(folder.dialogs().calls.first().text));
+        QCOMPARE(storedrows().size(), stored);
+
+        // Once the file is free again the same record's reminders are all written.
+        folder.dialogs().reset();
+        if (!held.isEmpty()) {
+            schedule();
+            QVERIFY2(folder.dialogs().calls.isEmpty(), qPrintable(folder.dialogs().texts().join('\n')));
+            QCOMPARE(storedrows().size(), all);
+        }
+    }
+
     void handoffs()
     {
         ProgramFolder folder;
