@@ -6,8 +6,6 @@
 #include "scheduling/generalmessage.h"
 #include "scheduling/messagestore.h"
 
-#include <QFileInfo>
-
 namespace keldo {
 
 namespace {
@@ -57,10 +55,8 @@ void checkmessages()
         // Seen before its window opens, so no later check opens a second window for it. One that
         // cannot be marked stays unseen for a later check, as do the rest: they would fail alike.
         if (!setmessageflag(message.messageid, true, &error)) {
-            tellonce(&Trouble::marktold,
-                     QStringLiteral("KELDO could not note in %1 that the reminders due are shown (another program may "
-                                    "be using it): %2\n\nThey will pop up once it can be written again.")
-                         .arg(QFileInfo(db.path()).fileName(), error));
+            tellonce(&Trouble::marktold, writefailure(db, QStringLiteral("mark the reminders due as shown"), error)
+                                             + QStringLiteral("\n\nThey will pop up once it can be written again."));
             return;
         }
         trouble().marktold = false;

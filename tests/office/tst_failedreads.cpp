@@ -267,7 +267,7 @@ private slots:
             "EXCLUSIVE") << "KELDO could not read the messages in messagedata.mdb (another program may be using it): ";
         QTest::newRow("cannot be marked")
             << QByteArray("IMMEDIATE")
-            << "KELDO could not note in messagedata.mdb that the reminders due are shown (another program may be "
+            << "KELDO could not mark the reminders due as shown in messagedata.mdb (another program may be "
                "using it): ";
     }
     void duechecksaysonce()
@@ -325,7 +325,7 @@ private slots:
         test::addmessage(folder, {5, 4, "2025-06-15", "08:00", 0, "due"});
         const QHash<QString, QString> said{
             {"read", "KELDO could not read the messages in messagedata.mdb (another program may be using it): "},
-            {"mark", "KELDO could not note in messagedata.mdb that the reminders due are shown (another program may "
+            {"mark", "KELDO could not mark the reminders due as shown in messagedata.mdb (another program may "
                      "be using it): "}};
         QStringList expected;
         for (qsizetype spell = 0; spell < holds.size(); ++spell) {
