@@ -57,6 +57,7 @@ public:
     {
         replacing_ = messageid;
         replacingseen_ = seen;
+        putback_ = false;
     }
     std::optional<qint64> replacing() const { return replacing_; }
     // Another caller takes the window over: a pending replacement is given up, its message kept and
