@@ -11,6 +11,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 #include "core/ui/screenfit.h"
+#include "core/ui/wayout.h"
 #include "core/ui/windowservices.h"
 #include "correspondence/followupletters.h"
 #include "correspondence/wordprocessor/frmmain.h"
@@ -28,6 +29,7 @@
 #include "sold/sold.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
@@ -441,15 +443,17 @@ bool Form1::mayend()
 {
     if (!wordprocessormayend())
         return false;
-    QString error;
-    return writeplannerpage(&error)
-           || dialogs().askyesno(this, QStringLiteral("Message"),
-                                 error + QStringLiteral("\n\nEnd KELDO anyway and lose the planner page's changes?"));
+    return keepallonwayout([this](const QString &error, const QString &loss) {
+        return dialogs().askyesno(this, QStringLiteral("Message"),
+                                  error + QStringLiteral("\n\nEnd KELDO anyway and lose %1?").arg(loss));
+    });
 }
 
 void Form1::keepwork()
 {
-    saveplannerpage();
+    // Nobody is there to answer (a logout, a signal): what cannot be kept goes to the error output.
+    for (const QString &failure : keepwhatcanbekept())
+        qWarning().noquote() << failure;
 }
 
 bool Form1::endprogramifallowed()

@@ -65,8 +65,9 @@ public:
     void load();
     bool isloaded() const { return m_loaded; }
 
-    // Before the program ends: asks about the word processor's changed documents and writes the
-    // planner's page. False when the user chose to go on working.
+    // Before the program ends: asks about the word processor's changed documents, then keeps what the
+    // open windows hold (the planner's page, a reminder being re-scheduled, the reminders on screen),
+    // asking in one box about any that cannot be kept. False when the user chose to go on working.
     bool mayend();
     // The same writes with nobody asked, when the session ends (logout, quit, signal).
     void keepwork();

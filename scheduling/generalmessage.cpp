@@ -6,6 +6,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 #include "core/ui/screenfit.h"
+#include "core/ui/wayout.h"
 #include "core/ui/windowservices.h"
 #include "scheduling/generalmessagecreate.h"
 
@@ -28,7 +29,31 @@ namespace {
 // their own, but go with the state like every other window.
 class messagewindowholder : public QWidget {
 public:
-    messagewindowholder() { setObjectName(QStringLiteral("messagewindowholder")); }
+    messagewindowholder()
+    {
+        setObjectName(QStringLiteral("messagewindowholder"));
+        // One step for all the reminders on screen: one question when their file is held.
+        keeponwayout(this, {QStringLiteral("the reminders on screen"), &putbackreminders, &takebackreminders});
+    }
+
+private:
+    static bool putbackreminders(QString *error)
+    {
+        QString reason;
+        for (generalmessage *window : openmessagewindows()) {
+            if (!window->putback(&reason)) {
+                *error = writefailure(state().message_db,
+                                      QStringLiteral("put the reminders on screen back on the schedule"), reason);
+                return false;
+            }
+        }
+        return true;
+    }
+    static void takebackreminders()
+    {
+        for (generalmessage *window : openmessagewindows())
+            window->takeback();
+    }
 };
 
 QFont boldfont(const QWidget *widget, double points = 0)
@@ -149,7 +174,7 @@ void generalmessage::Command1_Click()
         scheduler->Month1->setSelectedDate(*date);
     scheduler->setmessagetext(trimblanks(tocrlf(messagetext->toPlainText())));
     // Replacing a reminder another window deleted meanwhile deletes nothing (ids are never given twice).
-    scheduler->setreplacing(id);
+    scheduler->setreplacing(id, seen_);
     settled_ = true;
     close();
 }
@@ -175,10 +200,32 @@ void generalmessage::Command3_Click()
 
 void generalmessage::closeEvent(QCloseEvent *event)
 {
-    // Failures are ignored: a seen reminder left stored never shows again.
-    if (!settled_)
-        deleteseenmessage(heldmessageid());
+    // A seen reminder is dismissed by the close (also one another window showed as seen). A delete
+    // that fails leaves it stored: said as Delete Message says it, and the window stays open on it.
+    QString error;
+    if (!settled_ && !deleteseenmessage(heldmessageid(), &error)) {
+        errorbox(writefailure(state().message_db, QStringLiteral("delete the message"), error), this);
+        event->ignore();
+        return;
+    }
     event->accept();
+}
+
+bool generalmessage::putback(QString *reason)
+{
+    if (settled_ || !seen_ || putback_)
+        return true;
+    if (!setmessageflag(heldmessageid(), false, reason))
+        return false;
+    putback_ = true;
+    return true;
+}
+
+void generalmessage::takeback()
+{
+    // A mark that fails leaves the reminder unseen: it pops up again, which loses nothing.
+    if (putback_ && setmessageflag(heldmessageid(), true))
+        putback_ = false;
 }
 
 namespace {
@@ -213,6 +260,7 @@ generalmessage *openmessagewindow(const StoredMessage &message)
     window->messageid->setText(QString::number(message.messageid));
     window->customerid->setText(QString::number(message.customerid));
     window->messagetype->setText(QString::number(int(message.messagetype)));
+    window->setshowsseen(message.messageflag);
     // A customer's reminder can open its record.
     const int kind = isreminder(message.messagetype) ? customerkindof(message.messagetype) : 0;
     if (kind != 0) {

@@ -33,6 +33,15 @@ public:
 
     qint64 heldmessageid() const;
     MessageType shownmessagetype() const;
+    // Whether the due check marked the reminder shown when it opened this window (Show Today's
+    // Messages does not): only such a reminder is deleted by the close, or put back by the run's end.
+    bool showsseen() const { return seen_; }
+    void setshowsseen(bool seen) { seen_ = seen; }
+    // The end of the run: a seen reminder left on screen goes back on the schedule, unseen, so the
+    // next start shows it again. False, with SQLite's reason, when that could not be written.
+    // takeback() marks it seen again when the end is called off.
+    bool putback(QString *reason);
+    void takeback();
 
 public Q_SLOTS:
     void Command1_Click(); // Re-Schedule Message
@@ -46,6 +55,9 @@ private:
     // Set when the reminder was deleted, or went to the scheduler, which now decides its fate: the
     // close step leaves it alone.
     bool settled_ = false;
+    bool seen_ = false;
+    // Set while the end of the run has put the seen reminder back on the schedule.
+    bool putback_ = false;
 };
 
 // Makes, shows and fills a message window for a stored message.

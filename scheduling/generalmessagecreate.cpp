@@ -5,6 +5,7 @@
 #include "core/storage/textrules.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
+#include "core/ui/wayout.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -119,6 +120,10 @@ generalmessagecreate::generalmessagecreate()
     connect(Command3, &QPushButton::clicked, this, &generalmessagecreate::Command3_Click);
 
     load();
+
+    // Every end of the run does for a reminder being re-scheduled what EXIT does.
+    keeponwayout(this, {QStringLiteral("the reminder being re-scheduled"),
+                        [this](QString *error) { return putbackreplaced(error); }, [this] { takebackreplaced(); }});
 }
 
 void generalmessagecreate::load()
@@ -188,20 +193,38 @@ void generalmessagecreate::savemessage()
     unload();
 }
 
-bool generalmessagecreate::giveupreplacing()
+bool generalmessagecreate::putbackreplaced(QString *error)
 {
-    if (!replacing_)
+    if (!replacing_ || !replacingseen_)
         return true;
     // The reminder was marked seen when it popped up; unseen again, the next check shows it again. One
     // deleted meanwhile is not there to change. Left seen, it would never show again: a mark that
     // fails keeps it this window's to replace.
+    QString reason;
+    if (!setmessageflag(*replacing_, false, &reason)) {
+        *error = writefailure(state().message_db, QStringLiteral("put the reminder back on the schedule"), reason);
+        return false;
+    }
+    putback_ = true;
+    return true;
+}
+
+void generalmessagecreate::takebackreplaced()
+{
+    // A mark that fails leaves the reminder unseen: it pops up again, which loses nothing.
+    if (replacing_ && putback_ && setmessageflag(*replacing_, true))
+        putback_ = false;
+}
+
+bool generalmessagecreate::giveupreplacing()
+{
     QString error;
-    if (!setmessageflag(*replacing_, false, &error)) {
-        errorbox(writefailure(state().message_db, QStringLiteral("put the reminder back on the schedule"), error),
-                 isVisible() ? this : nullptr);
+    if (!putbackreplaced(&error)) {
+        errorbox(error, isVisible() ? this : nullptr);
         return false;
     }
     replacing_.reset();
+    putback_ = false;
     return true;
 }
 

@@ -51,8 +51,14 @@ public:
     void savemessage();
 
     // The message this entry replaces: it is deleted when the entry is saved, and stays (shown again
-    // by the due check) when the window is left without saving.
-    void setreplacing(qint64 messageid) { replacing_ = messageid; }
+    // by the due check) when the window is left without saving. seen: the due check had marked it
+    // shown, so leaving puts it back on the schedule.
+    void setreplacing(qint64 messageid, bool seen = true)
+    {
+        replacing_ = messageid;
+        replacingseen_ = seen;
+        putback_ = false;
+    }
     std::optional<qint64> replacing() const { return replacing_; }
     // Another caller takes the window over: a pending replacement is given up, its message kept and
     // shown again when due. False when the message could not be put back on the schedule (reported):
@@ -74,8 +80,16 @@ protected:
 private:
     void load();
     MessageEntry entry() const;
+    // The replaced reminder unseen again, so the due check shows it again; the replacement stays
+    // pending. False, with *error in the shared words, when it could not be written.
+    bool putbackreplaced(QString *error);
+    // The end of the run was called off: a reminder it put back is marked seen again, so the due
+    // check does not show it beside the scheduler that still replaces it.
+    void takebackreplaced();
 
     std::optional<qint64> replacing_;
+    bool replacingseen_ = true;
+    bool putback_ = false;
     MessageType type_ = MessageType::generalreminder;
     bool unloading_ = false;
 };

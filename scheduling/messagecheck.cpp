@@ -60,7 +60,9 @@ void checkmessages()
             return;
         }
         trouble().marktold = false;
-        openmessagewindow(message);
+        StoredMessage shown = message;
+        shown.messageflag = true;
+        openmessagewindow(shown);
     }
 }
 

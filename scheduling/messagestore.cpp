@@ -151,11 +151,11 @@ bool deletemessage(qint64 messageid, QString *error)
     return deleterecord(state().message_db, keyfield, messageid, error);
 }
 
-bool deleteseenmessage(qint64 messageid)
+bool deleteseenmessage(qint64 messageid, QString *error)
 {
     const Database &db = state().message_db;
     return execute(db, QStringLiteral("DELETE FROM %1 WHERE messageid = ? AND messageflag <> 0").arg(db.quotedtable()),
-                   {messageid});
+                   {messageid}, error);
 }
 
 bool setmessageflag(qint64 messageid, bool seen, QString *error)

@@ -113,7 +113,7 @@ StoredMessage messagefromrecord(const QSqlRecord &record);
 // Deletes the message; one already gone is no failure.
 bool deletemessage(qint64 messageid, QString *error = nullptr);
 // Deletes the message only when the due check has marked it seen, in one step with no read before.
-bool deleteseenmessage(qint64 messageid);
+bool deleteseenmessage(qint64 messageid, QString *error = nullptr);
 bool setmessageflag(qint64 messageid, bool seen, QString *error = nullptr);
 
 // Unseen reminders due at this moment: dated before today, or today at or before the time.

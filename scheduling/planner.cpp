@@ -6,6 +6,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 #include "core/ui/screenfit.h"
+#include "core/ui/wayout.h"
 #include "core/ui/windowservices.h"
 #include "scheduling/appointment.h"
 #include "scheduling/plannerfile.h"
@@ -153,6 +154,11 @@ planner::planner()
     for (QLineEdit *box : tp)
         box->hide();
     TabStrip1_Click(0);
+
+    // The end of the run writes the page on screen, and nothing else of the close: the window is not
+    // freed or hidden and the main window is not brought forward.
+    keeponwayout(
+        this, {QStringLiteral("the planner page's changes"), [this](QString *error) { return writepage(error); }, {}});
 
     connect(MonthView1, &QCalendarWidget::clicked, this, &planner::MonthView1_DateClick);
     // A date chosen with the keys switches the day as a click does.
@@ -458,18 +464,6 @@ bool showplanner(const QDate &date)
     window.raise();
     window.activateWindow();
     return true;
-}
-
-bool saveplannerpage()
-{
-    planner *window = loadedform<planner>();
-    return !window || window->savepage();
-}
-
-bool writeplannerpage(QString *error)
-{
-    planner *window = loadedform<planner>();
-    return !window || window->writepage(error);
 }
 
 } // namespace keldo

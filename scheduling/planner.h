@@ -102,11 +102,4 @@ private:
 // planner then keeps its page, and one created for the call is freed again.
 bool showplanner(const QDate &date);
 
-// Writes the open planner's page as the program ends, and nothing else of its close: the window is not
-// freed or hidden and the main window is not brought forward. True when no planner is open or the page
-// was written; false when the write failed (reported).
-bool saveplannerpage();
-// The same without a box, for a caller that asks in one box what to do: *error says why it failed.
-bool writeplannerpage(QString *error);
-
 } // namespace keldo

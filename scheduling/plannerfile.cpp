@@ -5,6 +5,7 @@
 #include "core/storage/textrules.h"
 #include "core/storage/windows1252.h"
 #include "core/ui/dialogs.h"
+#include "scheduling/plannerfileseam.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,12 @@ bool readplannerday(const QDate &date, QWidget *parent, QString *error)
     }
     plannerday() = record;
     return true;
+}
+
+std::function<void(QFile &file)> &closeseam()
+{
+    static std::function<void(QFile & file)> seam;
+    return seam;
 }
 
 // The step's result, its failure shown.
@@ -210,8 +217,19 @@ bool writeplannerday(const QDate &date, QString *error)
          && file.write(bytesof(plannerday()), plannerrecordsize) == plannerrecordsize && file.flush();
     if (!ok)
         return failed(path, QStringLiteral("written"), file.errorString(), error);
+    // A network folder often reports a failed write only at the close: the page is saved once that
+    // went through too.
+    if (closeseam())
+        closeseam()(file);
     file.close();
+    if (file.error() != QFileDevice::NoError)
+        return failed(path, QStringLiteral("written"), file.errorString(), error);
     return true;
+}
+
+void setplannercloseseam(std::function<void(QFile &file)> seam)
+{
+    closeseam() = std::move(seam);
 }
 
 bool saveplannerday(const QDate &date, QWidget *parent)

@@ -176,6 +176,8 @@ public:
     {
         if (step == QLatin1String("delete message")) {
             openmessagewindows().value(0)->Command2_Click();
+        } else if (step == QLatin1String("message closed")) {
+            openmessagewindows().value(0)->close(); // its close box
         } else if (step == QLatin1String("re-schedule saved")) {
             loadedform<generalmessagecreate>()->Command1_Click();
         } else if (step == QLatin1String("re-schedule left")) {
@@ -299,6 +301,10 @@ private slots:
                                         << "messagedata.mdb" << QByteArray("EXCLUSIVE")
                                         << "KELDO could not delete the message" + messagesin
                                         << QStringList{"windows ", "no scheduler", "stored "};
+        QTest::newRow("seen reminder's close box")
+            << 0 << "message closed"
+            << "messagedata.mdb" << QByteArray("EXCLUSIVE") << "KELDO could not delete the message" + messagesin
+            << QStringList{"windows ", "no scheduler", "stored "};
         const QStringList replaced{"windows ", "no scheduler", "stored 6:0"};
         QTest::newRow("Re-Schedule, saved, messages unread")
             << 0 << "re-schedule saved"

@@ -5,6 +5,7 @@
 #include "office/form1.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
+#include "scheduling/plannerfileseam.h"
 #include "support/programfolder.h"
 #include "support/recordingprinter.h"
 
@@ -23,6 +24,8 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace keldo;
 using keldo::test::flushdeletes;
@@ -258,6 +261,66 @@ private slots:
         // A planner that cannot read its first page is not left open on a blank one.
         QVERIFY(!showplanner(pi));
         QVERIFY(!loadedform<planner>());
+    }
+
+    // A write that fails only at the year file's close (as a network folder may report it) is a failed
+    // write: the box names the file and the reason, the page stays on screen with its edits and the
+    // window asks before it goes.
+    void failedclose_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("question"); // after the reason, for the steps that ask
+        QTest::newRow("File > Save") << "save" << QString();
+        QTest::newRow("day switch") << "day switch" << QString();
+        QTest::newRow("planner's EXIT") << "EXIT"
+                                        << "\n\nClose the planner anyway and lose its changes?";
+        QTest::newRow("main window's EXIT") << "end"
+                                            << "\n\nEnd KELDO anyway and lose the planner page's changes?";
+    }
+    void failedclose()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, question);
+        ProgramFolder folder(false);
+        planner &w = openon(pi);
+        w.timeperiod[5]->setText(QStringLiteral("not lost"));
+        folder.dialogs().reset();
+        int closes = 0;
+        // The descriptor goes underneath the file, so its own close fails.
+        setplannercloseseam([&closes](QFile &file) {
+            ++closes;
+            ::close(file.handle());
+        });
+        folder.dialogs().answers << false;
+        if (step == QLatin1String("save"))
+            w.m_save->trigger();
+        else if (step == QLatin1String("day switch"))
+            w.MonthView1_DateClick(pi.addDays(1));
+        else if (step == QLatin1String("EXIT"))
+            w.Command1_Click();
+        else
+            form<Form1>().Command8_Click();
+        setplannercloseseam(nullptr);
+
+        QCOMPARE(closes, 1);
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+        const QString text = folder.dialogs().calls[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("The planner file %1 could not be written.\n\n")
+                                     .arg(QDir::toNativeSeparators(yearfile(folder, pi)))),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("Bad file descriptor") + question), qPrintable(text));
+        QCOMPARE(folder.dialogs().calls[0].kind,
+                 question.isEmpty() ? QStringLiteral("message") : QStringLiteral("yesno"));
+        QVERIFY(!state().programended);
+        QCOMPARE(loadedform<planner>(), &w);
+        QCOMPARE(w.pagedate(), pi);
+        QCOMPARE(w.timeperiod[5]->text(), QStringLiteral("not lost"));
+
+        // Once the close goes through, the page is saved with no word.
+        folder.dialogs().reset();
+        w.m_save->trigger();
+        QVERIFY(folder.dialogs().calls.isEmpty());
+        QCOMPARE(record(folder, pi).mid(500, 8), QByteArray("not lost"));
     }
 
     // Clear empties the page, and each way out saves it and brings the main window forward.
