@@ -102,6 +102,7 @@ endforeach()
 file(REMOVE_RECURSE "${staging}")
 
 string(TIMESTAMP now "%Y-%m-%d %H:%M")
+list(SORT copied)
 list(JOIN copied "\n  " copiedlines)
 set(text "Carried over from ${FROM} into ${TO} (the old folder is left as it was):\n  ${copiedlines}\n")
 if(kept)
