@@ -1,17 +1,22 @@
-// The step every build runs on the program folder's data and letters (data/makemissing.cmake), called
-// here as the build calls it, on copies of the sources: it makes what is missing and leaves every file
-// that is there as it was, the agent's records and changes, whatever changed in the sources since.
+// The steps that make and fill the agent's data folder, called here as the install and scripts/run call
+// them, on scratch folders and copies of the sources. The data step (data/makemissing.cmake) makes what
+// is missing and leaves every file that is there as it was, the agent's records and changes, whatever
+// changed in the sources since; it makes no database beside a log whose database is gone. The carry-over
+// (data/carryover.cmake) brings an earlier release's data folder over once and never over a file.
 #include "core/storage/database.h"
+#include "core/storage/filehold.h"
 #include "core/storage/schema.h"
+#include "scratchfiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
+
+using keldo::test::contentof;
+using keldo::test::snapshot;
 
 namespace {
 
@@ -20,12 +25,15 @@ const QString sourcedata = QStringLiteral(KELDO_SOURCE_DIR "/data");
 const QString earlierlayouts = QStringLiteral(KELDO_SOURCE_DIR "/tests/core/fixtures/schema");
 
 // Runs a script of statements on a database file outside the program; false, with SQLite's message.
-bool runsql(const QString &path, const QByteArray &script)
+// With `keeplog`, a database in write-ahead mode keeps its log when closed, as after a crash.
+bool runsql(const QString &path, const QByteArray &script, bool keeplog = false)
 {
     sqlite3 *db = nullptr;
     bool ok =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         == SQLITE_OK;
+    if (ok && keeplog)
+        ok = sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK;
     char *message = nullptr;
     ok = ok && sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) == SQLITE_OK;
     if (!ok)
@@ -51,34 +59,10 @@ QString sqlvalue(const QString &path, const QByteArray &query)
     return value;
 }
 
-QByteArray contentof(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool append(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return file.open(QIODevice::Append) && file.write(text) == text.size();
-}
-
-// What a file is: its bytes and the file itself (a file replaced under the same name is another).
-struct Snapshot {
-    QByteArray content;
-    ino_t inode = 0;
-    bool operator==(const Snapshot &other) const = default;
-};
-
-QMap<QString, Snapshot> snapshot(const QString &folder)
-{
-    QMap<QString, Snapshot> files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        struct stat info = {};
-        ::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &info);
-        files.insert(name, {contentof(QDir(folder).filePath(name)), info.st_ino});
-    }
-    return files;
 }
 
 // A copy of the data folder's sources that the test may change, with only a few zip codes (all the
@@ -103,17 +87,19 @@ public:
     QString data(const QString &name = {}) const { return dir_.filePath("data/" + name); }
     QString path(const QString &name) const { return dir_.filePath(name); }
 
-    // Runs the step on the data folder as the build does; true when it ends well.
-    bool makemissing(const QString &sqlite3 = QStringLiteral(KELDO_SQLITE3))
+    // Runs the step on a data folder (this one unless named) as the install does; true when it ends well.
+    bool makemissing(const QString &sqlite3 = QStringLiteral(KELDO_SQLITE3), const QString &folder = {})
     {
-        QProcess step;
-        step.setProcessChannelMode(QProcess::MergedChannels);
-        step.start(QStringLiteral(KELDO_CMAKE_COMMAND),
-                   {"-DDEST=" + data(), "-DSCHEMAS=" + sources("schema"), "-DROWS=" + sources(), "-DSQLITE3=" + sqlite3,
-                    "-DFILES=" + sources("files/*"), "-P", sourcedata + "/makemissing.cmake"});
-        step.waitForFinished(-1);
-        output = QString::fromLocal8Bit(step.readAll());
-        return step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0;
+        return keldo::test::runcmake({"-DDEST=" + (folder.isEmpty() ? data() : folder),
+                                      "-DSCHEMAS=" + sources("schema"), "-DROWS=" + sources(), "-DSQLITE3=" + sqlite3,
+                                      "-DFILES=" + sources("files/*"), "-P", sourcedata + "/makemissing.cmake"},
+                                     &output);
+    }
+
+    // Runs the carry-over from one program folder into another, as scripts/run does.
+    bool carryover(const QString &from, const QString &to)
+    {
+        return keldo::test::runcmake({"-DFROM=" + from, "-DTO=" + to, "-P", sourcedata + "/carryover.cmake"}, &output);
     }
 
     // The databases and files the sources make.
@@ -166,6 +152,27 @@ const QMap<QString, AgentRecord> &agentrecords()
     return records;
 }
 
+// An earlier release's program folder as the agent left it in build/program: a record in every database,
+// the messages in write-ahead mode with the last one still in the log only (as a crash leaves it), a
+// planner year file, the lock file and the letter templates, one of them edited.
+bool makeoldfolder(Folders &folders, const QString &old)
+{
+    if (!folders.makemissing(QStringLiteral(KELDO_SQLITE3), old + "/data"))
+        return false;
+    for (auto record = agentrecords().cbegin(); record != agentrecords().cend(); ++record) {
+        const bool logged = record.key() == "messagedata.mdb";
+        if (!runsql(old + "/data/" + record.key(), (logged ? "PRAGMA journal_mode = WAL; " : "") + record->write,
+                    logged))
+            return false;
+    }
+    const QString letters = QStringLiteral(KELDO_SOURCE_DIR "/letters");
+    bool ok = append(old + "/data/P2025.FIL", "the agent's planner year") && append(old + "/data/keldo.lock", "")
+              && QDir().mkpath(old + "/letters");
+    for (const QString &name : QDir(letters).entryList({QStringLiteral("*.rtf")}, QDir::Files))
+        ok = ok && QFile::copy(letters + "/" + name, old + "/letters/" + name);
+    return ok && append(old + "/letters/Follow Up.rtf", "the agent's edit");
+}
+
 } // namespace
 
 class tst_datafolder : public QObject {
@@ -176,6 +183,11 @@ private slots:
     void olderlayoutisbroughtuptodatewhenopened();
     void filemademeanwhileiskept();
     void failedmakingleavesnohalffile();
+    void orphanlogisrefused_data();
+    void orphanlogisrefused();
+    void carryoveronce();
+    void nocarryover_data();
+    void nocarryover();
 };
 
 // Run, then a record written into every database and every file the agent may change changed, then
@@ -204,14 +216,14 @@ void tst_datafolder::rebuildkeepstheagentsfiles()
     for (const QString &file : QDir(folders.sources("files")).entryList(QDir::Files))
         QVERIFY(append(folders.sources("files/" + file), "a newer release's line\r\n"));
 
-    const QMap<QString, Snapshot> before = snapshot(folders.data());
+    const QMap<QString, keldo::test::FileSnapshot> before = snapshot(folders.data());
     // Taken away to be made anew, and what a run cut short left.
     QVERIFY(QFile::remove(folders.data("address.mdb")));
     QVERIFY(QFile::remove(folders.data("garage.txt")));
     QVERIFY(append(folders.data(".sold.mdb.making-cutshort"), "half a database"));
 
     QVERIFY2(folders.makemissing(), qPrintable(folders.output));
-    const QMap<QString, Snapshot> after = snapshot(folders.data());
+    const QMap<QString, keldo::test::FileSnapshot> after = snapshot(folders.data());
     for (auto kept = before.begin(); kept != before.end(); ++kept) {
         if (kept.key() != "address.mdb" && kept.key() != "garage.txt")
             QVERIFY2(after.value(kept.key()) == kept.value(), qPrintable(kept.key()));
@@ -240,7 +252,7 @@ void tst_datafolder::olderlayoutisbroughtuptodatewhenopened()
         QVERIFY(runsql(folders.data(file), contentof(earlierlayouts + "/" + layout + ".sql")));
         QVERIFY(runsql(folders.data(file), agentrecords()[file].write));
     }
-    const QMap<QString, Snapshot> before = snapshot(folders.data());
+    const QMap<QString, keldo::test::FileSnapshot> before = snapshot(folders.data());
 
     QVERIFY2(folders.makemissing(), qPrintable(folders.output));
     for (const QString &layout : layouts) {
@@ -295,6 +307,145 @@ void tst_datafolder::failedmakingleavesnohalffile()
     mended.close();
     QVERIFY2(folders.makemissing(), qPrintable(folders.output));
     QCOMPARE(sqlvalue(folders.data("sold.mdb"), "PRAGMA user_version").toInt(), keldo::schemaversion("sold.mdb"));
+}
+
+void tst_datafolder::orphanlogisrefused_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("write-ahead log") << "messagedata.mdb-wal" << true;
+    QTest::newRow("rollback journal") << "listings.mdb-journal" << true;
+    // The log's index holds no changes, and SQLite makes it anew.
+    QTest::newRow("log index alone") << "sold.mdb-shm" << false;
+}
+
+// A log whose database was removed after a run that did not end cleanly holds that database's changes,
+// which SQLite would replay into a new database of the name: the step names the log and makes nothing,
+// and the log stays the agent's to remove.
+void tst_datafolder::orphanlogisrefused()
+{
+    QFETCH(QString, log);
+    QFETCH(bool, refused);
+    Folders folders;
+    QVERIFY(QDir().mkpath(folders.data()));
+    QVERIFY(append(folders.data(log), "the old changes"));
+    const QString database = folders.data(log.section(u'-', 0, 0));
+
+    QCOMPARE(folders.makemissing(), !refused);
+    QCOMPARE(contentof(folders.data(log)), QByteArray("the old changes"));
+    if (!refused) {
+        QCOMPARE(sqlvalue(database, R"(SELECT count(*) FROM "table")"), QString("0"));
+        return;
+    }
+    const QString said = folders.output.simplified();
+    QVERIFY2(said.contains("With KELDO closed, remove " + folders.data(log) + " (or put its "), qPrintable(said));
+    QVERIFY2(said.contains("Nothing was made."), qPrintable(said));
+    QCOMPARE(QDir(folders.data()).entryList(QDir::Files | QDir::Hidden), QStringList{log});
+
+    QVERIFY(QFile::remove(folders.data(log)));
+    QVERIFY2(folders.makemissing(), qPrintable(folders.output));
+    QCOMPARE(sqlvalue(database, R"(SELECT count(*) FROM "table")"), QString("0"));
+}
+
+// The old folder's data and letters come over whole, the log with its database, and never over a file
+// of the agent's folder; the old folder stays as it was. After that, not even a reset (the databases
+// removed) brings them over again.
+void tst_datafolder::carryoveronce()
+{
+    Folders folders;
+    const QString old = folders.path("build/program");
+    const QString agent = folders.path("KELDO");
+    QVERIFY(makeoldfolder(folders, old));
+    const AgentRecord &message = agentrecords()["messagedata.mdb"];
+    // The message is in the log only: the database file alone does not have it.
+    QVERIFY(QFile::copy(old + "/data/messagedata.mdb", folders.path("alone.mdb")));
+    QCOMPARE(sqlvalue(folders.path("alone.mdb"), message.find), QString());
+    QVERIFY(QDir().mkpath(agent + "/letters"));
+    QVERIFY(append(agent + "/letters/Thank You.rtf", "the agent's own"));
+    const auto oldfiles = snapshot(old);
+    QVERIFY(oldfiles.contains("data/messagedata.mdb-wal"));
+
+    QVERIFY2(folders.carryover(old, agent), qPrintable(folders.output));
+    QCOMPARE(snapshot(old), oldfiles);
+    const auto carried = snapshot(agent);
+    const QString said = folders.output.simplified();
+    for (auto file = oldfiles.cbegin(); file != oldfiles.cend(); ++file) {
+        if (file.key() == "data/keldo.lock") {
+            QVERIFY(!carried.contains(file.key()));
+        } else if (file.key() == "letters/Thank You.rtf") {
+            QCOMPARE(carried.value(file.key()).content, QByteArray("the agent's own"));
+            QVERIFY2(said.contains("Kept, as they were already there: " + file.key()), qPrintable(said));
+        } else {
+            QVERIFY2(carried.value(file.key()).content == file->content, qPrintable(file.key()));
+            QVERIFY2(said.contains(" " + file.key() + " "), qPrintable(file.key()));
+        }
+    }
+    QVERIFY2(said.startsWith("Carried over from " + old + " into " + agent), qPrintable(said));
+    QVERIFY(carried.contains("carriedover.txt"));
+    // All but the lock file, and the note of what came over.
+    QCOMPARE(carried.size(), oldfiles.size());
+    for (auto record = agentrecords().cbegin(); record != agentrecords().cend(); ++record)
+        QCOMPARE(sqlvalue(agent + "/data/" + record.key(), record->find), record->found);
+
+    // The agent's reset: every database removed with its logs, then the step run again.
+    for (const QString &file : QDir(agent + "/data").entryList({QStringLiteral("*.mdb*")}, QDir::Files))
+        QVERIFY(QFile::remove(agent + "/data/" + file));
+    QVERIFY2(folders.carryover(old, agent), qPrintable(folders.output));
+    QVERIFY2(!folders.output.contains("Carried over"), qPrintable(folders.output));
+    QVERIFY2(folders.makemissing(QStringLiteral(KELDO_SQLITE3), agent + "/data"), qPrintable(folders.output));
+    for (auto record = agentrecords().cbegin(); record != agentrecords().cend(); ++record) {
+        if (record.key() != "database.mdb")
+            QCOMPARE(sqlvalue(agent + "/data/" + record.key(), record->find), QString());
+    }
+}
+
+void tst_datafolder::nocarryover_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the agent's folder has a database") << "database" << QString();
+    QTest::newRow("the old folder has none") << "no old database" << QString();
+    QTest::newRow("KELDO runs on the old folder")
+        << "old folder held"
+        << "KELDO is already running with the data folder <old>/data. Close it first. Nothing was copied.";
+    QTest::newRow("a log without its database in the agent's folder")
+        << "orphan log"
+        << "With KELDO closed, remove <agent>/data/messagedata.mdb-wal (or put its messagedata.mdb back)";
+}
+
+// Where the agent's folder already has data, or there is none to bring, nothing is copied and nothing
+// said; where the old folder is in use or a database would go beside a stray log, the step stops and
+// says why. Either way neither folder changes.
+void tst_datafolder::nocarryover()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, said);
+    Folders folders;
+    const QString old = folders.path("build/program");
+    const QString agent = folders.path("KELDO");
+    QVERIFY(makeoldfolder(folders, old));
+    QVERIFY(QDir().mkpath(agent + "/data"));
+    keldo::FileHold hold;
+    if (situation == "database")
+        QVERIFY(append(agent + "/data/sold.mdb", "the agent's"));
+    else if (situation == "no old database")
+        for (const QString &file : QDir(old + "/data").entryList({QStringLiteral("*.mdb*")}, QDir::Files))
+            QVERIFY(QFile::remove(old + "/data/" + file));
+    else if (situation == "old folder held")
+        QCOMPARE(hold.take(old + "/data/keldo.lock"), keldo::FileHold::Take::taken);
+    else if (situation == "orphan log")
+        QVERIFY(append(agent + "/data/messagedata.mdb-wal", "the old changes"));
+    const auto oldfiles = snapshot(old);
+    const auto agentfiles = snapshot(agent);
+
+    QCOMPARE(folders.carryover(old, agent), said.isEmpty());
+    if (said.isEmpty())
+        QCOMPARE(folders.output, QString());
+    else
+        QVERIFY2(folders.output.simplified().contains(QString(said).replace("<old>", old).replace("<agent>", agent)),
+                 qPrintable(folders.output));
+    QCOMPARE(snapshot(old), oldfiles);
+    QCOMPARE(snapshot(agent), agentfiles);
 }
 
 QTEST_GUILESS_MAIN(tst_datafolder)

@@ -44,7 +44,7 @@ public:
 
 QString shipped(const QString &name)
 {
-    return QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/data/") + name;
+    return QStringLiteral(KELDO_SHIPPED_DIR "/data/") + name;
 }
 
 } // namespace

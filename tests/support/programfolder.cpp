@@ -56,7 +56,7 @@ QSqlQuery run(const QString &file, const QString &statement, const QVariantList 
 
 ProgramFolder::ProgramFolder(bool open, const QDateTime &now)
 {
-    // Not the built program folder's data, which is the agent's and only made where missing.
+    // A fresh copy of what a new program folder gets, never the agent's folder.
     const QString shipped = QStringLiteral(KELDO_SHIPPED_DIR);
     copytree(shipped + QStringLiteral("/data"), dir_.filePath(QStringLiteral("data")));
     copytree(shipped + QStringLiteral("/letters"), dir_.filePath(QStringLiteral("letters")));
