@@ -625,12 +625,19 @@ Transaction::Transaction(const Database &db) : db_(db.handle())
     int &depth = transactiondepths()[db_.connectionName()];
     if (depth == 0) {
         open_ = db_.transaction();
+        if (!open_)
+            beginerror_ = sqlitereason(db_.lastError());
     } else {
         savepoint_ = QStringLiteral("nested%1").arg(depth);
-        open_ = QSqlQuery(db_).exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+        QSqlQuery begin(db_);
+        open_ = begin.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+        if (!open_)
+            beginerror_ = sqlitereason(begin.lastError());
     }
     if (open_)
         ++depth;
+    else if (depth == 0)
+        transactiondepths().remove(db_.connectionName());
 }
 
 Transaction::~Transaction()
@@ -663,14 +670,14 @@ bool Transaction::anyopen()
     return !transactiondepths().isEmpty();
 }
 
-bool Transaction::commit()
+bool Transaction::commit(QString *error)
 {
     if (!open_)
-        return false;
-    const bool done =
-        savepoint_.isEmpty() ? db_.commit() : QSqlQuery(db_).exec(QStringLiteral("RELEASE ") + savepoint_);
-    if (!done)
-        return false; // the destructor rolls back
+        return fail(error, beginerror_);
+    QSqlQuery release(db_);
+    const bool done = savepoint_.isEmpty() ? db_.commit() : release.exec(QStringLiteral("RELEASE ") + savepoint_);
+    if (!done) // the destructor rolls back
+        return fail(error, sqlitereason(savepoint_.isEmpty() ? db_.lastError() : release.lastError()));
     leave();
     if (savepoint_.isEmpty()) {
         const QList<std::function<void()>> actions = pendingactions().take(db_.connectionName());
