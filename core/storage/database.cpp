@@ -321,14 +321,24 @@ void setfilesystemhook(std::function<quint32(const QString &path)> hook)
 
 bool checkdatafolder(const QString &folder, QString *error)
 {
+    const auto unopenable = [&](int why) {
+        return fail(error, QStringLiteral("Cannot open %1: the data folder cannot be opened: %2")
+                               .arg(QDir::toNativeSeparators(folder), errnotext(why)));
+    };
+    struct stat looked = {};
+    if (::stat(QFile::encodeName(folder).constData(), &looked) != 0) {
+        // A link into a folder that cannot be entered is there: only what is not there is missing.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return unopenable(errno);
+        return true; // the databases inside report it missing
+    }
     const QFileInfo info(folder);
-    if (!info.isDir())
+    if (!S_ISDIR(looked.st_mode))
         return true; // the databases inside report it missing
     // A folder that cannot be entered is not read-only: nothing in it can be opened at all.
     const int entered = ::open(QFile::encodeName(folder + QStringLiteral("/.")).constData(), O_PATH | O_CLOEXEC);
     if (entered < 0)
-        return fail(error, QStringLiteral("Cannot open %1: the data folder cannot be opened: %2")
-                               .arg(QDir::toNativeSeparators(folder), errnotext(errno)));
+        return unopenable(errno);
     ::close(entered);
     // SQLite writes its journal beside each database, so the folder itself must take new files.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("keldo-XXXXXX")));

@@ -60,8 +60,8 @@ QString partialreadfailure(const Database &db, const QString &what, const QStrin
 // step ("save the listing"), so a failed write is never told as a failed read, nor the reverse.
 QString writefailure(const Database &db, const QString &change, const QString &reason);
 
-// False, with a reason naming it, when the folder that holds the databases does not take new files
-// (SQLite's journals), so that nothing could be saved.
+// False, with a reason naming it, when the folder that holds the databases cannot be opened (the
+// system's reason), or does not take new files (SQLite's journals), so that nothing could be saved.
 bool checkdatafolder(const QString &folder, QString *error);
 
 // The file-system type (statfs's f_type) that opening a database finds for its file, as a test would
