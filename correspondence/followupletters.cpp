@@ -51,6 +51,18 @@ QString bulleted(const QStringList &lines)
     return indent + lines.join(u'\n' + indent);
 }
 
+// A failed change of the batch in the shared words, ended as a sentence so that more can follow.
+QString failedchange(const Database &db, const QString &change, const QString &reason)
+{
+    const QString said = writefailure(db, change, reason);
+    return said.endsWith(u'.') ? said : said + u'.';
+}
+
+QString failedschedulechange(const QString &change, const QString &reason)
+{
+    return failedchange(state().message_db, change, reason);
+}
+
 // Said when printing stops: the letters it did not reach stay on the schedule.
 QString stillscheduled(qsizetype count)
 {
@@ -192,7 +204,7 @@ void followupletters::printfollowupletters()
                                 "by another program, so KELDO cannot record which letters went out. Nothing "
                                 "was printed: the %1 letters due stay scheduled. Try again later.\n\n%2")
                      .arg(letters.size())
-                     .arg(error));
+                     .arg(failedschedulechange(QStringLiteral("record which letters go out"), error)));
         return;
     }
     m_names.clear();
@@ -252,8 +264,11 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
         } else if (result.outcome == Outcome::Taken) {
             taken << describe(message);
         } else if (result.outcome == Outcome::ScheduleLocked) {
-            pass.stopped = QStringLiteral("The messages database could not be changed, so printing stopped. %1\n%2")
-                               .arg(stillscheduled(letters.size() - i), result.why);
+            pass.stopped =
+                QStringLiteral("The messages database could not be changed, so printing stopped. %1\n%2")
+                    .arg(stillscheduled(letters.size() - i),
+                         failedschedulechange(QStringLiteral("record the letter to %1 as going out").arg(who(message)),
+                                              result.why));
             break;
         } else if (result.outcome == Outcome::CustomerUnreadable) {
             // Every letter to its kind of customer would wait for the database in turn.
@@ -268,10 +283,10 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
     }
     for (const auto &[why, unmarked] : std::as_const(notputback))
         pass.problems << Said{
-            QStringLiteral("%1 letters could not be printed, and KELDO could not put them back on the "
-                           "schedule (%2). They stay scheduled, and the next printing asks about them:")
+            QStringLiteral("%1 letters could not be printed, and %2 They stay scheduled, and the next printing asks "
+                           "about them:")
                 .arg(unmarked.size())
-                .arg(why),
+                .arg(failedschedulechange(QStringLiteral("put them back on the schedule"), why)),
             unmarked};
     // The last letter printed, whose mark as printed failed as its job ended: unless its contact is
     // written now, the next printing asks about it.
@@ -295,7 +310,7 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
         pass.problems << Said{
             QStringLiteral("%1 letters that cannot be printed could not be taken off the schedule. %2")
                 .arg(passedover.size())
-                .arg(error)};
+                .arg(failedschedulechange(QStringLiteral("take them off the schedule"), error))};
     if (!taken.isEmpty())
         pass.problems << Said{QStringLiteral("These letters were printed or taken off the schedule by another printing "
                                              "meanwhile, so KELDO left them alone:"),
@@ -328,7 +343,8 @@ void followupletters::endpass(const Pass &pass)
             kept.detail);
         if (reply == DialogService::Reply::no && !endasked()) {
             if (!deletemessages(pass.keptids, &error))
-                errorbox(QStringLiteral("The letters could not be taken off the schedule. %1").arg(error));
+                errorbox(QStringLiteral("The letters could not be taken off the schedule. %1")
+                             .arg(failedschedulechange(QStringLiteral("take them off the schedule"), error)));
             else
                 logwrite = checkpointschedule(&logerror);
         }
@@ -473,12 +489,13 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
                     }
                 }
             } else {
-                pass.problems << Said{QStringLiteral("%1 letters could not be put back on the schedule (%2), so they "
-                                                     "were not printed now. They stay scheduled, and the next printing "
-                                                     "asks about them again:")
-                                          .arg(names.size())
-                                          .arg(error),
-                                      names};
+                pass.problems << Said{
+                    QStringLiteral("%1 letters could not be put back on the schedule, so they were "
+                                   "not printed now. %2 They stay scheduled, and the next printing "
+                                   "asks about them again:")
+                        .arg(names.size())
+                        .arg(failedschedulechange(QStringLiteral("put them back on the schedule"), error)),
+                    names};
             }
         } else if (reply == DialogService::Reply::no && !endasked() && !deletemessages(ids, &error)) {
             const qsizetype unprinted = std::count_if(letters.cbegin(), letters.cend(), [&](const StoredMessage &m) {
@@ -490,7 +507,8 @@ bool followupletters::settleunfinished(QVector<StoredMessage> &letters, const QD
                                "about them again.")
                     .arg(names.size()),
                 stillscheduled(unprinted)};
-            pass.stopped = said.join(u' ').trimmed() + u'\n' + error;
+            pass.stopped = said.join(u' ').trimmed() + u'\n'
+                           + failedschedulechange(QStringLiteral("take them off the schedule"), error);
             return false;
         }
     }
@@ -548,10 +566,10 @@ followupletters::Finished followupletters::finishprinted(const QVector<StoredMes
                     waiting << message;
                 }
             }
-            if (!now.isEmpty() && !transaction.commit()) {
+            // Another program reading the file lets each stamp through and holds off only this.
+            if (!now.isEmpty() && !transaction.commit(&error)) {
                 waiting << now;
                 now.clear();
-                error = QStringLiteral("The contact could not be written.");
             }
         }
         if (!waiting.isEmpty())
@@ -560,20 +578,22 @@ followupletters::Finished followupletters::finishprinted(const QVector<StoredMes
         QStringList askednext;   // still marked going out: the next pass asks about them
         for (const StoredMessage &message : std::as_const(waiting))
             (message.job == StoredMessage::Job::printed ? writtennext : askednext) << describe(message);
+        const QString notstamped =
+            failedchange(customers.database(), QStringLiteral("write their contact date and history"), error);
         if (!writtennext.isEmpty())
-            problems << Said{QStringLiteral("%1 letters were printed, but their contact date and history could not be "
-                                            "written (%2). They stay scheduled, and the next printing writes it "
-                                            "without printing them again:")
+            problems << Said{QStringLiteral("%1 letters were printed, but %2 They stay scheduled, and the next "
+                                            "printing writes it without printing them again:")
                                  .arg(writtennext.size())
-                                 .arg(error),
+                                 .arg(notstamped),
                              writtennext};
         if (!askednext.isEmpty())
-            problems << Said{QStringLiteral("%1 letters were printed, but KELDO could record neither that on the "
-                                            "schedule (%2) nor their contact date and history (%3). They stay "
-                                            "scheduled, and the next printing asks about them:")
-                                 .arg(askednext.size())
-                                 .arg(markwhy, error),
-                             askednext};
+            problems << Said{
+                QStringLiteral("%1 letters were printed, but KELDO could record neither that on the "
+                               "schedule nor their contact date and history. %2 %3 They stay "
+                               "scheduled, and the next printing asks about them:")
+                    .arg(askednext.size())
+                    .arg(failedschedulechange(QStringLiteral("record them as printed"), markwhy), notstamped),
+                askednext};
         for (const StoredMessage &message : std::as_const(now))
             done << message.messageid;
         leaving << done;
@@ -585,7 +605,7 @@ followupletters::Finished followupletters::finishprinted(const QVector<StoredMes
                                         "scheduled, and the next printing finishes them without printing them "
                                         "again. %2")
                              .arg(leaving.size())
-                             .arg(error)};
+                             .arg(failedschedulechange(QStringLiteral("take them off the schedule"), error))};
         return finished;
     }
     for (auto it = stamped.cbegin(); it != stamped.cend(); ++it) {

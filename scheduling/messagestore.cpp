@@ -100,8 +100,8 @@ std::optional<qint64> storemessage(const MessageEntry &entry, std::optional<qint
         fail(error, writefailure(db, change, reason));
         return std::nullopt;
     }
-    if (!transaction.commit()) {
-        fail(error, writefailure(db, change, sqlitereason(db.handle().lastError())));
+    if (!transaction.commit(&reason)) {
+        fail(error, writefailure(db, change, reason));
         return std::nullopt;
     }
     givenout().highest = std::max(givenout().highest, id);
@@ -232,7 +232,7 @@ bool deletedueletters(const QDate &today, QString *error)
     if (!execute(db, QStringLiteral("DELETE FROM %1 WHERE messagetype > ? AND messagedate <= ?").arg(db.quotedtable()),
                  {int(MessageType::generalreminder), isodate(today)}, error))
         return false;
-    return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
+    return transaction.commit(error);
 }
 
 bool schedulewritable(QString *error)
@@ -283,10 +283,8 @@ JobMark recordletterjobs(std::optional<LetterJob> printed, std::optional<qint64>
         if (rows != 1)
             return JobMark::taken;
     }
-    if (!transaction.commit()) {
-        fail(error, QStringLiteral("The schedule could not be written."));
+    if (!transaction.commit(error))
         return JobMark::failed;
-    }
     if (marked)
         *marked = job;
     return JobMark::marked;
@@ -303,7 +301,7 @@ bool unmarkletterjobs(const QList<LetterJob> &jobs, QString *error)
                      {int(StoredMessage::Job::scheduled), job.messageid, job.token}, error))
             return false;
     }
-    return transaction.commit() || fail(error, QStringLiteral("The schedule could not be written."));
+    return transaction.commit(error);
 }
 
 LogWrite checkpointschedule(QString *error)
@@ -329,7 +327,7 @@ bool deletemessages(const QList<qint64> &messageids, QString *error)
         if (!deleterecord(db, keyfield, id, error))
             return false;
     }
-    return transaction.commit() || fail(error, QStringLiteral("The letters could not be removed."));
+    return transaction.commit(error);
 }
 
 } // namespace keldo

@@ -321,14 +321,24 @@ void setfilesystemhook(std::function<quint32(const QString &path)> hook)
 
 bool checkdatafolder(const QString &folder, QString *error)
 {
+    const auto unopenable = [&](int why) {
+        return fail(error, QStringLiteral("Cannot open %1: the data folder cannot be opened: %2")
+                               .arg(QDir::toNativeSeparators(folder), errnotext(why)));
+    };
+    struct stat looked = {};
+    if (::stat(QFile::encodeName(folder).constData(), &looked) != 0) {
+        // A link into a folder that cannot be entered is there: only what is not there is missing.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return unopenable(errno);
+        return true; // the databases inside report it missing
+    }
     const QFileInfo info(folder);
-    if (!info.isDir())
+    if (!S_ISDIR(looked.st_mode))
         return true; // the databases inside report it missing
     // A folder that cannot be entered is not read-only: nothing in it can be opened at all.
     const int entered = ::open(QFile::encodeName(folder + QStringLiteral("/.")).constData(), O_PATH | O_CLOEXEC);
     if (entered < 0)
-        return fail(error, QStringLiteral("Cannot open %1: the data folder cannot be opened: %2")
-                               .arg(QDir::toNativeSeparators(folder), errnotext(errno)));
+        return unopenable(errno);
     ::close(entered);
     // SQLite writes its journal beside each database, so the folder itself must take new files.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("keldo-XXXXXX")));
@@ -625,12 +635,19 @@ Transaction::Transaction(const Database &db) : db_(db.handle())
     int &depth = transactiondepths()[db_.connectionName()];
     if (depth == 0) {
         open_ = db_.transaction();
+        if (!open_)
+            beginerror_ = sqlitereason(db_.lastError());
     } else {
         savepoint_ = QStringLiteral("nested%1").arg(depth);
-        open_ = QSqlQuery(db_).exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+        QSqlQuery begin(db_);
+        open_ = begin.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+        if (!open_)
+            beginerror_ = sqlitereason(begin.lastError());
     }
     if (open_)
         ++depth;
+    else if (depth == 0)
+        transactiondepths().remove(db_.connectionName());
 }
 
 Transaction::~Transaction()
@@ -663,14 +680,14 @@ bool Transaction::anyopen()
     return !transactiondepths().isEmpty();
 }
 
-bool Transaction::commit()
+bool Transaction::commit(QString *error)
 {
     if (!open_)
-        return false;
-    const bool done =
-        savepoint_.isEmpty() ? db_.commit() : QSqlQuery(db_).exec(QStringLiteral("RELEASE ") + savepoint_);
-    if (!done)
-        return false; // the destructor rolls back
+        return fail(error, beginerror_);
+    QSqlQuery release(db_);
+    const bool done = savepoint_.isEmpty() ? db_.commit() : release.exec(QStringLiteral("RELEASE ") + savepoint_);
+    if (!done) // the destructor rolls back
+        return fail(error, sqlitereason(savepoint_.isEmpty() ? db_.lastError() : release.lastError()));
     leave();
     if (savepoint_.isEmpty()) {
         const QList<std::function<void()>> actions = pendingactions().take(db_.connectionName());

@@ -60,8 +60,8 @@ QString partialreadfailure(const Database &db, const QString &what, const QStrin
 // step ("save the listing"), so a failed write is never told as a failed read, nor the reverse.
 QString writefailure(const Database &db, const QString &change, const QString &reason);
 
-// False, with a reason naming it, when the folder that holds the databases does not take new files
-// (SQLite's journals), so that nothing could be saved.
+// False, with a reason naming it, when the folder that holds the databases cannot be opened (the
+// system's reason), or does not take new files (SQLite's journals), so that nothing could be saved.
 bool checkdatafolder(const QString &folder, QString *error);
 
 // The file-system type (statfs's f_type) that opening a database finds for its file, as a test would
@@ -134,9 +134,16 @@ public:
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
-    bool commit();
-    // False when the transaction could not begin (changes would not be held back).
-    bool isopen() const { return open_; }
+    // False, with SQLite's reason, when the changes could not be stored: another program reading the
+    // file lets each statement through and holds off only the commit.
+    bool commit(QString *error = nullptr);
+    // False, with SQLite's reason, when the transaction could not begin (changes would not be held back).
+    bool isopen(QString *error = nullptr) const
+    {
+        if (!open_ && error)
+            *error = beginerror_;
+        return open_;
+    }
     // True while any connection holds changes back: work that writes on its own must wait, or a
     // rollback of the long work would take its changes along.
     static bool anyopen();
@@ -151,6 +158,7 @@ private:
     QSqlDatabase db_;
     QString savepoint_; // empty for the outermost
     bool open_ = false;
+    QString beginerror_;          // SQLite's reason when it could not begin
     qsizetype actionsbefore_ = 0; // the after-commit actions queued before this one began
 };
 

@@ -116,11 +116,8 @@ FlagPassResult runflagpass(const Database &db, const FlagMarking &pass, const QD
 
     const QVariant marked =
         scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > 0").arg(table, flagfield), {}, &result.error);
-    if (!marked.isValid() || !transaction.commit()) {
-        if (result.error.isEmpty())
-            result.error = sqlitereason(db.handle().lastError());
+    if (!marked.isValid() || !transaction.commit(&result.error))
         return result;
-    }
     result.marked = marked.toInt();
     if (result.marked == 0) {
         result.outcome = FlagOutcome::NoneFound;

@@ -134,7 +134,15 @@ bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode,
     if (found)
         *found = FileKind::regular;
     // Looked at first, so that a device is never opened at all (opening one can have effects of its own).
-    const FileKind kind = filekind(path);
+    struct stat looked = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &looked) != 0) {
+        // Missing only when the system says nothing is there: a folder on the way that cannot be entered
+        // keeps it from looking at all.
+        if (!path.isEmpty() && errno != ENOENT && errno != ENOTDIR)
+            return fail(reason, errnotext(errno));
+        return refuse(FileKind::missing);
+    }
+    const FileKind kind = kindof(looked);
     if (kind != FileKind::regular)
         return refuse(kind);
     const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;

@@ -312,15 +312,17 @@ RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *e
     const std::optional<qint32> first = records.takeids(static_cast<qint32>(total), error);
     if (!first)
         return Outcome::failed;
-    Transaction transaction(records.database());
-    if (!transaction.isopen()) {
-        fail(error,
-             QStringLiteral("The %1 table could not be locked for the import.").arg(records.kind().noun.toLower()));
+    const Database &db = records.database();
+    const QString change = QStringLiteral("store the imported %1s").arg(records.kind().noun.toLower());
+    QString reason;
+    Transaction transaction(db);
+    if (!transaction.isopen(&reason)) {
+        fail(error, writefailure(db, change, reason));
         return Outcome::failed;
     }
     const QStringList columns = this->columns();
     const int idplace = static_cast<int>(columns.size());
-    RecordInserter inserter(records.database(), columns + QStringList{QStringLiteral("id")});
+    RecordInserter inserter(db, columns + QStringList{QStringLiteral("id")});
     qsizetype stored = 0;
     const Outcome outcome = eachrow(
         [&](const ImportRow &row) {
@@ -331,13 +333,15 @@ RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *e
                 return Outcome::failed;
             }
             // Only what changed is bound: the rest stays bound from the rows before.
-            QString reason;
             bool bound = true;
             for (const int place : row.changed)
                 bound = bound && inserter.bind(place, row.values.at(place), &reason);
             if (!bound || !inserter.bind(idplace, *first + static_cast<qint32>(stored), &reason)
                 || !inserter.insert(&reason)) {
-                fail(error, QStringLiteral("Row %1 could not be stored: %2").arg(row.row).arg(reason));
+                fail(error,
+                     writefailure(
+                         db, QStringLiteral("store the %1 of row %2").arg(records.kind().noun.toLower()).arg(row.row),
+                         reason));
                 return Outcome::failed;
             }
             ++stored;
@@ -346,8 +350,13 @@ RecordImport::Outcome RecordImport::store(const RecordStore &records, QString *e
         error);
     if (outcome != Outcome::done)
         return outcome;
-    if (stored != total || !transaction.commit()) {
+    if (stored != total) {
         fail(error, QStringLiteral("The imported records could not be written."));
+        return Outcome::failed;
+    }
+    // Another program reading the file holds off only this last step.
+    if (!transaction.commit(&reason)) {
+        fail(error, writefailure(db, change, reason));
         return Outcome::failed;
     }
     return Outcome::done;

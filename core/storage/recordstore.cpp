@@ -205,11 +205,8 @@ bool RecordStore::stampcontact(qint64 id, const QDate &day, const QString &text,
         return false;
     if (alongside && !alongside(error))
         return false;
-    if (!transaction.commit()) {
-        if (error)
-            *error = QStringLiteral("The contact could not be written.");
+    if (!transaction.commit(error))
         return false;
-    }
     Transaction::aftercommit(database(), [kind = kind_->kind, id, day, line = entry.chopped(2)] {
         Q_EMIT contactstamps().stamped(kind, id, day, line);
     });
@@ -250,11 +247,7 @@ bool RecordStore::forgetletterstamps(const QList<qint64> &messageids, QString *e
         if (!execute(database(), QStringLiteral("DELETE FROM letterstamps WHERE messageid = ?"), {id}, error))
             return false;
     }
-    if (transaction.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("The letter stamps could not be written.");
-    return false;
+    return transaction.commit(error);
 }
 
 View RecordStore::atleastview(const QString &field, const QVariant &least, const QStringList &order) const

@@ -136,7 +136,7 @@ void zipcode::Command1_Click()
                           {QStringLiteral("z_zip"), trimblanks(zzip->text())}};
     if (!s.zipcode_rs.addnew(row, &error)) {
         // Nothing typed is lost: the window stays open for another try.
-        errorbox(QStringLiteral("The zip code could not be added. %1").arg(error), this);
+        errorbox(writefailure(s.zipcode_db, QStringLiteral("add the zip code"), error), this);
         return;
     }
     messagebox(QStringLiteral("Zip Code Added"), this);

@@ -655,8 +655,8 @@ void tst_followupletters::unstampedlettersarestampednext()
         QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("datelastcontact")).toString(), today);
         return;
     }
-    QVERIFY2(error.startsWith(QStringLiteral("2 letters were printed, but their contact date and history could not "
-                                             "be written (")),
+    QVERIFY2(error.startsWith(QStringLiteral("2 letters were printed, but KELDO could not write their contact date "
+                                             "and history in listings.mdb (another program may be using it): ")),
              qPrintable(error));
     QVERIFY2(error.endsWith(QStringLiteral("They stay scheduled, and the next printing writes it without printing them "
                                            "again:\n    Ann Lee: t.rtf\n    Bob Lee: t.rtf")),
@@ -1053,7 +1053,9 @@ void tst_followupletters::unreadablecustomerstaysscheduled()
                                              "be using it), so printing stopped. The 2 letters not printed stay "
                                              "scheduled.")),
              qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("\n4 letters were printed, but their contact date")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("\n4 letters were printed, but KELDO could not write their contact date and "
+                                           "history in listings.mdb (another program may be using it): ")),
+             qPrintable(error));
     for (const QString &name : names.first(4))
         QVERIFY2(error.contains(QStringLiteral("\n    %1 Lee: t.rtf").arg(name)), qPrintable(error));
     QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("4 Letters Printed"));
@@ -1419,7 +1421,8 @@ void tst_followupletters::stampannouncedonlyoncestored()
     QCOMPARE(announced.count(), 0);
     QCOMPARE(folder.dialogs().calls.size(), 2);
     QVERIFY2(folder.dialogs().calls.first().text.startsWith(
-                 QStringLiteral("1 letters were printed, but their contact date and history could not be written")),
+                 QStringLiteral("1 letters were printed, but KELDO could not write their contact date and history "
+                                "in listings.mdb (another program may be using it): FOREIGN KEY constraint failed.")),
              qPrintable(folder.dialogs().calls.first().text));
     QVERIFY(folder.dialogs().calls.first().text.endsWith(QStringLiteral(":\n    Ann Lee: t.rtf")));
     QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("1/1/2025"));
@@ -1513,13 +1516,15 @@ void tst_followupletters::failedunmarkisreported_data()
     QTest::addColumn<QStringList>("firsts");
     QTest::addColumn<QString>("said"); // the box of problems
     const QString notputback = QStringLiteral(
-        "1 letters could not be printed, and KELDO could not put them back on the schedule (%1). They stay "
-        "scheduled, and the next printing asks about them:\n    %2 Lee: t.rtf (Out of paper)");
+        "1 letters could not be printed, and KELDO could not put them back on the schedule in messagedata.mdb "
+        "(another program may be using it): %1. They stay scheduled, and the next printing asks about them:\n"
+        "    %2 Lee: t.rtf (Out of paper)");
     QTest::newRow("failed job") << false << QStringList{"Ann"} << notputback.arg("not put back: Ann", "Ann");
     QTest::newRow("printed again") << true << QStringList{"Ann"}
-                                   << "1 letters could not be put back on the schedule (not put back: Ann), so they "
-                                      "were not printed now. They stay scheduled, and the next printing asks about "
-                                      "them again:\n    Ann Lee: t.rtf";
+                                   << "1 letters could not be put back on the schedule, so they were not printed now. "
+                                      "KELDO could not put them back on the schedule in messagedata.mdb (another "
+                                      "program may be using it): not put back: Ann. They stay scheduled, and the next "
+                                      "printing asks about them again:\n    Ann Lee: t.rtf";
     QTest::newRow("two failed jobs, each letter not put back for its own reason")
         << false << QStringList{"Ann", "Bob"}
         << notputback.arg("not put back: Ann", "Ann") + u'\n' + notputback.arg("not put back: Bob", "Bob");
@@ -1588,9 +1593,10 @@ void tst_followupletters::problemsbeforestopareshown()
                                                   "schedule, so printing stopped: they stay scheduled, and the next "
                                                   "printing asks about them again.\n")),
              qPrintable(said.at(1)));
-    QVERIFY2(said.at(1).contains(QStringLiteral("\n1 letters were printed, but their contact date and history could "
-                                                "not be written")),
-             qPrintable(said.at(1)));
+    QVERIFY2(
+        said.at(1).contains(QStringLiteral("\n1 letters were printed, but KELDO could not write their contact date "
+                                           "and history in listings.mdb (another program may be using it): ")),
+        qPrintable(said.at(1)));
     QVERIFY(said.at(1).endsWith(QStringLiteral(":\n    Ann Lee: t.rtf")));
     QCOMPARE(messageids(), (QStringList{"1", "2"}));
 }
@@ -1682,7 +1688,7 @@ void tst_followupletters::eachletterlistedonce_data()
         << "No Letters to Print";
     QTest::newRow("printed, neither recorded as printed nor stamped")
         << "Bob Lee"
-        << "1 letters were printed, but KELDO could record neither that on the schedule ("
+        << "1 letters were printed, but KELDO could record neither that on the schedule nor"
         << "KELDO stopped while these letters were being printed. They may have come out of the printer "
            "already:\n\n    Bob Lee: t.rtf\n\nPrint them again? No takes them off the schedule.";
 }
@@ -1846,14 +1852,17 @@ void tst_followupletters::keptlogisreported_data()
     // problems says so.
     QTest::newRow("written from the only job's end, the stamp failing")
         << QStringList{"Ann"} << "write" << 1 << true
-        << QStringList{"Error: 1 letters were printed, but KELDO could record neither that on the schedule "
-                       "(database is locked) nor their contact date and history (locked). They stay scheduled, "
-                       "and the next printing asks about them:\n    Ann Lee: t.rtf",
+        << QStringList{"Error: 1 letters were printed, but KELDO could record neither that on the schedule nor their "
+                       "contact date and history. KELDO could not record them as printed in messagedata.mdb (another "
+                       "program may be using it): database is locked. KELDO could not write their contact date and "
+                       "history in listings.mdb (another program may be using it): locked. They stay scheduled, and "
+                       "the next printing asks about them:\n    Ann Lee: t.rtf",
                        "Message: 1 Letters Printed"};
     QTest::newRow("written from the second job's end")
         << QStringList{"Ann", "Bob"} << "write" << 2 << false
         << QStringList{"Error: The 2 letters printed could not be taken off the schedule. They stay scheduled, and "
-                       "the next printing finishes them without printing them again. database is locked",
+                       "the next printing finishes them without printing them again. KELDO could not take them off "
+                       "the schedule in messagedata.mdb (another program may be using it): database is locked.",
                        "Message: 2 Letters Printed"};
 }
 

@@ -510,7 +510,7 @@ void tst_listingimport::failedrowleavestableunchanged()
     const RecordImport::Outcome outcome = import.store(RecordStore(customerkind::listing), &error, progress);
     QCOMPARE(outcome, stop ? RecordImport::Outcome::stopped : RecordImport::Outcome::failed);
     if (!stop)
-        QVERIFY2(error.startsWith("Row 402 could not be stored"), qPrintable(error));
+        QVERIFY2(error.startsWith("KELDO could not store the listing of row 402 in listings.mdb"), qPrintable(error));
     QVERIFY(reported > 0);
     QCOMPARE(listingcount(folder), 2);
     QCOMPARE(folder.sqlvalue(listingsdb, "SELECT group_concat(last) FROM \"table\"").toString(), QString("One,Two"));

@@ -7,6 +7,8 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
+#include "core/ui/zipcode.h"
+#include "correspondence/followupletters.h"
 #include "listings/listings.h"
 #include "prospects/prospect.h"
 #include "scheduling/generalmessage.h"
@@ -19,6 +21,7 @@
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
+#include "support/recordingprinter.h"
 #include "support/recordwindowkit.h"
 
 #include <QDir>
@@ -231,6 +234,74 @@ private:
     int m_arms = 0;
 };
 
+// The steps whose change another program can hold off at its commit, each with what it stores.
+class CommitSteps {
+public:
+    explicit CommitSteps(ProgramFolder &folder) : m_folder(folder) {}
+
+    void setup(const QString &step)
+    {
+        if (step == QLatin1String("add zip code")) {
+            zipcode &window = showzipcode();
+            window.zcity->setText(QStringLiteral("Keldoville"));
+            window.zstate->setText(QStringLiteral("KS"));
+            window.zzip->setText(QStringLiteral("66999"));
+        } else if (step == QLatin1String("letter batch")) {
+            QFile letter(QDir(m_folder.path()).filePath(QStringLiteral("letters/t.rtf")));
+            QVERIFY(letter.open(QIODevice::WriteOnly));
+            letter.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear <firstname>,\\par}");
+            test::addrecord(m_folder, customerkind::listing,
+                            {{"id", 1},
+                             {"first", "Ann"},
+                             {"last", "Lee"},
+                             {"includeinprinting", 1},
+                             {"datelisted", "2025-01-01"},
+                             {"datelastcontact", "2025-01-01"}});
+            test::addmessage(m_folder, {1, 5, "2025-06-16", "08:00", 0, "Sent Letter", 1, "C:\\Letters\\t.rtf"});
+            installrecordingprinter();
+        } else {
+            QFile book(QDir(m_folder.path()).filePath(QStringLiteral("book.csv")));
+            QVERIFY(book.open(QIODevice::WriteOnly));
+            book.write("first,last,datelisted\r\nAnn,Smith,3/7/2025\r\nBob,Jones,2025-04-01\r\n");
+            form<listings>().show();
+        }
+        m_folder.dialogs().reset();
+    }
+
+    void run(const QString &step)
+    {
+        if (step == QLatin1String("add zip code")) {
+            form<zipcode>().Command1_Click();
+        } else if (step == QLatin1String("letter batch")) {
+            runfollowupletters();
+        } else {
+            m_folder.dialogs().answers << QDir(m_folder.path()).filePath(QStringLiteral("book.csv")) << true;
+            trigger(form<listings>(), QStringLiteral("miport"));
+        }
+        flushdeletes();
+    }
+
+    QString stored(const QString &step) const
+    {
+        if (step == QLatin1String("add zip code"))
+            return QStringLiteral("zip codes %1")
+                .arg(m_folder.sqlvalue("zipcodes.mdb", R"(SELECT COUNT(*) FROM "table" WHERE z_city = 'Keldoville')")
+                         .toInt());
+        if (step == QLatin1String("letter batch"))
+            return QStringLiteral("contacted %1, letters %2")
+                .arg(storedfield(m_folder, customerkind::listing, 1, "datelastcontact").toString(),
+                     m_folder
+                         .sqlvalue("messagedata.mdb", R"(SELECT group_concat(messageid || ':' || jobstate, ' ')
+                                                            FROM "table")")
+                         .toString());
+        return QStringLiteral("listings %1")
+            .arg(m_folder.sqlvalue("listings.mdb", R"(SELECT COUNT(*) FROM "table")").toInt());
+    }
+
+private:
+    ProgramFolder &m_folder;
+};
+
 } // namespace
 
 class tst_failedwrites : public QObject {
@@ -363,6 +434,88 @@ private slots:
         steps.run(step);
         QCOMPARE(toldboxes(folder).size(), 0);
         QCOMPARE(steps.observed(step), afterwards);
+    }
+
+    void failedcommitsaysso_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("hold"); // "read": another program's read transaction; else how BEGIN holds
+        QTest::addColumn<QString>("said");    // the one box of an error, whole
+        QTest::addColumn<QString>("held");    // what is stored after the step, the file held
+        QTest::addColumn<QString>("freed");   // what is stored after the step, the file free again
+        const auto in = [](const char *file) {
+            return QStringLiteral(" in %1 (another program may be using it): database is locked").arg(file);
+        };
+        const QString zipadded = "KELDO could not add the zip code" + in("zipcodes.mdb");
+        QTest::newRow("Add Zip Code, writes held")
+            << "add zip code"
+            << "zipcodes.mdb" << QByteArray("IMMEDIATE") << zipadded << "zip codes 0"
+            << "zip codes 1";
+        QTest::newRow("Add Zip Code, its commit held off by a read")
+            << "add zip code"
+            << "zipcodes.mdb" << QByteArray("read") << zipadded << "zip codes 0"
+            << "zip codes 1";
+        // Printed and marked so: the next printing writes the stamp without printing the letter again.
+        QTest::newRow("letter batch, the contact stamp's commit held off by a read")
+            << "letter batch"
+            << "listings.mdb" << QByteArray("read")
+            << "1 letters were printed, but KELDO could not write their contact date and history" + in("listings.mdb")
+                   + ". They stay scheduled, and the next printing writes it without printing them again:\n"
+                     "    Ann Lee: t.rtf"
+            << "contacted 2025-01-01, letters 1:2"
+            << "contacted 2025-06-16, letters ";
+        QTest::newRow("letter batch, the schedule's commit held off by a read")
+            << "letter batch"
+            << "messagedata.mdb" << QByteArray("read")
+            << "The messages database could not be changed, so printing stopped. The 1 letters not printed stay "
+               "scheduled.\nKELDO could not record the letter to Ann Lee as going out"
+                   + in("messagedata.mdb") + "."
+            << "contacted 2025-01-01, letters 1:0"
+            << "contacted 2025-06-16, letters ";
+        QTest::newRow("Import, its commit held off by a read")
+            << "import"
+            << "listings.mdb" << QByteArray("read")
+            << "KELDO could not store the imported listings" + in("listings.mdb") + "\nNo listings were imported."
+            << "listings 0"
+            << "listings 2";
+    }
+
+    // A change that another program lets through statement by statement and holds off only at its
+    // commit is told as any failed write: the file and SQLite's reason, with nothing half stored.
+    void failedcommitsaysso()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, hold);
+        QFETCH(QString, said);
+        QFETCH(QString, held);
+        QFETCH(QString, freed);
+        ProgramFolder folder;
+        CommitSteps steps(folder);
+        steps.setup(step);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            std::unique_ptr<HeldDatabase> other = hold == "read"
+                                                      ? std::make_unique<HeldRead>(databasenamed(file))
+                                                      : std::make_unique<HeldDatabase>(databasenamed(file), hold);
+            steps.run(step);
+        }
+        QStringList errors;
+        for (const ScriptedDialogs::Call &call : toldboxes(folder))
+            if (call.title == QLatin1String("Error"))
+                errors << call.text;
+        QCOMPARE(errors, QStringList{said});
+        QCOMPARE(steps.stored(step), held);
+
+        folder.dialogs().reset();
+        if (step == QLatin1String("add zip code"))
+            QVERIFY(form<zipcode>().isVisible()); // kept open with what was typed, for another try
+        steps.run(step);
+        for (const ScriptedDialogs::Call &call : toldboxes(folder))
+            QVERIFY2(call.title != QLatin1String("Error"), qPrintable(call.text));
+        QCOMPARE(steps.stored(step), freed);
     }
 };
 

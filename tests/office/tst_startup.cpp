@@ -321,6 +321,11 @@ void TestStartup::unwritabledatastopsstartup_data()
         << ""
         << "another's 0000"
         << "data: the data folder cannot be opened: Permission denied.";
+    // The link is there: the system only refuses to look where it leads.
+    QTest::newRow("data folder a link into another user's folder that cannot be entered")
+        << ""
+        << "link into another's 0000"
+        << "data: the data folder cannot be opened: Permission denied.";
     QTest::newRow("folder in place of a database") << "messagedata.mdb"
                                                    << "folder"
                                                    << "messagedata.mdb: it is a folder, not a database file";
@@ -344,8 +349,16 @@ void TestStartup::unwritabledatastopsstartup()
     const QFileDevice::Permissions before = QFile::permissions(path);
     const bool readonly = fault == "readonly";
     const bool another = fault.startsWith("another's ");
+    const bool linked = fault.startsWith("link into another's ");
+    const QString elsewhere = folder.path() + "/elsewhere";
     std::optional<test::OrdinaryUser> user;
-    if (readonly) {
+    if (linked) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::rename(path, elsewhere + "/data"));
+        QVERIFY(QFile::link(elsewhere + "/data", path));
+        user.emplace(folder.path());
+        user->leaveasanother(elsewhere, fault.section(u' ', -1).toUInt(nullptr, 8));
+    } else if (readonly) {
         QVERIFY(QFile::setPermissions(path, before
                                                 & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
                                                     | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
@@ -360,6 +373,8 @@ void TestStartup::unwritabledatastopsstartup()
     user.reset();
     if (readonly || another) // not through a link: that would change the device
         QFile::setPermissions(path, before);
+    if (linked)
+        QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!started);
     QVERIFY(state().programended);
     QCOMPARE(folder.dialogs().calls.size(), 1);

@@ -13,14 +13,30 @@
 namespace keldo::test {
 
 HeldDatabase::HeldDatabase(const Database &db, const char *kind)
+    : HeldDatabase(db, QStringList{QStringLiteral("BEGIN ") + QLatin1StringView(kind)})
+{
+}
+
+HeldDatabase::HeldDatabase(const Database &db, const QStringList &statements)
 {
     const QVariant handle = db.handle().driver()->handle();
     connection_ = *static_cast<sqlite3 *const *>(handle.constData());
     sqlite3_busy_handler(static_cast<sqlite3 *>(connection_), &HeldDatabase::busy, this);
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     other.setDatabaseName(db.path());
-    if (!other.open() || !QSqlQuery(other).exec(QStringLiteral("BEGIN ") + QLatin1StringView(kind)))
-        qFatal("lock %s: %s", qPrintable(db.path()), qPrintable(other.lastError().text()));
+    if (!other.open())
+        qFatal("open %s: %s", qPrintable(db.path()), qPrintable(other.lastError().text()));
+    for (const QString &statement : statements) {
+        QSqlQuery query(other);
+        if (!query.exec(statement))
+            qFatal("hold %s: %s", qPrintable(db.path()), qPrintable(query.lastError().text()));
+    }
+}
+
+// The read's lock lasts as long as its transaction, after the statement is done.
+HeldRead::HeldRead(const Database &db)
+    : HeldDatabase(db, {QStringLiteral("BEGIN"), QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.quotedtable())})
+{
 }
 
 HeldDatabase::~HeldDatabase()
