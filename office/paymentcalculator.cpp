@@ -35,7 +35,7 @@ std::optional<Money> Money::fromdouble(double value)
     return Money{static_cast<qint64>(scaled)};
 }
 
-std::optional<QString> calcpayment(Money amount, Money months, Money rate, Money days)
+std::optional<double> calcpayment(Money amount, Money months, Money rate, Money days)
 {
     const double A = amount.todouble();
     const double n = months.todouble();
@@ -57,7 +57,7 @@ std::optional<QString> calcpayment(Money amount, Money months, Money rate, Money
     }
     if (!std::isfinite(payment) || std::fabs(payment) >= moneylimit)
         return std::nullopt;
-    return QString::number(payment, 'g', 15);
+    return payment;
 }
 
 std::optional<QString> paymenttext(const QString &amounttext, const QString &ratetext, const QString &yearstext,
@@ -69,10 +69,10 @@ std::optional<QString> paymenttext(const QString &amounttext, const QString &rat
     const std::optional<Money> days = Money::fromdouble(readnumber(daystext));
     if (!amount || !rate || !months || !days)
         return std::nullopt;
-    const std::optional<QString> payment = calcpayment(*amount, *months, *rate, *days);
+    const std::optional<double> payment = calcpayment(*amount, *months, *rate, *days);
     if (!payment)
         return std::nullopt;
-    return QStringLiteral("$") + moneytext(payment->toDouble());
+    return QStringLiteral("$") + moneytext(*payment);
 }
 
 paymentcalculator::paymentcalculator()

@@ -20,11 +20,12 @@ struct Money {
     double todouble() const { return double(units) / 10000.0; }
 };
 
-// The monthly payment as text (a decimal number), for a loan of amount over months at the yearly
-// rate in percent, with the first payment days after the start. Nothing when the figures give no
-// payment: a division by zero (no months, a rate of -1200), a power without a real value, or a
-// result beyond the money range.
-std::optional<QString> calcpayment(Money amount, Money months, Money rate, Money days);
+// The monthly payment for a loan of amount over months at the yearly rate in percent, with the first
+// payment days after the start, as computed: the money rule takes it unrounded, so no rounding on the
+// way moves a payment just below half a cent onto it. Nothing when the figures give no payment: a
+// division by zero (no months, a rate of -1200), a power without a real value, or a result beyond the
+// money range.
+std::optional<double> calcpayment(Money amount, Money months, Money rate, Money days);
 
 // Calculate Payment on the four box texts: "$599.55", or nothing for "Invalid Numbers".
 std::optional<QString> paymenttext(const QString &amount, const QString &rate, const QString &years,

@@ -1,8 +1,9 @@
 #include "sold/barchart.h"
 
+#include "core/storage/textrules.h"
+
 #include <QEvent>
 #include <QHelpEvent>
-#include <QLocale>
 #include <QPainter>
 #include <QToolTip>
 
@@ -34,6 +35,18 @@ double nicestep(double raw)
     return 10 * magnitude;
 }
 
+// "-1234567.89" as "-1,234,567.89".
+QString groupthousands(QString number)
+{
+    const qsizetype first = number.startsWith(u'-') ? 1 : 0;
+    qsizetype point = number.indexOf(u'.');
+    if (point < 0)
+        point = number.size();
+    for (qsizetype at = point - 3; at > first; at -= 3)
+        number.insert(at, u',');
+    return number;
+}
+
 } // namespace
 
 BarChart::BarChart(QWidget *parent) : QWidget(parent)
@@ -54,12 +67,13 @@ void BarChart::setrows(const QVector<BarRow> &rows)
 
 QString BarChart::valuetext(double value)
 {
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
     if (std::abs(value) >= 1e15)
         return QString::number(value, 'g', 6);
+    // The cents as the sold window shows them, so a month reads the same in both.
+    QString text = moneytext(value);
     if (value == std::floor(value))
-        return us.toString(static_cast<qint64>(value));
-    return us.toString(value, 'f', 2);
+        text.chop(3); // ".00"
+    return groupthousands(text);
 }
 
 double BarChart::Scale::y(double value, const QRectF &plot) const

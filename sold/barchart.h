@@ -42,7 +42,9 @@ public:
     double axiswidth() const;
     void reserveaxiswidth(double width);
 
-    // The value as the axis and the tool tip write it.
+    // The value as the axis and the tool tip write it: its cents by the money rule (moneytext), as the
+    // sold window shows them, with the thousands grouped ("1,234.68"); a whole value without cents, and
+    // from 10^15 on six significant digits.
     static QString valuetext(double value);
 
     QSize sizeHint() const override { return {400, 150}; }

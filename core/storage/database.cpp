@@ -6,6 +6,7 @@
 #include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
 #include "core/storage/patternmatch.h"
+#include "core/storage/testseams.h"
 
 #include <QDate>
 #include <QDateTime>

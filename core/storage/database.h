@@ -64,10 +64,6 @@ QString writefailure(const Database &db, const QString &change, const QString &r
 // system's reason), or does not take new files (SQLite's journals), so that nothing could be saved.
 bool checkdatafolder(const QString &folder, QString *error);
 
-// The file-system type (statfs's f_type) that opening a database finds for its file, as a test would
-// have it; null removes the hook. Only a database on a local disk is read through a memory map.
-void setfilesystemhook(std::function<quint32(const QString &path)> hook);
-
 // A query text with the values bound to its "?" placeholders, in order. Re-running a view binds the
 // same values again.
 struct View {

@@ -69,7 +69,8 @@ public:
     QString average(qint64 count) const;
 
 private:
-    // Cents below 2^1031 and the carries of up to 2^64 of them fit in 34 pieces of 32 bits.
+    // Cents below 2^1031 each, so the sum of up to 2^57 of them lies below 2^1088, the 34 pieces of 32
+    // bits that the magnitude is read back in.
     WideInteger<34> cents_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
+#include "core/storage/testseams.h"
 
 #include <QFile>
 #include <QFileInfo>

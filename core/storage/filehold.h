@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 // A hold on a file that one holder at a time has, across processes and over a network folder: the
 // system's lock on the open file. It ends when the holder lets go or its process ends, however it
 // ends. The file is never removed, so no one can take over a living holder's hold by making a new
@@ -41,10 +39,5 @@ private:
 // Who can make a hold's file writable, as the agent is told: "Its owner, ann, or an administrator can
 // make it writable."
 QString whocanmakewritable(const QString &path);
-
-// Between the open of a hold's file and its lock, where another holder could come in. Does nothing
-// unless a test set a hook (null removes it), which is given the path and the open descriptor and
-// gives 0, or the errno with which the file system is to refuse the lock.
-void setholdhook(std::function<int(const QString &path, int descriptor)> hook);
 
 } // namespace keldo

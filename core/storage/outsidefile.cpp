@@ -1,6 +1,7 @@
 #include "core/storage/outsidefile.h"
 
 #include "core/storage/failure.h"
+#include "core/storage/testseams.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QFileInfo;
@@ -58,9 +57,8 @@ std::optional<QByteArray> readoutsidefile(const QString &path, qint64 limit, QSt
 
 // Where another program could put something else in a path's place: after a look at the file and
 // before its open (and, for a database, after the engine's open and before what it opened is checked).
-// Openers of outside files call it there; it does nothing unless a test set a hook (null removes it)
+// Openers of outside files call it there; it does nothing unless a test set a hook (testseams.h)
 // that makes such a swap happen.
 void swappoint(const QString &path);
-void setswaphook(std::function<void(const QString &path)> hook);
 
 } // namespace keldo

@@ -5,6 +5,7 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/schema.h"
 #include "core/storage/sharedstate.h"
+#include "core/storage/testseams.h"
 #include "decimalsum.h"
 #include "helddatabase.h"
 #include "nonfiles.h"

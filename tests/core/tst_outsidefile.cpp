@@ -2,6 +2,7 @@
 // a path can name is refused at once with the reason, and nothing waits on a pipe.
 
 #include "core/storage/outsidefile.h"
+#include "core/storage/testseams.h"
 #include "support/nonfiles.h"
 
 #include <QDir>

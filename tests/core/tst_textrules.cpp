@@ -25,6 +25,8 @@ private Q_SLOTS:
     void extremenumbers();
     void money_data();
     void money();
+    void moneynoise_data();
+    void moneynoise();
     void moneyreadsbackastyped();
     void date_data();
     void date();
@@ -255,6 +257,38 @@ void TestTextRules::money()
     QCOMPARE(moneytext(stored), shown);
     if (shown == typed)
         QCOMPARE(readnumber(moneytext(stored)), stored);
+}
+
+// How far below an exact half cent a value still counts as the half: four units in its last place, and
+// no more than a quarter of a cent. Each row steps that many units from the half toward zero.
+void TestTextRules::moneynoise_data()
+{
+    QTest::addColumn<double>("half");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("4 units below") << 2.625 << 4 << "2.63";
+    QTest::newRow("5 units below") << 2.625 << 5 << "2.62";
+    QTest::newRow("4 units nearer zero, below zero") << -2.625 << 4 << "-2.63";
+    QTest::newRow("5 units nearer zero, below zero") << -2.625 << 5 << "-2.62";
+    // Below a power of two the units are half as large: still four of the value's own.
+    QTest::newRow("4 units below, under a power of two") << 0.125 << 4 << "0.13";
+    QTest::newRow("5 units below, under a power of two") << 0.125 << 5 << "0.12";
+    QTest::newRow("4 units below, 13 digits") << 1234567890123.125 << 4 << "1234567890123.13";
+    QTest::newRow("5 units below, 13 digits") << 1234567890123.125 << 5 << "1234567890123.12";
+    // From 2^43 a unit is 2^-9, so two of them pass a quarter of a cent.
+    QTest::newRow("a unit below, within a quarter of a cent") << 8796093022208.125 << 1 << "8796093022208.13";
+    QTest::newRow("two units below, past a quarter of a cent") << 8796093022208.125 << 2 << "8796093022208.12";
+}
+
+void TestTextRules::moneynoise()
+{
+    QFETCH(double, half);
+    QFETCH(int, units);
+    QFETCH(QString, shown);
+    double value = half;
+    for (int i = 0; i < units; ++i)
+        value = std::nextafter(value, 0.0);
+    QCOMPARE(moneytext(value), shown);
 }
 
 namespace {

@@ -43,6 +43,9 @@
 
 using namespace keldo;
 using keldo::test::addrecord;
+using keldo::test::BusyWaits;
+using keldo::test::HeldLock;
+using keldo::test::HeldRead;
 using keldo::test::ProgramFolder;
 using keldo::test::storedfield;
 
@@ -138,26 +141,6 @@ sqlite3 *sqliteof(const Database &db)
 {
     return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
 }
-
-// Counts the busy waits of the program's connection to a database: each time a statement finds the
-// file locked by another program, where a run would wait out its busy timeout. Here it gives up at once.
-class BusyWaits {
-public:
-    explicit BusyWaits(const Database &db) : m_db(sqliteof(db)) { sqlite3_busy_handler(m_db, &BusyWaits::busy, this); }
-    ~BusyWaits() { sqlite3_busy_timeout(m_db, 2000); }
-    BusyWaits(const BusyWaits &) = delete;
-    BusyWaits &operator=(const BusyWaits &) = delete;
-    int waits = 0;
-
-private:
-    static int busy(void *self, int tries)
-    {
-        if (tries == 0)
-            ++static_cast<BusyWaits *>(self)->waits;
-        return 0;
-    }
-    sqlite3 *m_db;
-};
 
 // A printer that appends each printed letter's first name to a journal file as its job ends, and
 // can end its own process at a chosen moment ("begin 2": as the second job begins; "end 2": as it
@@ -265,57 +248,6 @@ void startchildbatch(QProcess &child, const QString &folder, const QString &jour
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
 }
-
-// Another program's connection holding a write lock on a database file until it goes.
-class HeldLock {
-public:
-    // IMMEDIATE lets others read; EXCLUSIVE keeps them from reading too.
-    explicit HeldLock(const QString &file, const char *kind = "IMMEDIATE")
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN ") + QLatin1StringView(kind)))
-            qFatal("lock %s: %s", qPrintable(file), qPrintable(db.lastError().text()));
-    }
-    ~HeldLock()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-private:
-    const QString m_name = QStringLiteral("otherprogram");
-};
-
-// Another program's connection reading a database file, from a view of it as it is now, until it goes.
-class HeldRead {
-public:
-    explicit HeldRead(const QString &file)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        QSqlQuery read(db);
-        if (!db.open() || !read.exec(QStringLiteral("BEGIN")) || !read.exec(QStringLiteral("SELECT * FROM \"table\""))
-            || !read.next())
-            qFatal("read %s: %s", qPrintable(file), qPrintable(db.lastError().text()));
-    }
-    ~HeldRead()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-private:
-    const QString m_name = QStringLiteral("otherreader");
-};
 
 // The letters of a messages database file, each with its job state ("1:2"), as a new connection reads it.
 QStringList joblist(const QString &file)
@@ -643,7 +575,7 @@ void tst_followupletters::unstampedlettersarestampednext()
     runfollowupletters();
 
     QCOMPARE(printer->jobs, 2);
-    QVERIFY(busy.waits <= (held ? 1 : 0)); // nothing else is waited for, another program's hold once at most
+    QVERIFY(busy.waits() <= (held ? 1 : 0)); // nothing else is waited for, another program's hold once at most
     QCOMPARE(folder.dialogs().calls.size(), 2);
     const QString error = folder.dialogs().calls.first().text;
     QCOMPARE(folder.dialogs().calls.first().title, QStringLiteral("Error"));
@@ -1059,7 +991,7 @@ void tst_followupletters::unreadablecustomerstaysscheduled()
     for (const QString &name : names.first(4))
         QVERIFY2(error.contains(QStringLiteral("\n    %1 Lee: t.rtf").arg(name)), qPrintable(error));
     QCOMPARE(folder.dialogs().calls.last().text, QStringLiteral("4 Letters Printed"));
-    QCOMPARE(busy->waits, 1);
+    QCOMPARE(busy->waits(), 1);
     QCOMPARE(messageids(), (QStringList{"1", "2", "3", "4", "5", "6"}));
     for (int id = 1; id <= 6; ++id)
         QCOMPARE(storedjob(folder, id).toInt(), id <= 4 ? 2 : 0);
@@ -1103,7 +1035,7 @@ void tst_followupletters::helddatabasewaitsonce()
         runfollowupletters();
     }
 
-    QCOMPARE(busy.waits, 1);
+    QCOMPARE(busy.waits(), 1);
     QCOMPARE(recording->jobs, 0);
     QCOMPARE(folder.dialogs().calls.size(), 2);
     const QString &error = folder.dialogs().calls.first().detail;

@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <optional>
+
 using namespace keldo;
 using namespace keldo::test;
 
@@ -497,9 +499,16 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         {
-            std::unique_ptr<HeldDatabase> other = hold == "read"
-                                                      ? std::make_unique<HeldRead>(databasenamed(file))
-                                                      : std::make_unique<HeldDatabase>(databasenamed(file), hold);
+            const Database &db = databasenamed(file);
+            std::optional<BusyWaits> busy;
+            std::optional<HeldRead> reading;
+            std::optional<HeldDatabase> locked;
+            if (hold == "read") {
+                busy.emplace(db);
+                reading.emplace(db.path());
+            } else {
+                locked.emplace(db, hold.constData());
+            }
             steps.run(step);
         }
         QStringList errors;

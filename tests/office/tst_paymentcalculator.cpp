@@ -70,6 +70,18 @@ private slots:
                                                 << "0.0833333"
                                                 << "30"
                                                 << "$500.00";
+        // 2200000000.0049967, some seven units in its last place below half a cent: to 15 digits it
+        // would be the half, but it is nearer 0.00.
+        QTest::newRow("just below half a cent") << "66000000000.1499"
+                                                << "0"
+                                                << "2.5"
+                                                << "30"
+                                                << "$2200000000.00";
+        QTest::newRow("half a cent") << "66000000000.15"
+                                     << "0"
+                                     << "2.5"
+                                     << "30"
+                                     << "$2200000000.01";
         QTest::newRow("empty term") << "100000"
                                     << "6"
                                     << ""

@@ -1,6 +1,7 @@
 #include "core/printing/printer.h"
 #include "core/storage/filehold.h"
 #include "core/storage/sharedstate.h"
+#include "core/storage/testseams.h"
 #include "lockrefusal.h"
 #include "nonfiles.h"
 #include "office/controlhost.h"

@@ -143,6 +143,31 @@ private slots:
         QCOMPARE(QToolTip::text(), QString("Money Made\n12/2023: 350,000"));
         QToolTip::hideText();
     }
+
+    // The axis and the tip write cents by the money rule, thousands grouped, whole values without cents.
+    void valuetext_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 350000.0 << "350,000";
+        QTest::newRow("whole below zero") << -1500.0 << "-1,500";
+        QTest::newRow("half a cent, just below in binary") << 2.675 << "2.68";
+        QTest::newRow("half a cent, just below in binary, again") << 1.005 << "1.01";
+        QTest::newRow("a cent and a half") << 0.015 << "0.02";
+        QTest::newRow("half a cent below zero") << -2.675 << "-2.68";
+        QTest::newRow("half a cent carried into a new group") << 999.995 << "1,000.00";
+        QTest::newRow("grouped with cents") << 1234567.125 << "1,234,567.13";
+        QTest::newRow("grouped below zero") << -123456.5 << "-123,456.50";
+        QTest::newRow("a tick of a tenth") << 0.1 + 0.2 << "0.30";
+        QTest::newRow("from 10^15") << 2.5e15 << "2.5e+15";
+    }
+
+    void valuetext()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(BarChart::valuetext(value), text);
+    }
 };
 
 QTEST_MAIN(tst_barchart)

@@ -2,20 +2,24 @@
 #include "core/ui/windowservices.h"
 #include "sold/barchart.h"
 #include "sold/graph.h"
+#include "sold/sold.h"
 
 #include "core/storage/recordstore.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/tabchain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 using namespace keldo;
 
@@ -179,6 +183,40 @@ private slots:
             QVERIFY(chart->isVisible());
             QCOMPARE(labels(chart), QStringList{"12/2023"});
         }
+    }
+
+    // A month's commission reads in the graph's tip as the sold window's total shows it.
+    void moneyasthesoldwindow_data()
+    {
+        QTest::addColumn<double>("commission");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("2.675") << 2.675 << "2.68";
+        QTest::newRow("1.005") << 1.005 << "1.01";
+        QTest::newRow("0.015") << 0.015 << "0.02";
+        QTest::newRow("-2.675") << -2.675 << "-2.68";
+    }
+
+    void moneyasthesoldwindow()
+    {
+        QFETCH(double, commission);
+        QFETCH(QString, shown);
+        test::ProgramFolder folder; // 16 June 2025
+        test::addrecord(folder, customerkind::sold,
+                        {{"id", 1}, {"datesold", "2025-06-02"}, {"sellingprice", 1000}, {"commission", commission}});
+        graph &window = showgraph();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+        QCOMPARE(values(window.chart3), QList<double>{commission});
+        const QPoint over = window.chart3->barrect(0).center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, over, window.chart3->mapToGlobal(over));
+        QApplication::sendEvent(window.chart3, &help);
+        const QString tip = QToolTip::text();
+        QToolTip::hideText();
+        QCOMPARE(tip, "Money Made\n6/2025: " + shown);
+
+        const QString total = form<sold>().findChild<QLabel *>(QStringLiteral("ttcom"))->text();
+        unloadform<sold>();
+        QCOMPARE(total, shown);
     }
 
     // EXIT and the close box unload the window and bring the main window forward.

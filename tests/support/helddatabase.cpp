@@ -12,34 +12,54 @@
 
 namespace keldo::test {
 
-HeldDatabase::HeldDatabase(const Database &db, const char *kind)
-    : HeldDatabase(db, QStringList{QStringLiteral("BEGIN ") + QLatin1StringView(kind)})
+namespace {
+
+sqlite3 *connectionof(const Database &db)
 {
+    return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().constData());
 }
 
-HeldDatabase::HeldDatabase(const Database &db, const QStringList &statements)
+// Each holder its own connection, so that two can hold at once.
+QString newconnectionname()
 {
-    const QVariant handle = db.handle().driver()->handle();
-    connection_ = *static_cast<sqlite3 *const *>(handle.constData());
-    sqlite3_busy_handler(static_cast<sqlite3 *>(connection_), &HeldDatabase::busy, this);
+    static int made = 0;
+    return QStringLiteral("other program %1").arg(++made);
+}
+
+} // namespace
+
+BusyWaits::BusyWaits(const Database &db) : connection_(connectionof(db))
+{
+    sqlite3_busy_handler(connection_, &BusyWaits::busy, this);
+}
+
+BusyWaits::~BusyWaits()
+{
+    // The program's own wait, as Database::open sets it.
+    sqlite3_busy_timeout(connection_, 2000);
+}
+
+int BusyWaits::busy(void *self, int tries)
+{
+    if (tries == 0)
+        ++static_cast<BusyWaits *>(self)->waits_;
+    return 0;
+}
+
+OtherProgram::OtherProgram(const QString &file, const QStringList &statements) : name_(newconnectionname())
+{
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    other.setDatabaseName(db.path());
+    other.setDatabaseName(file);
     if (!other.open())
-        qFatal("open %s: %s", qPrintable(db.path()), qPrintable(other.lastError().text()));
+        qFatal("open %s: %s", qPrintable(file), qPrintable(other.lastError().text()));
+    QSqlQuery query(other);
     for (const QString &statement : statements) {
-        QSqlQuery query(other);
-        if (!query.exec(statement))
-            qFatal("hold %s: %s", qPrintable(db.path()), qPrintable(query.lastError().text()));
+        if (!query.exec(statement) || (query.isSelect() && !query.next() && query.lastError().isValid()))
+            qFatal("%s on %s: %s", qPrintable(statement), qPrintable(file), qPrintable(query.lastError().text()));
     }
 }
 
-// The read's lock lasts as long as its transaction, after the statement is done.
-HeldRead::HeldRead(const Database &db)
-    : HeldDatabase(db, {QStringLiteral("BEGIN"), QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.quotedtable())})
-{
-}
-
-HeldDatabase::~HeldDatabase()
+OtherProgram::~OtherProgram()
 {
     {
         QSqlDatabase other = QSqlDatabase::database(name_);
@@ -47,9 +67,19 @@ HeldDatabase::~HeldDatabase()
         other.close();
     }
     QSqlDatabase::removeDatabase(name_);
-    // The program's own wait, as Database::open sets it.
-    sqlite3_busy_timeout(static_cast<sqlite3 *>(connection_), 2000);
 }
+
+HeldLock::HeldLock(const QString &file, const char *kind)
+    : OtherProgram(file, {QStringLiteral("BEGIN ") + QLatin1StringView(kind)})
+{
+}
+
+HeldRead::HeldRead(const QString &file)
+    : OtherProgram(file, {QStringLiteral("BEGIN"), QStringLiteral(R"(SELECT * FROM "table")")})
+{
+}
+
+HeldDatabase::HeldDatabase(const Database &db, const char *kind) : busy_(db), lock_(db.path(), kind) {}
 
 const Database &databasenamed(const QString &file)
 {
@@ -60,13 +90,6 @@ const Database &databasenamed(const QString &file)
             return *db;
     }
     qFatal("no database %s", qPrintable(file));
-}
-
-int HeldDatabase::busy(void *self, int tries)
-{
-    if (tries == 0)
-        ++static_cast<HeldDatabase *>(self)->waits_;
-    return 0;
 }
 
 } // namespace keldo::test

@@ -1,6 +1,6 @@
 #include "lockrefusal.h"
 
-#include "core/storage/filehold.h"
+#include "core/storage/testseams.h"
 
 #include <QFileInfo>
 
