@@ -16,7 +16,7 @@ void saynothingprinted(int kind, const QString &reason, QWidget *parent)
 
 } // namespace
 
-RecordList *customerlist(int kind)
+const ShownList *customerlist(int kind)
 {
     const RecordKind *known = findrecordkind(kind);
     if (!known || kind == customerkind::address)
@@ -31,9 +31,12 @@ bool customersprintable(int kind, QWidget *parent)
 
 bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent)
 {
-    if (!customersprintable(kind, parent))
-        return false;
-    const RecordList *list = customerlist(kind);
+    std::optional<RecordList> list;
+    if (customerlist(kind)) {
+        list = printablelist(kind, parent);
+        if (!list)
+            return false;
+    }
     if (!list || list->count() == 0) {
         messagebox(emptyviewtext, parent);
         return false;
@@ -43,10 +46,10 @@ bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent)
 
 bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take, QWidget *parent)
 {
-    const RecordList *list = customerlist(kind);
-    if (!list)
+    if (!customerlist(kind))
         return true;
-    if (!listprintable(kind, parent))
+    const std::optional<RecordList> list = printablelist(kind, parent);
+    if (!list)
         return false;
     for (const QVariant &key : list->keys()) {
         QString error;
@@ -63,7 +66,7 @@ bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take
 
 std::optional<QSqlRecord> readcurrentcustomer(int kind, QWidget *parent)
 {
-    const RecordList *list = customerlist(kind);
+    const ShownList *list = customerlist(kind);
     if (!list || list->bof() || list->eof())
         return std::nullopt;
     QString error;

@@ -11,13 +11,13 @@ class QWidget;
 
 namespace keldo {
 
-class RecordList;
+class ShownList;
 
 // The current list of the record window of a customer kind (1 listings, 2 prospects, 3 sold), or
 // null for any other code, as the record kinds' table says.
-RecordList *customerlist(int kind);
+const ShownList *customerlist(int kind);
 
-// Whether the kind's current list may go to a printout: only when its window's view was read whole
+// Whether the kind's list may go to a printout: only the view its window's grid shows, read whole
 // (listprintable), which a printout asks before its question. True for a code that names no
 // customer list.
 bool customersprintable(int kind, QWidget *parent = nullptr);
@@ -26,16 +26,18 @@ bool customersprintable(int kind, QWidget *parent = nullptr);
 // whole says so (customersprintable), and a list that holds no records says emptyviewtext.
 bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent = nullptr);
 
-// Reads the records of the kind's current list, each fresh and in the list's order, and hands each to
-// take; a record deleted since the view was read is passed over. False when the window's view was not
-// read whole or a read failed: one box has then named the file and the reason and said that nothing was
+// Reads the records of the view the kind's grid shows (printablelist: the window's list, or the view
+// read again while the list holds a new record alone), each fresh and in the view's order, and hands each
+// to take; a record deleted since the view was read is passed over. False when the view was not read
+// whole or a read failed: one box has then named the file and the reason and said that nothing was
 // printed. A printout gathers what it needs this way before it prints anything, so a part of a list
 // never prints as if it were the whole. True, handing over nothing, for a code that names no customer
 // list.
 bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take, QWidget *parent = nullptr);
 
-// The kind's current record, read fresh. Nothing when the list has no current record or the record was
-// deleted, and nothing when the read failed, which one box has then said as readcustomers does.
+// The kind's current record, read fresh: in record mode the record on screen, a new one too. Nothing when the list has
+// no current record or the record was deleted, and nothing when the read failed, which one box has then said as
+// readcustomers does.
 std::optional<QSqlRecord> readcurrentcustomer(int kind, QWidget *parent = nullptr);
 
 // Whether the record takes part in label, envelope and letter printing.

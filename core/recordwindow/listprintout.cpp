@@ -88,14 +88,28 @@ bool printgridlist(const FlexGrid &grid, const ListLayout &layout)
     return printlistafterconfirm(printer(), table, layout);
 }
 
-bool listprintable(int kind, QWidget *parent)
+std::optional<RecordList> printablelist(int kind, QWidget *parent)
 {
     const RecordStore store(kind);
-    const ViewRead &read = store.viewread();
+    ViewRead read = store.viewread();
     if (read.iswhole())
-        return true;
+        return store.list().list();
+    if (read.isotherrecords() || read.ispending()) {
+        // The list is not the view the grid stands for: the view is read again, never the list taken.
+        RecordList again;
+        QString error;
+        const bool whole = again.open(store.database(), store.view(), QStringLiteral("id"), &error);
+        if (whole)
+            return again;
+        read = ViewRead::of(again, whole, error);
+    }
     saynothingprinted(read.failure(store.database(), store.kind().records), parent);
-    return false;
+    return std::nullopt;
+}
+
+bool listprintable(int kind, QWidget *parent)
+{
+    return printablelist(kind, parent).has_value();
 }
 
 void saynothingprinted(const QString &failure, QWidget *parent)

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -16,6 +17,7 @@ namespace keldo {
 
 class FlexGrid;
 class Printer;
+class RecordList;
 
 struct ListLayout {
     QVector<double> columnx{20, 70, 120, 165, 195, 220}; // mm, one per printed column
@@ -44,9 +46,12 @@ bool printlistafterconfirm(Printer &printer, const GridText &table, const ListLa
 // Print List of a record window: the grid's rows after "Print List?", on the program's printer.
 bool printgridlist(const FlexGrid &grid, const ListLayout &layout = {});
 
-// Whether the list of the kind's window may go to a printout (Print List, labels, letters, envelopes):
-// only when the view its grid shows was read whole. Otherwise one box names the file and the reason, or
-// how many records could be read, and says that nothing was printed.
+// The list of the view the kind's grid shows, read whole, for a printout (Print List, labels, letters,
+// envelopes): the window's own list, or, while that holds other records (a new record on screen), the
+// view read again. Empty when the view was not read whole: one box has then named the file and the
+// reason, or how many records could be read, and said that nothing was printed.
+std::optional<RecordList> printablelist(int kind, QWidget *parent = nullptr);
+// Whether the kind's list may go to a printout, as printablelist says.
 bool listprintable(int kind, QWidget *parent = nullptr);
 // The box of a printout that stopped before it printed anything: failure, and that nothing was printed.
 void saynothingprinted(const QString &failure, QWidget *parent = nullptr);

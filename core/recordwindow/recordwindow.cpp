@@ -492,7 +492,7 @@ void RecordWindow::load()
     createlists();
     // The design's blank row stands for the one cleargrid leaves.
     if (deferredgrids > 0) {
-        viewread() = ViewRead::pending();
+        list().setpending();
         return;
     }
     if (state().*(kind().firstload))
@@ -607,7 +607,7 @@ QVariantMap RecordWindow::formtorec() const
 
 bool RecordWindow::rectoform()
 {
-    const RecordList &l = list();
+    const ShownList &l = list();
     if (l.bof() || l.eof())
         return false;
     QString error;
@@ -709,20 +709,19 @@ private:
 
 bool RecordWindow::readview(const View &newview, bool clearfirst, QString *reason)
 {
-    RecordList read;
     StoredRows rows;
     QString error;
-    read.open(database(), newview, QStringLiteral("id"), &error, &rows, setup_.gridfields);
+    // A read that gives no row leaves the list as it was.
+    list().open(database(), newview, &error, &rows, setup_.gridfields);
     if (noneread(rows, error)) {
         if (reason)
             *reason = error;
         return false;
     }
     view() = newview;
-    list() = std::move(read);
     if (clearfirst)
         cleargrid();
-    showread(std::move(rows), error);
+    showread(std::move(rows));
     return true;
 }
 
@@ -740,13 +739,13 @@ bool RecordWindow::rereadview(bool clearfirst)
     if (readview(view(), clearfirst, &reason))
         return true;
     // The list may still be an earlier read's, or an earlier opening's: it is not the view.
-    viewread() = ViewRead::unread(reason);
+    list().setunread(reason);
     return false;
 }
 
-void RecordWindow::showread(StoredRows &&rows, const QString &reason)
+void RecordWindow::showread(StoredRows &&rows)
 {
-    creategrid(std::move(rows), reason);
+    creategrid(std::move(rows));
     if (!viewread().iswhole())
         errorbox(viewread().failure(database(), kind().records), this);
 }
@@ -759,9 +758,8 @@ void RecordWindow::sayunread(const QString &reason)
 void RecordWindow::showrows(StoredRows &&rows)
 {
     // A window loaded for its caller's view shows the first load's caption with it, before the
-    // window's own hooks set theirs.
-    if (viewread().ispending())
-        takefirstload();
+    // window's own hooks set theirs (a window that loaded its own view has taken it already).
+    takefirstload();
     // Running totals see every record of the view, though cells are made only for the rows shown.
     beforegridrows();
     GridRow reader(rows);
@@ -856,24 +854,22 @@ void RecordWindow::creategrid(const QString &mode)
         return;
     }
     // Read into a copy: a list that cannot be read is kept as it was.
-    RecordList read = list();
+    RecordList read = list().list();
     StoredRows rows;
     QString error;
     read.requery(&error, &rows);
     if (noneread(rows, error)) {
-        viewread() = ViewRead::unread(error);
+        list().setunread(error);
         gridunread();
         return;
     }
-    list() = std::move(read);
-    showread(std::move(rows), error);
+    list().setread(std::move(read), ViewRead::of(rows, error));
+    showread(std::move(rows));
 }
 
-void RecordWindow::creategrid(StoredRows &&rows, const QString &reason)
+void RecordWindow::creategrid(StoredRows &&rows)
 {
-    const ViewRead read = ViewRead::of(rows, reason);
     showrows(std::move(rows));
-    viewread() = read;
 }
 
 void RecordWindow::cleargrid()
@@ -964,7 +960,7 @@ bool RecordWindow::openselectedrow()
     const double id = readnumber(g.text());
     if (id == 0)
         return false;
-    RecordList &l = list();
+    ShownList &l = list();
     l.movefirst();
     while (!l.eof() && l.key().toDouble() != id)
         l.movenext();
@@ -1057,8 +1053,12 @@ void RecordWindow::newrecord()
         showgridbuttons();
         return;
     }
-    // The list holds the new record alone; the view stays, for the return to the grid.
-    if (!list().open(database(), records.newrecordview(*id), QStringLiteral("id"), &error))
+    // The list holds the new record alone; the view stays, for the return to the grid and for the
+    // printouts of the view, which read it again while the list holds other records.
+    RecordList created;
+    if (created.open(database(), records.newrecordview(*id), QStringLiteral("id"), &error))
+        list().setotherrecords(std::move(created));
+    else
         sayunread(error);
 }
 
@@ -1099,7 +1099,7 @@ bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)
         // Loaded for this record alone, the window has shown nothing: the next use loads it afresh.
         const bool loadedforthis = viewread().ispending();
         if (loadedforthis)
-            viewread() = ViewRead::unread(error);
+            list().setunread(error);
         errorbox(readfailure(database(), kind().records, error), parent);
         if (loadedforthis)
             unload(false);
@@ -1139,7 +1139,7 @@ void RecordWindow::navigate(Move move)
 {
     if (!leaves(save()))
         return;
-    RecordList &l = list();
+    ShownList &l = list();
     // Start from the record on screen, wherever other windows left the list.
     const qlonglong id = shownid();
     for (int row = 0; row < l.count(); ++row) {

@@ -207,9 +207,9 @@ public:
     // row keeps the list (and gobacktogrid the grid) as it was; one that stops part way shows the rows
     // read and says the list is incomplete.
     void creategrid(const QString &mode = QStringLiteral("normal"));
-    // creategrid from rows already read: the list was just opened on the view with rows, reading
-    // setup().gridfields, so the view is not run again. reason: why the read stopped, when it did.
-    void creategrid(StoredRows &&rows, const QString &reason = QString());
+    // creategrid from rows already read: the list was just set with them and what was read of the view
+    // (ShownList::setread), reading setup().gridfields, so the view is not run again.
+    void creategrid(StoredRows &&rows);
     void cleargrid();
     void gobacktogrid();
     // Replaces the current view and rebuilds the grid from it, under the caption when one is given.
@@ -265,11 +265,11 @@ public:
     // The records of the window's kind, and its shared list, view and database.
     RecordStore store() const { return RecordStore(setup_.kind); }
     const RecordKind &kind() const { return recordkind(setup_.kind); }
-    RecordList &list() const { return store().list(); }
+    ShownList &list() const { return store().list(); }
     View &view() const { return store().view(); }
     // How the view the grid shows was read. A view that could not be read stays so, for every printout,
     // until a view is read; a load starts it afresh.
-    ViewRead &viewread() const { return store().viewread(); }
+    const ViewRead &viewread() const { return store().viewread(); }
     Database &database() const { return store().database(); }
 
     // The zip-code look-up of the address boxes city, state and zip; on to homephone.
@@ -388,8 +388,8 @@ private:
     bool noneread(const StoredRows &rows, const QString &reason);
     // The rows of the list's read into the grid.
     void showrows(StoredRows &&rows);
-    // The same for a read that may have stopped part way for this reason, which is then said.
-    void showread(StoredRows &&rows, const QString &reason);
+    // The same for a read that may have stopped part way, which is then said.
+    void showread(StoredRows &&rows);
     // Says that the window's records could not be read, and why.
     void sayunread(const QString &reason);
     // Opens the selected grid row's record in record mode; false when nothing opened.

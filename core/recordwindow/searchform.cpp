@@ -145,8 +145,9 @@ bool showsearchresult(const View &view, const SearchTarget &target, QWidget *par
         // search's place; its grid waits for the rows read above.
         const RecordWindow::DeferredGrid deferred;
         records = target.window(count);
+        // The list with what was read of the view, and why the read stopped when it did.
         store.view() = view;
-        store.list() = std::move(found);
+        store.list().setread(std::move(found), ViewRead::of(rows, error));
     }
     if (records) {
         records->cleargrid();

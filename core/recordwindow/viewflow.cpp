@@ -38,11 +38,12 @@ FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const 
         errorbox(writefailure(*window.db, QStringLiteral("mark ") + window.records, result.error), window.parent);
         break;
     case FlagOutcome::NothingToReset: {
-        // The grid still shows the previous view; the list follows it again, unless it cannot be read.
+        // The grid still shows the previous view; the list follows it again, read whole, unless it cannot
+        // be read: then list and state stay as they were.
         RecordList again;
         QString error;
         if (again.open(*window.db, *window.sql, QStringLiteral("id"), &error))
-            *window.rs = std::move(again);
+            window.rs->setread(std::move(again), ViewRead::whole());
         else
             errorbox(readfailure(*window.db, window.records, error), window.parent);
         break;

@@ -5,6 +5,7 @@
 
 #include "core/recordwindow/flagpass.h"
 #include "core/storage/database.h"
+#include "core/storage/viewread.h"
 
 #include <QDate>
 #include <QString>
@@ -18,9 +19,9 @@ namespace keldo {
 // The parts of a record window a view touches.
 struct RecordViews {
     const Database *db = nullptr;
-    QString records;          // "the listings": what a read that fails names
-    View *sql = nullptr;      // the window's view query in shared state
-    RecordList *rs = nullptr; // the window's list in shared state
+    QString records;         // "the listings": what a read that fails names
+    View *sql = nullptr;     // the window's view query in shared state
+    ShownList *rs = nullptr; // the window's list in shared state, with how its view was read
     std::function<void(const QString &)> setcaption;
     // Makes the view current (view query and list) and rebuilds the grid from it.
     std::function<void(const View &)> setview;

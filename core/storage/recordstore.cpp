@@ -17,9 +17,8 @@ namespace keldo {
 namespace {
 
 RecordKind kind(int number, const char *noun, const char *records, Database SharedState::*database,
-                RecordList SharedState::*list, View SharedState::*view, ViewRead SharedState::*read,
-                bool SharedState::*firstload, bool SharedState::*newrecord, qint32 Preferences::*counter,
-                const char *maindate)
+                ShownList SharedState::*list, View SharedState::*view, bool SharedState::*firstload,
+                bool SharedState::*newrecord, qint32 Preferences::*counter, const char *maindate)
 {
     RecordKind k;
     k.kind = number;
@@ -28,7 +27,6 @@ RecordKind kind(int number, const char *noun, const char *records, Database Shar
     k.database = database;
     k.list = list;
     k.view = view;
-    k.read = read;
     k.firstload = firstload;
     k.newrecord = newrecord;
     k.counter = counter;
@@ -45,15 +43,13 @@ const std::array<RecordKind, 4> &kinds()
     using S = SharedState;
     static const std::array<RecordKind, 4> table{
         kind(customerkind::address, "Address", "the addresses", &S::address_db, &S::address_rs, &S::address_sql,
-             &S::address_read, &S::address_firstload, nullptr, &Preferences::address_counter, ""),
+             &S::address_firstload, nullptr, &Preferences::address_counter, ""),
         kind(customerkind::listing, "Listing", "the listings", &S::listings_db, &S::listings_rs, &S::listings_sql,
-             &S::listings_read, &S::listings_firstload, &S::listings_newrecord, &Preferences::listing_counter,
-             "datelisted"),
+             &S::listings_firstload, &S::listings_newrecord, &Preferences::listing_counter, "datelisted"),
         kind(customerkind::prospect, "Prospect", "the prospects", &S::prospect_db, &S::prospect_rs, &S::prospect_sql,
-             &S::prospect_read, &S::prospect_firstload, &S::prospect_newrecord, &Preferences::prospect_counter,
-             "dateacquired"),
-        kind(customerkind::sold, "Customer", "the sales", &S::sold_db, &S::sold_rs, &S::sold_sql, &S::sold_read,
-             &S::sold_firstload, &S::sold_newrecord, &Preferences::sold_counter, "datesold"),
+             &S::prospect_firstload, &S::prospect_newrecord, &Preferences::prospect_counter, "dateacquired"),
+        kind(customerkind::sold, "Customer", "the sales", &S::sold_db, &S::sold_rs, &S::sold_sql, &S::sold_firstload,
+             &S::sold_newrecord, &Preferences::sold_counter, "datesold"),
     };
     return table;
 }
@@ -83,7 +79,7 @@ Database &RecordStore::database() const
     return state().*(kind_->database);
 }
 
-RecordList &RecordStore::list() const
+ShownList &RecordStore::list() const
 {
     return state().*(kind_->list);
 }
@@ -93,9 +89,9 @@ View &RecordStore::view() const
     return state().*(kind_->view);
 }
 
-ViewRead &RecordStore::viewread() const
+const ViewRead &RecordStore::viewread() const
 {
-    return state().*(kind_->read);
+    return list().read();
 }
 
 std::optional<QSqlRecord> RecordStore::read(qint64 id, QString *error) const
@@ -280,7 +276,7 @@ bool RecordStore::openonerecord(qint64 id, QString *error, StoredRows *rows, con
     if (!read.open(database(), one, idfield, error, rows, columns))
         return false;
     view() = one;
-    list() = std::move(read);
+    list().setread(std::move(read), ViewRead::whole());
     return list().count() > 0;
 }
 

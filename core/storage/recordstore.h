@@ -34,9 +34,8 @@ struct RecordKind {
     QString noun; // "Listing": in the messages about one record
 
     Database SharedState::*database = nullptr;
-    RecordList SharedState::*list = nullptr;
+    ShownList SharedState::*list = nullptr;
     View SharedState::*view = nullptr;
-    ViewRead SharedState::*read = nullptr;
     bool SharedState::*firstload = nullptr;
     bool SharedState::*newrecord = nullptr; // null when the kind has no new-record reminders
     qint32 Preferences::*counter = nullptr;
@@ -60,10 +59,10 @@ public:
 
     const RecordKind &kind() const { return *kind_; }
     Database &database() const;
-    RecordList &list() const;
+    // The kind's window's list with how it read the view its grid shows; replaced only as one.
+    ShownList &list() const;
     View &view() const;
-    // How the kind's window read the view its grid shows.
-    ViewRead &viewread() const;
+    const ViewRead &viewread() const;
 
     // Empty when the record is not there or could not be read; *error, when given, says why it could not
     // be read and stays empty when the record is gone.

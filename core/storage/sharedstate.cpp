@@ -23,8 +23,9 @@ void closewindows(SharedState &s)
 
 void closedatabases(SharedState &s)
 {
-    for (RecordList *list :
-         {&s.listings_rs, &s.prospect_rs, &s.sold_rs, &s.address_rs, &s.zipcode_rs, &s.message_rs, &s.pref_rs})
+    for (ShownList *list : {&s.listings_rs, &s.prospect_rs, &s.sold_rs, &s.address_rs})
+        list->clear();
+    for (RecordList *list : {&s.zipcode_rs, &s.message_rs, &s.pref_rs})
         list->clear();
     for (Database *db :
          {&s.pref_db, &s.listings_db, &s.address_db, &s.prospect_db, &s.sold_db, &s.zipcode_db, &s.message_db})

@@ -22,12 +22,11 @@ struct SharedState {
     // Open databases, set once at start-up.
     Database pref_db, listings_db, address_db, prospect_db, sold_db, zipcode_db, message_db;
 
-    // Current lists and their views.
+    // Current views, and each record window's list together with how its view was read: its printouts
+    // take the list only when it is the view read whole.
     View listings_sql, prospect_sql, sold_sql, address_sql;
-    RecordList listings_rs, prospect_rs, sold_rs, address_rs;
+    ShownList listings_rs, prospect_rs, sold_rs, address_rs;
     RecordList zipcode_rs, message_rs, pref_rs;
-    // How each record window's view was read: its printouts take the list only when it was read whole.
-    ViewRead listings_read, prospect_read, sold_read, address_read;
 
     // Preferences in memory and the products of start-up.
     Preferences prefs;

@@ -5,6 +5,8 @@
 #include "addressbook/addressbook.h"
 #include "addressbook/addresssearch.h"
 #include "core/recordwindow/searchform.h"
+#include "core/recordwindow/viewflow.h"
+#include "core/storage/clock.h"
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "correspondence/labels.h"
@@ -232,6 +234,10 @@ private Q_SLOTS:
     void printoutsafterfailedload();
     void printoutsofunreadview_data();
     void printoutsofunreadview();
+    void printoutwindowsafternew_data();
+    void printoutwindowsafternew();
+    void partialsearchtellsreason_data();
+    void partialsearchtellsreason();
 };
 
 void TestRecordReads::heldatabase_data()
@@ -524,6 +530,117 @@ void TestRecordReads::printoutsofunreadview()
     for (const ScriptedDialogs::Call &call : std::as_const(folder.dialogs().calls))
         QVERIFY2(call.kind != QLatin1String("message"), qPrintable(call.text));
     QVERIFY(printed(printout, *printer));
+}
+
+void TestRecordReads::printoutwindowsafternew_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("printout");
+    QTest::addColumn<QString>("step");
+    const std::pair<const char *, int> kinds[] = {
+        {"listings", customerkind::listing}, {"prospects", customerkind::prospect}, {"sold", customerkind::sold}};
+    for (const auto &[name, kind] : kinds) {
+        for (const QString &printout : printoutsof(kind)) {
+            if (!printout.endsWith(QLatin1String("window")))
+                continue;
+            for (const char *step : {"New", "New, file held at print", "flag pass, nothing to reset"})
+                QTest::addRow("%s, %s, %s", name, qPrintable(printout), step) << kind << printout << QString(step);
+        }
+    }
+}
+
+// A label, letter or envelope window opened on a view read whole prints the view's records after New in the
+// record window (whose list holds the new record alone: the view is read again) or a flag pass that found
+// nothing to reset, never the new record alone; a view that cannot be read again is said in one box.
+void TestRecordReads::printoutwindowsafternew()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, printout);
+    QFETCH(QString, step);
+    ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addrecord(folder, kind, id, QStringLiteral("Buyer%1").arg(id));
+    RecordingBackend *printer = installrecordingprinter();
+    RecordWindow &w = *windowof(kind);
+    w.show();
+    QVERIFY(w.showdefaultview());
+    QCOMPARE(recordnumbers(w), (QList<int>{1, 2, 3}));
+    openprintout(folder, kind, printout);
+    if (step.startsWith(QLatin1String("New"))) {
+        trigger(w, w.setup().kind == customerkind::prospect ? QStringLiteral("m_newprospect") : w.setup().newitem);
+        QVERIFY(!w.gridmode());
+    } else {
+        // No record holds a date in the pass's reset field.
+        FlagPass pass = birthdaypass(QStringLiteral("Birthdays"), QStringLiteral("datenextcontact"));
+        QCOMPARE(showflagpass(recordviews(w), pass, clock::today()), FlagOutcome::NothingToReset);
+    }
+    if (step == QLatin1String("New, file held at print")) {
+        // The view cannot be read again: one box, and nothing printed.
+        const HeldDatabase held(RecordStore(kind).database());
+        folder.dialogs().reset();
+        print(w, printout);
+        const RecordStore store(kind);
+        QCOMPARE(folder.dialogs().texts(),
+                 QStringList{"Error: " + readfailure(store.database(), store.kind().records, "database is locked")
+                             + "\n\nNothing was printed."});
+        QCOMPARE(printer->jobs, 0);
+        return;
+    }
+    // The view as it stands now: the new record too, when the view holds it (all are printed).
+    RecordList view;
+    QVERIFY(view.open(RecordStore(kind).database(), RecordStore(kind).view()));
+    QVERIFY(view.count() >= 3);
+    folder.dialogs().reset();
+    print(w, printout);
+    if (printout == QLatin1String("letter window")) {
+        QCOMPARE(printer->jobs, view.count());
+    } else {
+        // Each address ends in its city line; the new record's has no city.
+        QStringList names, cities;
+        for (const PrintOperation &op : operationsofkind(*printer, PrintOperation::Text)) {
+            if (op.text.startsWith(QLatin1String("Ann ")))
+                names << op.text;
+            if (op.text.contains(u','))
+                cities << op.text.trimmed();
+        }
+        QCOMPARE(names, (QStringList{"Ann Buyer1", "Ann Buyer2", "Ann Buyer3"}));
+        QCOMPARE(cities.size(), view.count());
+    }
+    for (const ScriptedDialogs::Call &call : std::as_const(folder.dialogs().calls))
+        QVERIFY2(call.kind != QLatin1String("message"), qPrintable(call.text));
+}
+
+void TestRecordReads::partialsearchtellsreason_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("listings") << customerkind::listing;
+    QTest::newRow("prospects") << customerkind::prospect;
+    QTest::newRow("sold") << customerkind::sold;
+    QTest::newRow("address book") << customerkind::address;
+}
+
+// A search that stops part way keeps why it stopped: Print List's box names the file and SQLite's reason.
+void TestRecordReads::partialsearchtellsreason()
+{
+    QFETCH(int, kind);
+    ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addrecord(folder, kind, id, QStringLiteral("Buyer%1").arg(id));
+    const RecordingBackend *printer = installrecordingprinter();
+    RecordWindow &w = *windowof(kind);
+    SearchTarget target;
+    target.kind = kind;
+    target.gridfields = w.setup().gridfields;
+    target.nonetext = QStringLiteral("Nothing Found");
+    target.window = [&w](int) { return &w; };
+    QVERIFY(showsearchresult(View{overflowat3, {}}, target, &w));
+    folder.dialogs().reset();
+    print(w, QStringLiteral("Print List"));
+    const RecordStore store(kind);
+    QCOMPARE(folder.dialogs().texts(),
+             QStringList{"Error: " + partialreadfailure(store.database(), store.kind().records, "integer overflow", 2)
+                         + "\n\nNothing was printed."});
+    QCOMPARE(printer->jobs, 0);
 }
 
 QTEST_MAIN(TestRecordReads)

@@ -61,10 +61,10 @@ void addperson(const ProgramFolder &folder, int kind, int id, const QString &fir
 }
 
 // The shared list of a kind opened on every record of its table, in id order.
-RecordList &openlist(int kind)
+ShownList &openlist(int kind)
 {
     SharedState &s = state();
-    RecordList &list = kind == 1 ? s.listings_rs : kind == 2 ? s.prospect_rs : s.sold_rs;
+    ShownList &list = kind == 1 ? s.listings_rs : kind == 2 ? s.prospect_rs : s.sold_rs;
     const Database &db = kind == 1 ? s.listings_db : kind == 2 ? s.prospect_db : s.sold_db;
     if (!list.open(db, View{QStringLiteral("SELECT * FROM \"table\" ORDER BY id"), {}}))
         qFatal("list did not open");
@@ -229,7 +229,7 @@ void tst_letter::wholelist()
     ProgramFolder folder;
     for (int id = 1; id <= 10; ++id)
         addperson(folder, 1, id, QStringLiteral("Name%1").arg(id), id % 3 != 0);
-    RecordList &list = openlist(1);
+    ShownList &list = openlist(1);
     list.moveto(4);
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("letters.pdf"));
     setprinterbackend(pdfbackend(pdf));

@@ -21,7 +21,7 @@ void opencustomers(const ProgramFolder &folder, int kind, const QList<Customer> 
     const RecordStore store(kind);
     const View view{QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(store.database().quotedtable()), {}};
     QString error;
-    if (!store.list().open(store.database(), view, QStringLiteral("id"), &error))
+    if (!store.list().open(store.database(), view, &error))
         qFatal("customer list: %s", qPrintable(error));
 }
 
