@@ -385,7 +385,8 @@ bool Database::open(const QString &path, const QString &table, QString *error)
         } else {
             // Something put in the file's place is named as it is now.
             const FileKind kind = filekind(path);
-            reason = kind != FileKind::regular ? notadatabase(kind) : sqlitereason(db.lastError());
+            const bool namable = kind != FileKind::regular && kind != FileKind::unreadable;
+            reason = namable ? notadatabase(kind) : sqlitereason(db.lastError());
         }
         const bool mapped = reason.isEmpty() && localdisk(filesystemof(checked, path));
         // Let go before any statement runs: closing a descriptor of a file drops the locks the engine

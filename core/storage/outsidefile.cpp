@@ -58,8 +58,10 @@ void setswaphook(std::function<void(const QString &path)> hook)
 FileKind filekind(const QString &path)
 {
     struct stat info = {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (path.isEmpty())
         return FileKind::missing;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::unreadable;
     return kindof(info);
 }
 
@@ -114,6 +116,8 @@ QString notafile(FileKind kind, const QString &wanted)
         return QStringLiteral("It is a folder, not a %1.").arg(wanted);
     case FileKind::other:
         return QStringLiteral("It is not a %1 but a device, pipe or socket.").arg(wanted);
+    case FileKind::unreadable:
+        return QStringLiteral("The system does not let KELDO look at it.");
     case FileKind::regular:
         break;
     }

@@ -15,7 +15,9 @@ struct stat;
 // whole-file read stops at a limit.
 namespace keldo {
 
-enum class FileKind { missing, folder, regular, other };
+// unreadable: the system would not look (a folder on the way that cannot be entered), so nobody can
+// tell whether a file is there; never to be taken for missing.
+enum class FileKind { missing, folder, regular, other, unreadable };
 
 // What the path names once links are followed; a link to nothing is missing.
 FileKind filekind(const QString &path);

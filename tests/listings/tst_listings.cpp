@@ -6,6 +6,7 @@
 #include "office/form1.h"
 #include "support/focusselection.h"
 #include "support/nonfiles.h"
+#include "support/ordinaryuser.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordwindowkit.h"
@@ -14,12 +15,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <optional>
 
 using namespace keldo;
 using namespace keldo::test;
@@ -899,6 +904,8 @@ void tst_listings::unreadablepicklistisnamed_data()
     for (const QString &kind : test::nonfilekinds())
         QTest::newRow(qPrintable(kind)) << kind;
     QTest::newRow("too large") << "too large";
+    // The system will not say whether it is there: never taken for a missing list.
+    QTest::newRow("link into a folder that cannot be entered") << "closed folder";
 }
 
 // A pick list that is there but cannot be read is named once as the window loads; its box stays
@@ -910,7 +917,19 @@ void tst_listings::unreadablepicklistisnamed()
     threelistings(folder);
     const QString garage = folder.datapath(QStringLiteral("garage.txt"));
     QVERIFY(QFile::remove(garage));
-    if (kind == QLatin1String("too large")) {
+    const QString closed = folder.path() + QStringLiteral("/closed");
+    std::optional<test::OrdinaryUser> user;
+    const auto reopen = qScopeGuard([&] {
+        user.reset();
+        QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    if (kind == QLatin1String("closed folder")) {
+        QVERIFY(QDir().mkdir(closed));
+        QVERIFY(QFile(closed + QStringLiteral("/garage.txt")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(closed + QStringLiteral("/garage.txt"), garage));
+        user.emplace(folder.path());
+        user->leaveasanother(closed, 0);
+    } else if (kind == QLatin1String("too large")) {
         QFile file(garage);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(QByteArray((1 << 20) + 1, 'a')) > 0);
@@ -923,6 +942,8 @@ void tst_listings::unreadablepicklistisnamed()
     const auto &error = folder.dialogs().calls.first();
     QCOMPARE(error.title, QStringLiteral("Error"));
     QVERIFY2(error.text.startsWith(QStringLiteral("Cannot read %1: ").arg(garage)), qPrintable(error.text));
+    if (kind == QLatin1String("closed folder"))
+        QCOMPARE(error.text, QStringLiteral("Cannot read %1: Permission denied.").arg(garage));
     auto *box = qobject_cast<QComboBox *>(w.box(QStringLiteral("garage")));
     QCOMPARE(box->count(), 0);
     QVERIFY(qobject_cast<QComboBox *>(w.box(QStringLiteral("construction")))->count() > 0);
