@@ -1,5 +1,6 @@
 #include "core/printing/printer.h"
 
+#include "core/storage/outsidefile.h"
 #include "core/ui/dialogs.h"
 
 #include <QDir>
@@ -13,6 +14,11 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace keldo {
 
@@ -34,6 +40,21 @@ QRectF letterprintable(PrintOrientation orientation)
 {
     const QSizeF paper = lettersize(orientation);
     return QRectF(quarterinch, quarterinch, paper.width() - 2 * quarterinch, paper.height() - 2 * quarterinch);
+}
+
+// Why the PDF file cannot be written, in the system's words, looked at before Qt's writer tries (it
+// gives no reason); empty when it can be. Made as the writer would make it, never waiting on a pipe.
+QString whypdfunwritable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return notafile(info);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errnotext(errno);
+    ::close(fd);
+    return QString();
 }
 
 QPageLayout::Orientation qtorientation(PrintOrientation orientation)
@@ -193,6 +214,15 @@ public:
             m_device->setOutputFormat(QPrinter::PdfFormat);
             m_device->setOutputFileName(nextpdffile());
             m_device->setPageLayout(m_layout);
+        }
+        if (!m_pdfpath.isEmpty()) {
+            if (const QString why = whypdfunwritable(m_device->outputFileName()); !why.isEmpty()) {
+                if (error)
+                    *error =
+                        QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_device->outputFileName(), why);
+                m_device.reset();
+                return false;
+            }
         }
         m_device->setDocName(QStringLiteral("KELDO"));
         m_device->setPageOrientation(qtorientation(orientation));

@@ -1,7 +1,10 @@
 #include "core/printing/printer.h"
 #include "core/ui/dialogs.h"
 
+#include "nonfiles.h"
 #include "recordingprinter.h"
+
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -324,6 +327,39 @@ private slots:
         const auto paints = ofkind(PrintOperation::Paint);
         QCOMPARE(paints.size(), size_t(1));
         QVERIFY(paints[0].bounds.contains(QRectF(1441, 721, 2878, 1438)));
+    }
+
+    // A PDF file that cannot be written is named with the system's reason before anything is drawn, and
+    // nothing is left in a pipe's place or waited on.
+    void pdfthatcannotbewritten_data()
+    {
+        QTest::addColumn<QString>("where"); // below the test's folder
+        QTest::addColumn<QString>("why");
+        QTest::newRow("folder gone") << "gone/out.pdf"
+                                     << "No such file or directory.";
+        QTest::newRow("a folder in its place") << "folder"
+                                               << "It is a folder, not a file.";
+        QTest::newRow("a pipe in its place") << "pipe"
+                                             << "It is not a file but a pipe.";
+    }
+    void pdfthatcannotbewritten()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(where);
+        if (where == "folder")
+            QVERIFY(QDir().mkdir(path));
+        if (where == "pipe")
+            QVERIFY(test::makenonfile(path, "pipe"));
+        setprinterbackend(pdfbackend(path));
+        Printer &p = printer();
+        p.print("x");
+        QVERIFY(!p.enddoc());
+        QCOMPARE(
+            boxes,
+            QStringList{
+                QStringLiteral("Error: Nothing was printed. The file \"%1\" cannot be written: %2").arg(path, why)});
     }
 
     // A real PDF: the text lands where the twips say, from the printable area's corner, in the
