@@ -2,10 +2,10 @@
 
 #include "core/storage/outsidefile.h"
 #include "core/storage/preferences.h"
+#include "core/storage/testseams.h"
 #include "core/storage/textrules.h"
 #include "core/storage/windows1252.h"
 #include "core/ui/dialogs.h"
-#include "scheduling/plannerfileseam.h"
 
 #include <QDir>
 #include <QFile>

@@ -326,16 +326,14 @@ bool checkdatafolder(const QString &folder, QString *error)
         return fail(error, QStringLiteral("Cannot open %1: the data folder cannot be opened: %2")
                                .arg(QDir::toNativeSeparators(folder), errnotext(why)));
     };
-    struct stat looked = {};
-    if (::stat(QFile::encodeName(folder).constData(), &looked) != 0) {
-        // A link into a folder that cannot be entered is there: only what is not there is missing.
-        if (errno != ENOENT && errno != ENOTDIR)
-            return unopenable(errno);
+    // A link into a folder that cannot be entered is there: only what is not there is missing.
+    int why = 0;
+    const FileKind kind = filekind(folder, &why);
+    if (kind == FileKind::unreadable)
+        return unopenable(why);
+    if (kind != FileKind::folder)
         return true; // the databases inside report it missing
-    }
     const QFileInfo info(folder);
-    if (!S_ISDIR(looked.st_mode))
-        return true; // the databases inside report it missing
     // A folder that cannot be entered is not read-only: nothing in it can be opened at all.
     const int entered = ::open(QFile::encodeName(folder + QStringLiteral("/.")).constData(), O_PATH | O_CLOEXEC);
     if (entered < 0)

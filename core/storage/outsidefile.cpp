@@ -55,14 +55,20 @@ void setswaphook(std::function<void(const QString &path)> hook)
     swaphook() = std::move(hook);
 }
 
-FileKind filekind(const QString &path)
+FileKind filekind(const QString &path, int *why)
 {
     struct stat info = {};
     if (path.isEmpty())
         return FileKind::missing;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::unreadable;
-    return kindof(info);
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return kindof(info);
+    // Missing only when the system says nothing is there: a folder on the way that cannot be entered
+    // keeps it from looking at all.
+    if (errno == ENOENT || errno == ENOTDIR)
+        return FileKind::missing;
+    if (why)
+        *why = errno;
+    return FileKind::unreadable;
 }
 
 QString errnotext(int error)
@@ -139,15 +145,10 @@ bool openoutsidefile(QFile &file, const QString &path, QIODevice::OpenMode mode,
     if (found)
         *found = FileKind::regular;
     // Looked at first, so that a device is never opened at all (opening one can have effects of its own).
-    struct stat looked = {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &looked) != 0) {
-        // Missing only when the system says nothing is there: a folder on the way that cannot be entered
-        // keeps it from looking at all.
-        if (!path.isEmpty() && errno != ENOENT && errno != ENOTDIR)
-            return fail(reason, errnotext(errno));
-        return refuse(FileKind::missing);
-    }
-    const FileKind kind = kindof(looked);
+    int why = 0;
+    const FileKind kind = filekind(path, &why);
+    if (kind == FileKind::unreadable)
+        return fail(reason, errnotext(why));
     if (kind != FileKind::regular)
         return refuse(kind);
     const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;

@@ -19,8 +19,9 @@ namespace keldo {
 // tell whether a file is there; never to be taken for missing.
 enum class FileKind { missing, folder, regular, other, unreadable };
 
-// What the path names once links are followed; a link to nothing is missing.
-FileKind filekind(const QString &path);
+// What the path names once links are followed; a link to nothing is missing. why, when given, receives
+// the system's errno for a path it would not look at.
+FileKind filekind(const QString &path, int *why = nullptr);
 // One file, whatever the paths it was reached by: the same device and inode.
 bool samefile(const struct stat &a, const struct stat &b);
 

@@ -5,8 +5,10 @@
 
 #include <functional>
 
+class QFile;
+
 // Seams where a test makes the file system do, at one moment, what a real one does only rarely. The
-// program never sets them: only the storage files that consult them and the tests include this header.
+// program never sets them: only the files that consult them and the tests include this header.
 // Each does nothing until a hook is set; null removes it.
 namespace keldo {
 
@@ -22,5 +24,10 @@ void setfilesystemhook(std::function<quint32(const QString &path)> hook);
 // Where another program could put something else in a path's place (swappoint, outsidefile.h): the hook
 // makes such a swap happen.
 void setswaphook(std::function<void(const QString &path)> hook);
+
+// Just before a planner year file that was written is closed, with the file still open
+// (scheduling/plannerfile.cpp): the hook can close the descriptor, so that the close fails as a network
+// folder's close may fail after every write went through.
+void setplannercloseseam(std::function<void(QFile &file)> seam);
 
 } // namespace keldo

@@ -1,11 +1,11 @@
 // The daily planner window over its year files: the page shown and saved by its date, the day
 // switch, Clear, the ways out, the done marks and Print.
 #include "core/storage/sharedstate.h"
+#include "core/storage/testseams.h"
 #include "core/ui/windowservices.h"
 #include "office/form1.h"
 #include "scheduling/planner.h"
 #include "scheduling/plannerfile.h"
-#include "scheduling/plannerfileseam.h"
 #include "support/programfolder.h"
 #include "support/recordingprinter.h"
 
