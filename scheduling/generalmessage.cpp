@@ -213,19 +213,12 @@ void generalmessage::closeEvent(QCloseEvent *event)
 
 bool generalmessage::putback(QString *reason)
 {
-    if (settled_ || !seen_ || putback_)
-        return true;
-    if (!setmessageflag(heldmessageid(), false, reason))
-        return false;
-    putback_ = true;
-    return true;
+    return settled_ || !seen_ || putback_.putback(heldmessageid(), reason);
 }
 
 void generalmessage::takeback()
 {
-    // A mark that fails leaves the reminder unseen: it pops up again, which loses nothing.
-    if (putback_ && setmessageflag(heldmessageid(), true))
-        putback_ = false;
+    putback_.takeback(heldmessageid());
 }
 
 namespace {

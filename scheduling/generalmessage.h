@@ -56,8 +56,7 @@ private:
     // close step leaves it alone.
     bool settled_ = false;
     bool seen_ = false;
-    // Set while the end of the run has put the seen reminder back on the schedule.
-    bool putback_ = false;
+    ReminderPutBack putback_;
 };
 
 // Makes, shows and fills a message window for a stored message.

@@ -201,19 +201,16 @@ bool generalmessagecreate::putbackreplaced(QString *error)
     // deleted meanwhile is not there to change. Left seen, it would never show again: a mark that
     // fails keeps it this window's to replace.
     QString reason;
-    if (!setmessageflag(*replacing_, false, &reason)) {
-        *error = writefailure(state().message_db, QStringLiteral("put the reminder back on the schedule"), reason);
-        return false;
-    }
-    putback_ = true;
-    return true;
+    if (putback_.putback(*replacing_, &reason))
+        return true;
+    *error = writefailure(state().message_db, QStringLiteral("put the reminder back on the schedule"), reason);
+    return false;
 }
 
 void generalmessagecreate::takebackreplaced()
 {
-    // A mark that fails leaves the reminder unseen: it pops up again, which loses nothing.
-    if (replacing_ && putback_ && setmessageflag(*replacing_, true))
-        putback_ = false;
+    if (replacing_)
+        putback_.takeback(*replacing_);
 }
 
 bool generalmessagecreate::giveupreplacing()
@@ -224,7 +221,7 @@ bool generalmessagecreate::giveupreplacing()
         return false;
     }
     replacing_.reset();
-    putback_ = false;
+    putback_.forget();
     return true;
 }
 

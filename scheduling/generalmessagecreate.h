@@ -57,7 +57,7 @@ public:
     {
         replacing_ = messageid;
         replacingseen_ = seen;
-        putback_ = false;
+        putback_.forget();
     }
     std::optional<qint64> replacing() const { return replacing_; }
     // Another caller takes the window over: a pending replacement is given up, its message kept and
@@ -89,7 +89,7 @@ private:
 
     std::optional<qint64> replacing_;
     bool replacingseen_ = true;
-    bool putback_ = false;
+    ReminderPutBack putback_;
     MessageType type_ = MessageType::generalreminder;
     bool unloading_ = false;
 };

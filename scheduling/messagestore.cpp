@@ -164,6 +164,20 @@ bool setmessageflag(qint64 messageid, bool seen, QString *error)
                         error);
 }
 
+bool ReminderPutBack::putback(qint64 messageid, QString *reason)
+{
+    if (putback_)
+        return true;
+    putback_ = setmessageflag(messageid, false, reason);
+    return putback_;
+}
+
+void ReminderPutBack::takeback(qint64 messageid)
+{
+    if (putback_ && setmessageflag(messageid, true))
+        putback_ = false;
+}
+
 View duemessagesview(const QDate &today, const QTime &now)
 {
     // The stored time has minutes only, so a message at 8:30 is due from 8:30:00 on. The date range

@@ -116,6 +116,22 @@ bool deletemessage(qint64 messageid, QString *error = nullptr);
 bool deleteseenmessage(qint64 messageid, QString *error = nullptr);
 bool setmessageflag(qint64 messageid, bool seen, QString *error = nullptr);
 
+// A seen reminder that a window holds, put back on the schedule (unseen) by the end of the run so that
+// the next start shows it again, and marked seen again when that end is called off.
+class ReminderPutBack {
+public:
+    // Marks it unseen, once; false, with SQLite's reason, when that could not be written.
+    bool putback(qint64 messageid, QString *reason);
+    // The end was called off: seen again, so the due check does not show it beside the window that
+    // holds it. A mark that fails leaves it unseen: it pops up again, which loses nothing.
+    void takeback(qint64 messageid);
+    // The window let the reminder go: nothing of it is put back any more.
+    void forget() { putback_ = false; }
+
+private:
+    bool putback_ = false;
+};
+
 // Unseen reminders due at this moment: dated before today, or today at or before the time.
 View duemessagesview(const QDate &today, const QTime &now);
 // The due reminders, oldest first, read whole in one pass. Empty, with the reason, when they could not
