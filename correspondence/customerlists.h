@@ -35,10 +35,12 @@ bool handofflist(int kind, const QString &emptyviewtext, QWidget *parent = nullp
 // list.
 bool readcustomers(int kind, const std::function<void(const QSqlRecord &)> &take, QWidget *parent = nullptr);
 
-// The kind's current record, read fresh: in record mode the record on screen, a new one too. Nothing when the list has
-// no current record or the record was deleted, and nothing when the read failed, which one box has then said as
-// readcustomers does.
-std::optional<QSqlRecord> readcurrentcustomer(int kind, QWidget *parent = nullptr);
+// The stored record the kind's record window shows in record mode, read fresh by its id, whatever other
+// windows did to the kind's list: the letter of one customer goes to it. Nothing, after one box that says
+// why no letter was printed, when the window shows no stored record to write to (it is not open, shows its
+// list, or shows a new record not closed yet, whose boxes are not stored), when the record is gone, or when
+// the read failed (as readcustomers says it).
+std::optional<QSqlRecord> readshowncustomer(int kind, QWidget *parent = nullptr);
 
 // Whether the record takes part in label, envelope and letter printing.
 bool includedinprinting(const QSqlRecord &record);

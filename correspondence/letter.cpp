@@ -190,7 +190,7 @@ void letter::printwholelist(int kind)
 
 void letter::printcurrent(int kind)
 {
-    const std::optional<QSqlRecord> record = readcurrentcustomer(kind, this);
+    const std::optional<QSqlRecord> record = readshowncustomer(kind, this);
     if (!record)
         return;
     if (!includedinprinting(*record)) {
@@ -205,7 +205,7 @@ void letter::printcurrent(int kind)
 void letter::printletter()
 {
     const int kind = (state().lettermode + 1) / 2;
-    if (const std::optional<QSqlRecord> record = readcurrentcustomer(kind, this))
+    if (const std::optional<QSqlRecord> record = readshowncustomer(kind, this))
         printfor(*record, kind);
 }
 

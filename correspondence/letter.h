@@ -13,8 +13,9 @@ namespace keldo {
 class RichTextBox;
 
 // "Print Letters": one template merged with the customer a record window shows, or with every
-// customer of its current view, as lettermode says when Print Letter is pressed. Printing changes
-// no record. Created on first use; Exit and the close box free it.
+// customer of its current view, as lettermode says when Print Letter is pressed. The customer shown is
+// the stored record the window shows in record mode; where it shows none, one box says why and nothing
+// is printed. Printing changes no record. Created on first use; Exit and the close box free it.
 class letter : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     QPushButton *Command2 = nullptr; // Print Letter
     QPushButton *Command4 = nullptr; // Exit
 
-    // The letter for the current record of the list lettermode names.
+    // The letter for the record the window of the kind lettermode names shows (readshowncustomer).
     void printletter();
 
     static QString openingtext();

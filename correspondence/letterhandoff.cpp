@@ -13,7 +13,7 @@ bool handoffletters(int kind, bool recordmode, const QString &emptyviewtext, QWi
 {
     if (!recordmode && !handofflist(kind, emptyviewtext, parent))
         return false;
-    // Odd modes print the whole list, even ones the current record.
+    // Odd modes print the whole list, even ones the record on screen.
     state().lettermode = static_cast<quint8>(recordmode ? 2 * kind : 2 * kind - 1);
     letter &window = form<letter>();
     window.show();

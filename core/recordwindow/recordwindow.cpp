@@ -1009,6 +1009,22 @@ bool RecordWindow::isnewrecordshown() const
     return flag && *flag && newrecordid_.isValid() && newrecordid_.toLongLong() == shownid();
 }
 
+RecordWindow::Shows RecordWindow::shows() const
+{
+    if (gridmode())
+        return Shows::list;
+    return isnewrecordshown() ? Shows::newrecord : Shows::record;
+}
+
+RecordWindow *RecordWindow::loaded(int kind)
+{
+    for (const auto &[type, window] : state().windows) {
+        if (auto *records = qobject_cast<RecordWindow *>(window.data()); records && records->setup_.kind == kind)
+            return records;
+    }
+    return nullptr;
+}
+
 void RecordWindow::forgetnewrecord()
 {
     if (kind().newrecord && newrecordid_.isValid())

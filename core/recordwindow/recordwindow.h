@@ -234,6 +234,12 @@ public:
     qlonglong shownid() const;
     // True when the record on screen is the one New created and it has not been closed yet.
     bool isnewrecordshown() const;
+    // What the window shows for a printout of one record: a stored record (record mode, shownid()), its
+    // list (grid mode), or New's record, whose boxes are stored only by its Close.
+    enum class Shows { record, list, newrecord };
+    Shows shows() const;
+    // The record window of the kind when it is loaded, or null.
+    static RecordWindow *loaded(int kind);
 
     // Commands.
     void newrecord();

@@ -18,6 +18,26 @@ RecordViews recordviews(RecordWindow &window)
     return views;
 }
 
+namespace {
+
+// The grid still shows the previous view as it was read. A view read whole is read again into the list,
+// whole, or the list stays as it was; one read in part or not at all is left as the grid shows it, so
+// that Print List and the label, letter and envelope windows still say the same of it. Reading it whole
+// into the list alone would have those print records the grid does not show.
+void followgrid(const RecordViews &window)
+{
+    if (!window.rs->read().iswhole())
+        return;
+    RecordList again;
+    QString error;
+    if (again.open(*window.db, *window.sql, QStringLiteral("id"), &error))
+        window.rs->setread(std::move(again), ViewRead::whole());
+    else
+        errorbox(readfailure(*window.db, window.records, error), window.parent);
+}
+
+} // namespace
+
 FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const QDate &today)
 {
     if (window.setcaption)
@@ -37,17 +57,9 @@ FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const 
     case FlagOutcome::Failed:
         errorbox(writefailure(*window.db, QStringLiteral("mark ") + window.records, result.error), window.parent);
         break;
-    case FlagOutcome::NothingToReset: {
-        // The grid still shows the previous view; the list follows it again, read whole, unless it cannot
-        // be read: then list and state stay as they were.
-        RecordList again;
-        QString error;
-        if (again.open(*window.db, *window.sql, QStringLiteral("id"), &error))
-            window.rs->setread(std::move(again), ViewRead::whole());
-        else
-            errorbox(readfailure(*window.db, window.records, error), window.parent);
+    case FlagOutcome::NothingToReset:
+        followgrid(window);
         break;
-    }
     }
     return result.outcome;
 }

@@ -33,9 +33,10 @@ class RecordWindow;
 RecordViews recordviews(RecordWindow &window);
 
 // Runs the pass under its caption. Marked records: the flag view becomes current. Nothing marked:
-// the pass's message, then the previous view again. No record to reset: the list is re-opened on
-// the previous view and the grid is left alone. A table that cannot be read or marked is said, and
-// the grid and list stay as they were.
+// the pass's message, then the previous view again. No record to reset: the grid is left alone, and
+// the list is re-opened on the previous view only when the grid shows it read whole (a view read in
+// part or not at all stays so, list and grid together). A table that cannot be read or marked is said,
+// and the grid and list stay as they were.
 FlagOutcome showflagpass(const RecordViews &window, const FlagPass &pass, const QDate &today);
 
 } // namespace keldo

@@ -238,6 +238,8 @@ private Q_SLOTS:
     void printoutwindowsafternew();
     void partialsearchtellsreason_data();
     void partialsearchtellsreason();
+    void partialviewafternothingtoreset_data();
+    void partialviewafternothingtoreset();
 };
 
 void TestRecordReads::heldatabase_data()
@@ -641,6 +643,73 @@ void TestRecordReads::partialsearchtellsreason()
              QStringList{"Error: " + partialreadfailure(store.database(), store.kind().records, "integer overflow", 2)
                          + "\n\nNothing was printed."});
     QCOMPARE(printer->jobs, 0);
+}
+
+void TestRecordReads::partialviewafternothingtoreset_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("listings") << customerkind::listing;
+    QTest::newRow("prospects") << customerkind::prospect;
+    QTest::newRow("sold") << customerkind::sold;
+}
+
+// A search that stopped part way, then a flag pass that finds nothing to reset: the grid keeps the rows
+// read and takes the pass's caption, and its list stays what the grid shows, though the view now reads
+// whole. Print List and the label window say the same of it: neither prints a set the other does not.
+void TestRecordReads::partialviewafternothingtoreset()
+{
+    QFETCH(int, kind);
+    ProgramFolder folder;
+    for (int id = 1; id <= 3; ++id)
+        addrecord(folder, kind, id, id == 3 ? QStringLiteral("Stop") : QStringLiteral("Buyer%1").arg(id));
+    RecordWindow &w = *windowof(kind);
+    w.show();
+    // The read stops at the third row while its name is Stop.
+    const View stops{QStringLiteral("SELECT * FROM \"table\" WHERE CASE WHEN last = 'Stop' THEN "
+                                    "abs(-9223372036854775808) ELSE 1 END ORDER BY id"),
+                     {}};
+    SearchTarget target;
+    target.kind = kind;
+    target.gridfields = w.setup().gridfields;
+    target.nonetext = QStringLiteral("Nothing Found");
+    target.window = [&w](int) { return &w; };
+    QVERIFY(showsearchresult(stops, target, &w));
+    QCOMPARE(recordnumbers(w), (QList<int>{1, 2}));
+    folder.sql(recordfile(kind), R"(UPDATE "table" SET last = 'Buyer3' WHERE id = 3)");
+
+    // No record holds a date in the pass's reset field.
+    folder.dialogs().reset();
+    FlagPass pass = birthdaypass(QStringLiteral("Customers with Birthdays"), QStringLiteral("datenextcontact"));
+    QCOMPARE(showflagpass(recordviews(w), pass, clock::today()), FlagOutcome::NothingToReset);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Customers with Birthdays"));
+    QCOMPARE(recordnumbers(w), (QList<int>{1, 2}));
+    QVERIFY(folder.dialogs().calls.isEmpty());
+
+    const auto printout = [&](const QString &which) {
+        const RecordingBackend *printer = installrecordingprinter();
+        folder.dialogs().reset();
+        if (which == QLatin1String("label window"))
+            openprintout(folder, kind, which);
+        print(w, which);
+        QStringList seen;
+        for (const ScriptedDialogs::Call &call : std::as_const(folder.dialogs().calls)) {
+            if (call.kind == QLatin1String("message"))
+                seen << call.title + QStringLiteral(": ") + call.text;
+        }
+        seen << QStringLiteral("jobs %1").arg(printer->jobs);
+        for (const PrintOperation &op : operationsofkind(*printer, PrintOperation::Text)) {
+            if (op.text.startsWith(QLatin1String("Ann ")))
+                seen << op.text;
+        }
+        return seen;
+    };
+    const QStringList list = printout(QStringLiteral("Print List"));
+    QCOMPARE(printout(QStringLiteral("label window")), list);
+    const RecordStore store(kind);
+    QCOMPARE(list,
+             (QStringList{"Error: " + partialreadfailure(store.database(), store.kind().records, "integer overflow", 2)
+                              + "\n\nNothing was printed.",
+                          "jobs 0"}));
 }
 
 QTEST_MAIN(TestRecordReads)

@@ -1,4 +1,5 @@
 #include "core/printing/printer.h"
+#include "core/recordwindow/searchform.h"
 #include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
 #include "correspondence/letter.h"
@@ -6,11 +7,14 @@
 #include "correspondence/letterprint.h"
 #include "correspondence/mergeletter.h"
 #include "listings/listings.h"
+#include "listings/listingsearch.h"
 #include "prospects/prospect.h"
+#include "prospects/prospectsearch.h"
 #include "sold/sold.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 #include "support/recordingprinter.h"
+#include "support/recordwindowkit.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -71,6 +75,24 @@ ShownList &openlist(int kind)
     return list;
 }
 
+RecordWindow &recordwindow(int kind)
+{
+    if (kind == 1)
+        return form<listings>();
+    if (kind == 2)
+        return form<prospect>();
+    return form<sold>();
+}
+
+// The kind's record window shown on the record, in record mode, as Print Letter(s) leaves it.
+RecordWindow &shownrecord(int kind, qint64 id)
+{
+    RecordWindow &w = recordwindow(kind);
+    if (!w.showrecordbyid(id) || w.gridmode())
+        qFatal("record %lld not shown", id);
+    return w;
+}
+
 letter &loadedletter(ProgramFolder &folder, const QString &path)
 {
     letter &w = form<letter>();
@@ -113,6 +135,8 @@ private slots:
     void wholelistcancelled();
     void currentrecord_data();
     void currentrecord();
+    void recordonscreen_data();
+    void recordonscreen();
     void printedletterreadsback();
     void margins_data();
     void margins();
@@ -283,7 +307,7 @@ void tst_letter::currentrecord_data()
     QTest::newRow("unknown mode") << 9 << true << 0 << none;
 }
 
-// The current record only, without asking; the record itself is not changed.
+// The record on screen only, without asking; the record itself is not changed.
 void tst_letter::currentrecord()
 {
     QFETCH(int, mode);
@@ -294,7 +318,7 @@ void tst_letter::currentrecord()
     const int kind = std::clamp((mode + 1) / 2, 1, 3);
     addperson(folder, kind, 1, QStringLiteral("Ann"), true);
     addperson(folder, kind, 2, QStringLiteral("Bob"), included);
-    openlist(kind).moveto(1);
+    shownrecord(kind, 2);
     const QVariant contacted = storedfield(folder, kind, 2, QStringLiteral("datelastcontact"));
     RecordingBackend *recording = keldo::test::installrecordingprinter();
     letter &w = loadedletter(folder, writetemplate(folder, QStringLiteral("t.rtf")));
@@ -305,6 +329,134 @@ void tst_letter::currentrecord()
     QCOMPARE(recording->jobs, jobs);
     QCOMPARE(storedfield(folder, kind, 2, QStringLiteral("contacthistory")).toString(), QStringLiteral("old"));
     QCOMPARE(storedfield(folder, kind, 2, QStringLiteral("datelastcontact")), contacted);
+}
+
+void tst_letter::recordonscreen_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("letterto"); // the last name on the letter; empty: no job
+    QTest::addColumn<QString>("said");
+    const struct {
+        int kind;
+        const char *window, *noun;
+    } kinds[] = {{1, "listing", "listing"}, {2, "prospect", "prospect"}, {3, "sold", "customer"}};
+    for (const auto &k : kinds) {
+        const auto box = [&k](const char *why) {
+            return QStringLiteral("Message: No letter was printed: ")
+                   + QString::fromLatin1(why).arg(QString::fromLatin1(k.window), QString::fromLatin1(k.noun));
+        };
+        const QString list = box("the %1 window shows its list, not a stored %2 to write to.");
+        const QString created = box("the %1 window shows a new %2, which is stored only when it is closed.");
+        const auto row = [&k](const char *step) -> QTestData & {
+            return QTest::addRow("%s, %s", k.window, step) << k.kind << QString::fromLatin1(step);
+        };
+        row("Next") << QStringLiteral("Buyer2") << QString();
+        row("Last, then Previous") << QStringLiteral("Buyer2") << QString();
+        row("New, name typed") << QString() << created;
+        row("Close, then grid") << QString() << list;
+        row("quick search") << QString() << list;
+        row("search window's Search, New on screen") << QString() << created;
+        row("record deleted") << QString() << box("the %1 window shows a %2 that is no longer stored.");
+        row("window closed") << QString() << box("the %1 window is not open, so it shows no %2 to write to.");
+    }
+}
+
+// A letter window opened for the record on screen writes to the record the record window shows, following
+// Next and Previous, whatever the window's list holds meanwhile. Where the window shows no stored record
+// (its list, a new record not closed yet, a record gone, or no window at all) one box says why, and there
+// is no job: never a letter to a blank new record, never silence.
+void tst_letter::recordonscreen()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, step);
+    QFETCH(QString, letterto);
+    QFETCH(QString, said);
+    ProgramFolder folder;
+    const char *maindate[] = {"", "datelisted", "dateacquired", "datesold"};
+    for (int id = 1; id <= 3; ++id) {
+        QVariantMap fields{{"id", id},
+                           {"first", "Ann"},
+                           {"last", QStringLiteral("Buyer%1").arg(id)},
+                           {"city", "Town"},
+                           {"includeinprinting", 1},
+                           {maindate[kind], QStringLiteral("2025-01-0%1").arg(id)},
+                           {"datelastcontact", "2025-01-01"}};
+        if (kind == 2) {
+            // Every prospect search finds a hot prospect of both types.
+            fields.insert("interestlevel", "Hot (In Market Now)");
+            fields.insert("prospecttype0", 1);
+            fields.insert("prospecttype1", 1);
+        }
+        addrecord(folder, kind, fields);
+    }
+    RecordWindow &w = recordwindow(kind);
+    w.show();
+    const char *allview[] = {"", "m_alllistings", "m_allprospects", "m_allcustomers"};
+    keldo::test::trigger(w, QString::fromLatin1(allview[kind]));
+    keldo::test::openrow(w, 1);
+    keldo::test::trigger(w, kind == 1 ? QStringLiteral("m_printletter") : QStringLiteral("m_printletters"));
+    QCOMPARE(state().lettermode, quint8(2 * kind));
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("shown.pdf"));
+    setprinterbackend(pdfbackend(pdf));
+    letter &l = loadedletter(folder, writetemplate(folder, QStringLiteral("t.rtf")));
+    const QString newitem = kind == 2 ? QStringLiteral("m_newprospect") : w.setup().newitem;
+    // New is offered in grid mode: the record is closed first.
+    const auto newrecord = [&] {
+        keldo::test::click(w, w.setup().closebutton);
+        keldo::test::trigger(w, newitem);
+        keldo::test::setboxes(w, {QStringLiteral("first=Zed"), QStringLiteral("last=Newman")});
+        QVERIFY(w.isnewrecordshown());
+    };
+
+    if (step == QLatin1String("Next")) {
+        keldo::test::click(w, w.setup().navbuttons[2]);
+    } else if (step == QLatin1String("Last, then Previous")) {
+        keldo::test::click(w, w.setup().navbuttons[3]);
+        keldo::test::click(w, w.setup().navbuttons[1]);
+    } else if (step == QLatin1String("New, name typed")) {
+        newrecord();
+    } else if (step == QLatin1String("Close, then grid")) {
+        keldo::test::click(w, w.setup().closebutton);
+        QVERIFY(w.gridmode());
+    } else if (step == QLatin1String("quick search")) {
+        keldo::test::click(w, w.setup().closebutton);
+        qobject_cast<QLineEdit *>(w.control(QStringLiteral("sname")))->setText(QStringLiteral("Buyer3"));
+        const char *searchbutton[] = {"", "Command11", "Command10", "Command4"};
+        keldo::test::click(w, QString::fromLatin1(searchbutton[kind]));
+        QCOMPARE(keldo::test::recordnumbers(w), QList<int>{3});
+    } else if (step == QLatin1String("search window's Search, New on screen")) {
+        newrecord();
+        if (kind == 1) {
+            form<listingsearch>().Command9_Click();
+        } else if (kind == 2) {
+            form<prospectsearch>().Command1_Click();
+        } else {
+            // The sold window has no search window of its own: its search's result, as the others show theirs.
+            SearchTarget target;
+            target.kind = kind;
+            target.gridfields = w.setup().gridfields;
+            target.nonetext = QStringLiteral("Nothing Found");
+            target.window = [&w](int) { return &w; };
+            QVERIFY(showsearchresult(View(RecordStore(kind).view()), target, &w));
+        }
+        QVERIFY(!w.gridmode());
+        QVERIFY(keldo::test::recordnumbers(w).contains(1));
+    } else if (step == QLatin1String("record deleted")) {
+        folder.sql(keldo::test::recordfile(kind), R"(DELETE FROM "table" WHERE id = 1)");
+    } else if (step == QLatin1String("window closed")) {
+        w.close();
+        keldo::test::flushdeletes();
+    }
+    folder.dialogs().reset();
+    l.Command2->click();
+
+    QCOMPARE(folder.dialogs().texts(), said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(QFile::exists(pdf), !letterto.isEmpty());
+    if (!letterto.isEmpty()) {
+        const QString text = pdftext(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Dear Ann ") + letterto + u','), qPrintable(text));
+    }
 }
 
 // The letter on paper holds the merged values, a bold value stays bold text, and the box shows the
@@ -318,7 +470,7 @@ void tst_letter::printedletterreadsback()
                {QStringLiteral("last"), QStringLiteral("Brace{}")},
                {QStringLiteral("address"), QStringLiteral("5 Main \\ Rear")},
                {QStringLiteral("includeinprinting"), 1}});
-    openlist(2);
+    shownrecord(2, 8);
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("one.pdf"));
     setprinterbackend(pdfbackend(pdf));
     letter &w = loadedletter(folder, writetemplate(folder, QStringLiteral("t.rtf")));
@@ -401,10 +553,10 @@ void tst_letter::reopenedkeepstemplate()
     addperson(folder, 2, 1, QStringLiteral("Prospector"), true);
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("p.pdf"));
     setprinterbackend(pdfbackend(pdf));
-    openlist(1);
+    shownrecord(1, 1);
     handoffletters(1, true, QStringLiteral("No Active Listings"));
     letter &w = loadedletter(folder, writetemplate(folder, QStringLiteral("t.rtf")));
-    openlist(2);
+    shownrecord(2, 1);
     QVERIFY(handoffletters(2, true, QStringLiteral("No Active Prospects")));
     QCOMPARE(&form<letter>(), &w);
     QVERIFY(w.Command2->isEnabled());

@@ -10,6 +10,7 @@
 #include "correspondence/labels.h"
 #include "correspondence/letter.h"
 #include "correspondence/printaddress.h"
+#include "listings/listings.h"
 #include "office/form1.h"
 #include "prospects/prospect.h"
 #include "scheduling/generalmessage.h"
@@ -74,6 +75,9 @@ public:
         ProgramFolder &f = m_folder;
         if (step.startsWith(QLatin1String("letter"))) {
             test::opencustomers(f, customerkind::listing, test::numberedcustomers(2));
+            // The letter to one record goes to the record the listing window shows.
+            if (step != QLatin1String("letters"))
+                QVERIFY(RecordWindow::openrecordbyid<listings>(1, nullptr));
             letterwith(f, step == QLatin1String("letters") ? 1 : 2);
         } else if (step == QLatin1String("labels")) {
             test::opencustomers(f, customerkind::prospect, test::numberedcustomers(2));
