@@ -2,6 +2,7 @@
 // another record: the record on screen is closed as Close closes it, or, when it cannot be, nothing is
 // re-opened and the caller stays as it was.
 #include "core/storage/preferences.h"
+#include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
 #include "office/form1.h"
@@ -268,6 +269,52 @@ private slots:
             QCOMPARE(scheduleof(shown), reminders);
             QVERIFY(!w.isnewrecordshown());
         }
+    }
+
+    // The letter batch stamps the listing on screen: the stamp is stored already, so a listing with no
+    // other edit is still left without a word (the file held for writes shows that no save is tried);
+    // one with an edit is saved with the edit and the stamp once.
+    void stampedrecord_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("stamp alone") << false;
+        QTest::newRow("stamp and an edit") << true;
+    }
+
+    void stampedrecord()
+    {
+        QFETCH(bool, edit);
+        ProgramFolder folder;
+        int arms = 0;
+        test::mainwindowcountingarms(arms);
+        addcustomer(folder, customerkind::listing, 2, QStringLiteral("Baker"));
+        addcustomer(folder, customerkind::listing, 5, QStringLiteral("Lane"));
+        Caller caller(customerkind::listing);
+        caller.open(folder, false, 5);
+        if (QTest::currentTestFailed())
+            return;
+        listings &w = form<listings>();
+        w.show();
+        test::openrow(w, 2);
+        if (edit)
+            w.settext(QStringLiteral("homephone"), typedphone);
+        QVERIFY(RecordStore(customerkind::listing).stampcontact(2, today, QStringLiteral("Sent Letter")));
+        QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("6/16/2025"));
+        std::optional<HeldDatabase> lock;
+        if (!edit)
+            lock.emplace(w.database(), "IMMEDIATE");
+        folder.dialogs().reset();
+
+        caller.reopen();
+
+        checkshows5(w);
+        QCOMPARE(folder.dialogs().texts(), QStringList());
+        if (lock)
+            QCOMPARE(lock->waits(), 0);
+        QCOMPARE(storedfield(folder, customerkind::listing, 2, QStringLiteral("homephone")).toString(),
+                 edit ? typedphone : QStringLiteral("555-0100"));
+        QCOMPARE(storedfield(folder, customerkind::listing, 2, QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("6/16/2025: Sent Letter\r\n"));
     }
 
     // A reminder about a listing deleted since: the edited listing on screen is saved all the same and
