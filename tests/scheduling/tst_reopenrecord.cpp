@@ -117,6 +117,8 @@ public:
     {
         if (planner_) {
             QVERIFY(planner_->isVisible());
+            QCOMPARE(planner_->timeperiod[0]->text(), QStringLiteral("call Lane"));
+            QCOMPARE(planner_->d[0]->text(), QString::number(kind_) + QString::number(id_));
             return;
         }
         QCOMPARE(openmessagewindows(), QList<generalmessage *>{message_});
