@@ -630,6 +630,7 @@ void RecordWindow::rectoform(const QSqlRecord &record)
     for (const FieldBinding &binding : setup_.fields)
         setboxtext(fieldbox(binding), showvalue(binding, record.value(binding.field)));
     afterrectoform();
+    keepshown();
 }
 
 bool RecordWindow::readsasdate(const QString &box, const QString &text) const
@@ -667,6 +668,20 @@ QString RecordWindow::idtext(qint64 id) const
             return showvalue(binding, id);
     }
     return QString::number(id);
+}
+
+QStringList RecordWindow::fieldtexts() const
+{
+    QStringList texts;
+    for (const FieldBinding &binding : setup_.fields)
+        texts << boxtext(fieldbox(binding));
+    return texts;
+}
+
+bool RecordWindow::edited() const
+{
+    // Compared as the boxes read, not as stored: a date that fails its check is an edit too.
+    return fieldtexts() != shown_;
 }
 
 qlonglong RecordWindow::shownid() const
@@ -989,6 +1004,7 @@ RecordWindow::Saved RecordWindow::save()
         return Saved::gone;
     }
     list().refresh();
+    keepshown();
     return Saved::written;
 }
 
@@ -1069,6 +1085,7 @@ void RecordWindow::newrecord()
         showgridbuttons();
         return;
     }
+    keepshown();
     // The list holds the new record alone; the view stays, for the return to the grid and for the
     // printouts of the view, which read it again while the list holds other records.
     RecordList created;
@@ -1108,6 +1125,9 @@ void RecordWindow::citylookup()
 
 bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)
 {
+    // The caller's window stays as it was when the record on screen keeps this one on it.
+    if (!leaveshownrecord())
+        return false;
     StoredRows rows;
     QString error;
     const bool found = store().openonerecord(id, &error, &rows, setup_.gridfields);
@@ -1133,20 +1153,39 @@ bool RecordWindow::showrecordbyid(qint64 id, QWidget *parent)
     return openselectedrow();
 }
 
-void RecordWindow::closerecord()
+bool RecordWindow::closeshownrecord()
 {
     // A record that fails its checks or cannot be written keeps the window on it with the edits in
     // place; one that is gone from the table can never be saved, so the window leaves it once that
     // was reported.
     const Saved saved = save();
     if (!leaves(saved))
-        return;
+        return false;
     if (isnewrecordshown()) {
         forgetnewrecord();
         // No reminders for a new record that is already gone.
         if (saved == Saved::written)
             newrecordclosed();
     }
+    return true;
+}
+
+bool RecordWindow::leaveshownrecord()
+{
+    // A new record is closed even untouched: Close would give it its reminders.
+    if (gridmode() || (!isnewrecordshown() && !edited()))
+        return true;
+    // The agent sees the record that the save's questions and messages are about.
+    show();
+    raise();
+    activateWindow();
+    return closeshownrecord();
+}
+
+void RecordWindow::closerecord()
+{
+    if (!closeshownrecord())
+        return;
     showgridbuttons();
     gobacktogrid();
 }
@@ -1225,9 +1264,13 @@ void RecordWindow::takecontactstamp(int kind, qint64 id, const QDate &date, cons
     if (id == 0 || shownid() != id)
         return;
     // The next save writes the boxes: they take the stamp, and the agent's unsaved edits stay.
+    const bool wasedited = edited();
     settext(setup_.stampbox, datetext(date));
     if (auto *history = qobject_cast<QPlainTextEdit *>(box(setup_.historybox)))
         QTextCursor(history->document()).insertText(entry + u'\n');
+    // The stamp is stored already: boxes that had no edits still have none.
+    if (!wasedited)
+        keepshown();
 }
 
 } // namespace keldo

@@ -240,6 +240,8 @@ public:
     Shows shows() const;
     // The record window of the kind when it is loaded, or null.
     static RecordWindow *loaded(int kind);
+    // Whether the boxes differ from the record as it was put on screen or last saved.
+    bool edited() const;
 
     // Commands.
     void newrecord();
@@ -298,9 +300,10 @@ public:
 
     // Opening a record by id from outside (message windows, the planner): the grid emptied, the view
     // made the record alone, and the window shown on it in record mode; the kind's "does not exist"
-    // message when the table was read and holds no such record (false). A read that fails is said
-    // and changes nothing; a window loaded for the call alone (DeferredGrid) is unloaded again, its
-    // view not read, so that no printout takes an earlier opening's list for it.
+    // message when the table was read and holds no such record (false). The record on screen is left
+    // first as Close leaves it (leaveshownrecord); when it cannot be, nothing is opened (false). A read
+    // that fails is said and changes nothing more; a window loaded for the call alone (DeferredGrid)
+    // is unloaded again, its view not read, so that no printout takes an earlier opening's list for it.
     bool showrecordbyid(qint64 id, QWidget *parent = nullptr);
 
     // showrecordbyid on the window of that class, loaded when need be without reading the view its
@@ -411,12 +414,22 @@ private:
     // A contact stamp written elsewhere for the record shown: into the boxes, keeping other edits.
     void takecontactstamp(int kind, qint64 id, const QDate &date, const QString &entry);
     void forgetnewrecord();
+    // The texts of the record's boxes, in the order of its fields.
+    QStringList fieldtexts() const;
+    // The boxes now stand for the stored record: edits are told from this.
+    void keepshown() { shown_ = fieldtexts(); }
     // What a save came to; every outcome but written was reported.
     enum class Saved { written, invalid, gone, failed };
     Saved save();
     // Whether Close and the navigation leave the record after its save: only a record written, or
     // gone from the table, which can never be saved; a failed check or write keeps it with its edits.
     static bool leaves(Saved saved) { return saved == Saved::written || saved == Saved::gone; }
+    // Close's part with the record on screen: saved, and a new record's reminders once it is written.
+    // False when the window stays on it (the failed check or write was reported).
+    bool closeshownrecord();
+    // Before another record takes the screen: an edited or new record is closed as Close closes it;
+    // one without edits, or none in grid mode, is left without a word. False keeps the window on it.
+    bool leaveshownrecord();
     QString pickdate();
     // A pick list's items; a file that is there but cannot be read is reported unless it is in
     // reported already, and is then added to it.
@@ -431,6 +444,7 @@ private:
     QHash<QString, QWidget *> boxes_;
     QHash<QString, QWidget *> controls_;
     QVariant newrecordid_;
+    QStringList shown_;
     bool unloaded_ = false;
 };
 

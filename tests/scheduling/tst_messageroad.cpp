@@ -161,8 +161,9 @@ private slots:
         QCOMPARE(w->view().params, QVariantList{999});
     }
 
-    // Close schedules only for the listing New made: a new listing left unclosed (window unloaded,
-    // or another listing viewed in its place) gives no reminders to the next listing closed.
+    // Close schedules only for the listing New made: a new listing left unclosed (window unloaded)
+    // gives no reminders to the next listing closed; one that another listing viewed in its place
+    // closed gets its own, and the next listing closed none either.
     void newrecordflag_data()
     {
         QTest::addColumn<bool>("unload");
@@ -182,7 +183,8 @@ private slots:
         first.button(QStringLiteral("Command5"))->click();
         QCOMPARE(storedschedule().size(), 2);
 
-        newlisting(first, QStringLiteral("Dora"), QStringLiteral("9/1/1960"), QStringLiteral("8/30/2025"));
+        const QString dora =
+            newlisting(first, QStringLiteral("Dora"), QStringLiteral("9/1/1960"), QStringLiteral("8/30/2025"));
         first.m_savelisting_Click();
         if (unload) {
             first.close();
@@ -198,10 +200,15 @@ private slots:
         if (w.gridmode())
             openlisting(w, old);
         QCOMPARE(w.text(QStringLiteral("id")), old);
+        const QStringList before = storedschedule();
         w.button(QStringLiteral("Command5"))->click();
-        QCOMPARE(storedschedule().size(), 2);
+        QCOMPARE(storedschedule(), before);
+        QStringList customers;
         for (const QString &row : storedschedule())
-            QCOMPARE(customerof(row), old);
+            customers << customerof(row);
+        QCOMPARE(customers.count(old), 2);
+        QCOMPARE(customers.count(dora), unload ? 0 : 4); // the expiry pair and two birthdays
+        QCOMPARE(customers.size(), unload ? 2 : 6);
     }
 
     // Schedule Message Reminder from the listing window, saved in the scheduler, pops up when due.

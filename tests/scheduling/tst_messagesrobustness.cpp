@@ -190,8 +190,8 @@ private slots:
     }
 
     // View Customer from two windows for one listing, the second while the listing window holds an
-    // unsaved edit of the first: the window shows the listing as stored, once, and the edit is not
-    // written behind the agent's back.
+    // unsaved edit of the first: the edit is saved as Close saves it, and the window shows the listing
+    // as stored, once.
     void viewtwice()
     {
         ProgramFolder folder;
@@ -219,10 +219,10 @@ private slots:
         QVERIFY(!w->gridmode());
         QCOMPARE(w->list().count(), 1);
         QCOMPARE(w->text(QStringLiteral("id")), id);
-        QCOMPARE(w->text(QStringLiteral("first")), QStringLiteral("Ann"));
+        QCOMPARE(w->text(QStringLiteral("first")), QStringLiteral("Changed"));
         QCOMPARE(folder.sqlvalue(QStringLiteral("listings.mdb"),
                                  QStringLiteral("SELECT first FROM \"table\" WHERE id = ?"), {id.toLongLong()}),
-                 QVariant(QStringLiteral("Ann")));
+                 QVariant(QStringLiteral("Changed")));
         QCOMPARE(openmessagewindows().size(), 2);
         QVERIFY(folder.dialogs().calls.isEmpty());
     }
