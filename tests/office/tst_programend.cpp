@@ -586,14 +586,17 @@ private slots:
     {
         QTest::addColumn<bool>("opened"); // from a letter file, rather than new
         QTest::addColumn<int>("signal");
-        QTest::newRow("new document, SIGTERM") << false << SIGTERM;
-        QTest::newRow("new document, SIGHUP") << false << SIGHUP;
-        QTest::newRow("opened letter, SIGTERM") << true << SIGTERM;
+        QTest::addColumn<bool>("asked"); // the signal comes while EXIT's "Save changes ...?" waits
+        QTest::newRow("new document, SIGTERM") << false << SIGTERM << false;
+        QTest::newRow("new document, SIGHUP") << false << SIGHUP << false;
+        QTest::newRow("opened letter, SIGTERM") << true << SIGTERM << false;
+        QTest::newRow("new document, SIGTERM while EXIT asks") << false << SIGTERM << true;
     }
     void documentrecovered()
     {
         QFETCH(bool, opened);
         QFETCH(int, signal);
+        QFETCH(bool, asked);
         test::ProgramFolder folder(false);
         const QString letter = folder.path() + QStringLiteral("/letters/Ann.rtf");
         const QString recovered = folder.path() + QStringLiteral("/recovered/");
@@ -615,12 +618,19 @@ private slots:
             if (opened)
                 document->openfile(letter);
             QTest::keyClicks(document->rtfText, QStringLiteral("Dear Ann"));
-            std::raise(signal);
+            if (asked)
+                form<Form1>().Command8_Click();
+            else
+                std::raise(signal);
         });
+        // Even a Yes from the box the end closed saves nothing that nobody chose.
+        folder.dialogs().answers << QVariant::fromValue(DialogService::Answer::yes);
+        folder.dialogs().whileasked = [signal](const test::ScriptedDialogs::Call &) { signalwhileasked(signal); };
         QCOMPARE(startprogram(folder.path()), 0);
         QVERIFY(state().programended);
-        for (const test::ScriptedDialogs::Call &call : folder.dialogs().calls)
-            QVERIFY2(call.kind == QLatin1String("message"), qPrintable(call.text));
+        folder.dialogs().whileasked = nullptr;
+        const QStringList questions{QStringLiteral("Word Processor: Save changes to Document 1?")};
+        QCOMPARE(folder.dialogs().texts(), asked ? questions : QStringList());
         RichTextBox kept;
         QVERIFY(kept.loadfile(copy));
         QVERIFY2(kept.text().contains(QStringLiteral("Dear Ann")), qPrintable(kept.text()));
