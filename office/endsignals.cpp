@@ -1,7 +1,11 @@
 #include "office/endsignals.h"
 
+#include "core/storage/sharedstate.h"
+#include "office/form1.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -21,6 +25,29 @@ void onsignal(int signal)
         ::_exit(128 + signal);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalpipe[0], &byte, 1);
+}
+
+QtMessageHandler passedon = nullptr;
+
+// The platform's words when the connection to the display breaks (the X server ended, a remote session
+// dropped); it ends the process right after them, from inside the event loop, which never returns.
+bool displaylost(QtMsgType type, const QString &message)
+{
+    return type == QtWarningMsg
+           && (message.startsWith(u"The X11 connection broke") || message.startsWith(u"The Wayland connection"));
+}
+
+// The work is kept there, while everything the steps use still exists: an exit handler would run after
+// the objects made since it was registered are gone. Only on the thread the windows live on.
+void keepworkondisplaylost(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (passedon)
+        passedon(type, context, message);
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!displaylost(type, message) || !application || QThread::currentThread() != application->thread() || !hasstate())
+        return;
+    if (Form1 *main = loadedform<Form1>())
+        main->keepworkunlesskept();
 }
 
 } // namespace
@@ -49,6 +76,7 @@ void quitonendsignals()
 void keepworkonendsignals()
 {
     endatonce = 0;
+    [[maybe_unused]] static const bool installed = (passedon = qInstallMessageHandler(keepworkondisplaylost), true);
 }
 
 } // namespace keldo

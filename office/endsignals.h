@@ -10,7 +10,8 @@ void quitonendsignals();
 
 // From now on the end signals send the application the quit event the desktop's own quit sends, so
 // the main window keeps the typed work before the end; also when the signal is read before the main
-// loop runs. Called once the main window exists, as it is shown.
+// loop runs. The loss of the display connection, which the platform ends the process at, keeps it too.
+// Called once the main window exists, as it is shown.
 void keepworkonendsignals();
 
 } // namespace keldo

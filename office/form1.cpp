@@ -42,6 +42,7 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStyleOptionButton>
@@ -282,10 +283,7 @@ Form1::Form1()
     // However the run ends, typed work is written first.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &Form1::commitdata, Qt::DirectConnection);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (!m_workkept)
-            keepwork();
-    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Form1::keepworkunlesskept);
 
     resize(pixelsfromtwips(8055), pixelsfromtwips(7100));
 }
@@ -441,7 +439,13 @@ void Form1::closeEvent(QCloseEvent *event)
 
 bool Form1::mayend()
 {
-    if (!wordprocessormayend())
+    const QScopedValueRollback ending(m_ending, true);
+    const bool documentsleft = wordprocessormayend();
+    // An end with nobody asked (a signal) that came while a question waited has kept what it could and
+    // ended the run: nothing more is asked, and nothing is called off.
+    if (state().programended)
+        return true;
+    if (!documentsleft)
         return false;
     return keepallonwayout([this](const QString &error, const QString &loss) {
         return dialogs().askyesno(this, QStringLiteral("Message"),
@@ -452,8 +456,18 @@ bool Form1::mayend()
 void Form1::keepwork()
 {
     // Nobody is there to answer (a logout, a signal): what cannot be kept goes to the error output.
-    for (const QString &failure : keepwhatcanbekept())
+    QStringList failures = keepwhatcanbekept();
+    failures << keepdocumentsunasked();
+    for (const QString &failure : failures)
         qWarning().noquote() << failure;
+}
+
+void Form1::keepworkunlesskept()
+{
+    if (m_workkept)
+        return;
+    m_workkept = true;
+    keepwork();
 }
 
 bool Form1::endprogramifallowed()
@@ -546,6 +560,10 @@ void Form1::MTimer1_Timer()
 {
     // Re-armed first, so the next tick follows a minute later whatever the check and the question do.
     armMTimer1();
+    // While an end asks about the work, the reminders it put back stay off screen and unseen; the
+    // check and the day's question wait for a tick after the answer.
+    if (m_ending)
+        return;
     checkmessages();
     SharedState &s = state();
     // Long work holding a transaction (an import) lets the tick in; the day's question waits for a

@@ -69,8 +69,12 @@ public:
     // open windows hold (the planner's page, a reminder being re-scheduled, the reminders on screen),
     // asking in one box about any that cannot be kept. False when the user chose to go on working.
     bool mayend();
-    // The same writes with nobody asked, when the session ends (logout, quit, signal).
+    // The same writes with nobody asked, when the session ends (logout, quit, signal); the word
+    // processor's changed documents go to recovery copies.
     void keepwork();
+    // keepwork, unless a way out of the run has kept the work already: the quit at the end of the
+    // main loop and the loss of the display connection run it.
+    void keepworkunlesskept();
 
     // The address the web label shows and opens (a setting of the data folder).
     QString webaddress() const { return m_webaddress; }
@@ -114,6 +118,8 @@ private:
     bool m_loaded = false;
     // The work was kept on the way out; the quit that follows need not write it again.
     bool m_workkept = false;
+    // An end is asking about the work (mayend): the minute tick leaves the reminders alone meanwhile.
+    bool m_ending = false;
     QString m_timererror;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/storage/database.h"
 #include "core/storage/filehold.h"
+#include "core/storage/recoverycopies.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "office/endsignals.h"
@@ -9,6 +10,7 @@
 #include "office/security.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,6 +62,32 @@ bool holdorrefuse(const QString &programFolder, FileHold &hold)
     return false;
 }
 
+// The copies the last run kept of work nobody could be asked about, named in one box. The note is
+// removed once they were named; one that cannot be read is said, not taken for no copies.
+void tellrecoverycopies(QWidget *parent)
+{
+    QString error;
+    const std::optional<QStringList> copies = notedrecoverycopies(&error);
+    if (!copies) {
+        errorbox(QStringLiteral("KELDO cannot tell which recovery copies the last run kept in %1. %2")
+                     .arg(QDir::toNativeSeparators(recoveryfolder()), error),
+                 parent);
+        return;
+    }
+    if (copies->isEmpty())
+        return;
+    QStringList shown;
+    for (const QString &copy : *copies)
+        shown << QDir::toNativeSeparators(copy);
+    dialogs().message(parent, QStringLiteral("Message"),
+                      QStringLiteral("When KELDO last ended, nobody could be asked about the word processor's "
+                                     "unsaved documents, so KELDO kept them as recovery copies:\n\n%1\n\nOpen them "
+                                     "in the word processor to go on with them.")
+                          .arg(shown.join(u'\n')));
+    if (!forgetrecoverycopies(&error))
+        qWarning().noquote() << error;
+}
+
 } // namespace
 
 void showmainwindow()
@@ -69,6 +97,8 @@ void showmainwindow()
     keepworkonendsignals();
     probeprinterafterfirstpaint(main);
     showform1();
+    if (!state().programended)
+        tellrecoverycopies(&main);
 }
 
 int startprogram(const QString &programFolder)

@@ -208,6 +208,7 @@ void generalmessage::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    closed_ = true;
     event->accept();
 }
 
@@ -246,7 +247,6 @@ generalmessage *openmessagewindow(const StoredMessage &message)
     auto *window = new generalmessage(&form<messagewindowholder>());
     placenear(window);
     cascadeoveropen(window, open);
-    window->show();
     window->messagedate->setText(trimblanks(datetext(message.messagedate)));
     window->messagetime->setText(trimblanks(timetext(message.messagetime)));
     window->messagetext->setPlainText(fromcrlf(trimblanks(message.messagetext)));
@@ -261,6 +261,9 @@ generalmessage *openmessagewindow(const StoredMessage &message)
                                                                  : QStringLiteral("View Customer"));
         window->Command3->show();
     }
+    // Shown filled: the end of the run may come while it is shown (the display lost), and it puts back
+    // the reminder the window holds.
+    window->show();
     return window;
 }
 
@@ -269,7 +272,7 @@ QList<generalmessage *> openmessagewindows()
     QList<generalmessage *> windows;
     if (QWidget *holder = loadedform<messagewindowholder>())
         for (generalmessage *window : holder->findChildren<generalmessage *>(Qt::FindDirectChildrenOnly))
-            if (!window->isHidden())
+            if (!window->isclosed())
                 windows << window;
     return windows;
 }

@@ -42,6 +42,8 @@ public:
     // takeback() marks it seen again when the end is called off.
     bool putback(QString *reason);
     void takeback();
+    // Its close went through; it waits for deletion.
+    bool isclosed() const { return closed_; }
 
 public Q_SLOTS:
     void Command1_Click(); // Re-Schedule Message
@@ -56,13 +58,15 @@ private:
     // close step leaves it alone.
     bool settled_ = false;
     bool seen_ = false;
+    bool closed_ = false;
     ReminderPutBack putback_;
 };
 
 // Makes, shows and fills a message window for a stored message.
 generalmessage *openmessagewindow(const StoredMessage &message);
 
-// The message windows now open, oldest first.
+// The message windows now open, oldest first: also one still being shown, whose native window the
+// display is still making (the end of the run may come then, when the display goes).
 QList<generalmessage *> openmessagewindows();
 
 } // namespace keldo

@@ -28,6 +28,13 @@ std::vector<Registered> &livesteps()
     return steps;
 }
 
+// Counts the ends with nobody asked, so an end by the questions can tell that one came meanwhile.
+int &unaskedends()
+{
+    static int ends = 0;
+    return ends;
+}
+
 } // namespace
 
 void keeponwayout(const QObject *window, WayOut step)
@@ -39,14 +46,22 @@ bool keepallonwayout(const std::function<bool(const QString &error, const QStrin
 {
     // A copy: a question's event loop may let a window go meanwhile.
     const std::vector<Registered> steps = livesteps();
+    // A signal or the session's end read by a question's event loop keeps what can be kept and ends the
+    // run there; a stay after it would take back what it kept.
+    const int unaskedbefore = unaskedends();
+    const auto endedmeanwhile = [unaskedbefore] { return unaskedends() != unaskedbefore; };
     std::vector<Registered> ran;
     for (const Registered &r : steps) {
+        if (endedmeanwhile())
+            return true;
         if (r.window.isNull())
             continue;
         ran.push_back(r);
         QString error;
         if (r.step.keep(&error) || endanyway(error, r.step.loss))
             continue;
+        if (endedmeanwhile())
+            return true;
         // A step that failed may have kept a part.
         for (const Registered &k : ran)
             if (!k.window.isNull() && k.step.stay)
@@ -58,6 +73,7 @@ bool keepallonwayout(const std::function<bool(const QString &error, const QStrin
 
 QStringList keepwhatcanbekept()
 {
+    ++unaskedends();
     const std::vector<Registered> steps = livesteps();
     QStringList failures;
     for (const Registered &r : steps) {

@@ -27,7 +27,9 @@ void keeponwayout(const QObject *window, WayOut step);
 
 // Runs every registered step, oldest first. A step that could not keep its work is put to endanyway
 // with its error and loss; when that says no, every step that ran is told to stay, and the result is
-// false (the run goes on).
+// false (the run goes on). An end with nobody asked (keepwhatcanbekept) that comes while endanyway
+// waits has ended the run: then nothing is told to stay and nothing more is asked, and the result is
+// true.
 bool keepallonwayout(const std::function<bool(const QString &error, const QString &loss)> &endanyway);
 
 // Runs every registered step with nobody asked; what could not be kept, each failure's error.

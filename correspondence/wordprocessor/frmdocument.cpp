@@ -2,11 +2,14 @@
 
 #include "core/richtext/richtextbox.h"
 #include "core/richtext/rtfreader.h"
+#include "core/storage/failure.h"
+#include "core/storage/recoverycopies.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/routines.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTextDocument>
@@ -111,7 +114,12 @@ bool frmDocument::maydiscard()
     if (!changed())
         return true;
     const QString question = QStringLiteral("Save changes to %1?").arg(windowTitle());
-    switch (dialogs().askyesnocancel(this, QStringLiteral("Word Processor"), question)) {
+    const DialogService::Answer answer = dialogs().askyesnocancel(this, QStringLiteral("Word Processor"), question);
+    // The run ended while the question waited (a signal): the recovery copy keeps the document, and
+    // nothing nobody chose is saved.
+    if (state().programended)
+        return false;
+    switch (answer) {
     case DialogService::Answer::yes:
         return save();
     case DialogService::Answer::no:
@@ -120,6 +128,25 @@ bool frmDocument::maydiscard()
         break;
     }
     return false;
+}
+
+bool frmDocument::keeprecoverycopy(QString *error)
+{
+    const int revision = rtfText->document()->revision();
+    if (!changed() || revision == m_recoveredrevision)
+        return true;
+    const QString name = m_path.isEmpty() ? windowTitle() : QFileInfo(m_path).completeBaseName();
+    QString reason;
+    const QString copy = newrecoverypath(name, QStringLiteral(".rtf"), &reason);
+    if (copy.isEmpty() || !rtfText->savefile(copy, &reason))
+        return fail(
+            error, QStringLiteral("The recovery copy %1 of %2 cannot be saved: %3")
+                       .arg(QDir::toNativeSeparators(copy.isEmpty() ? recoveryfolder() : copy), windowTitle(), reason));
+    m_recoveredrevision = revision;
+    if (!noterecoverycopy(copy, &reason))
+        return fail(error, QStringLiteral("The recovery copy %1 of %2 was saved, but the next start cannot name it: %3")
+                               .arg(QDir::toNativeSeparators(copy), windowTitle(), reason));
+    return true;
 }
 
 void frmDocument::fitbox()

@@ -35,6 +35,10 @@ public:
     // Asks "Save changes to <caption>?" when the document changed: true when it may be left (Yes
     // and the save worked, or No); false on Cancel or a failed save.
     bool maydiscard();
+    // With nobody to ask at the end of the run: a changed document is written to a new recovery copy
+    // (never to its own file), once for each state of its text. False, with the reason, when it could
+    // not be written.
+    bool keeprecoverycopy(QString *error);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -49,6 +53,8 @@ private:
     void fitbox();
 
     QString m_path;
+    // The text's revision that a recovery copy holds; -1 when none does.
+    int m_recoveredrevision = -1;
 };
 
 } // namespace keldo

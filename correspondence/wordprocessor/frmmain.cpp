@@ -530,4 +530,17 @@ bool wordprocessormayend()
                        [](frmDocument *document) { return document->maydiscard(); });
 }
 
+QStringList keepdocumentsunasked()
+{
+    QStringList failures;
+    if (frmMain *frame = loadedform<frmMain>()) {
+        for (frmDocument *document : frame->documents()) {
+            QString error;
+            if (!document->keeprecoverycopy(&error))
+                failures << error;
+        }
+    }
+    return failures;
+}
+
 } // namespace keldo

@@ -116,4 +116,8 @@ void openwordprocessor();
 // program is to go on.
 bool wordprocessormayend();
 
+// An end of the run with nobody to ask: every changed document goes to a recovery copy in the program
+// folder. What could not be kept, each failure's reason.
+QStringList keepdocumentsunasked();
+
 } // namespace keldo

@@ -1,9 +1,14 @@
 // The end of the run keeps typed work: the planner's page is written, a reminder being re-scheduled and
 // the reminders on screen go back on the schedule, whether the run ends by the main window, by a quit
-// from the desktop or by a signal, and without the windows' other close steps. What cannot be kept is
-// asked about in one box; a signal keeps what it can and asks nothing.
+// from the desktop, by a signal or by the loss of the display, and without the windows' other close
+// steps. What cannot be kept is asked about in one box; a signal keeps what it can and asks nothing,
+// also while that box waits, and keeps the word processor's unsaved documents as recovery copies.
+#include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
 #include "core/ui/windowservices.h"
+#include "correspondence/wordprocessor/frmdocument.h"
+#include "correspondence/wordprocessor/frmmain.h"
+#include "office/controlhost.h"
 #include "office/endsignals.h"
 #include "office/form1.h"
 #include "office/startup.h"
@@ -17,14 +22,19 @@
 #include "support/messagefixture.h"
 #include "support/programfolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
 
 using namespace keldo;
 
@@ -103,6 +113,112 @@ void poppedup(const test::ProgramFolder &folder, bool reschedule)
         QCOMPARE(loadedform<generalmessagecreate>()->replacing(), std::optional<qint64>(5));
     }
     QCOMPARE(test::storedmessages(), QStringList{"5:1"});
+}
+
+// The planner's page cannot be written now: an end asks whether to end anyway.
+void unwritableyearfile(const test::ProgramFolder &folder)
+{
+    const QString path = folder.datapath(QStringLiteral("P2025.FIL"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+}
+
+// An end signal read by the event loop of a box that waits for an answer, as a logout or Ctrl+C then is:
+// the loop runs until the run has ended.
+void signalwhileasked(int signal)
+{
+    quitonendsignals();
+    keepworkonendsignals(); // as showing the main window does
+    std::raise(signal);
+    while (!state().programended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The reminder of poppedup is on screen once: in its message window, or in the scheduler alone.
+void onscreenonce(bool rescheduled)
+{
+    if (!rescheduled) {
+        QCOMPARE(test::openmessageids(), QStringList{"5"});
+        return;
+    }
+    QVERIFY(test::openmessageids().isEmpty());
+    const generalmessagecreate *scheduler = loadedform<generalmessagecreate>();
+    QVERIFY(scheduler && scheduler->isVisible());
+    QCOMPARE(scheduler->replacing(), std::optional<qint64>(5));
+}
+
+// The stored flag of the reminder 5, read outside the program.
+int storedflag(const test::ProgramFolder &folder)
+{
+    const QVariant flag = folder.sqlvalue(QStringLiteral("messagedata.mdb"),
+                                          QStringLiteral("SELECT messageflag FROM \"table\" WHERE messageid = 5"));
+    return flag.isValid() ? flag.toInt() : -1;
+}
+
+// A display of its own, an X server that the test can end as a display goes away.
+class OwnDisplay {
+public:
+    // False when the server could not be started; name() is then empty.
+    bool start(const QString &server)
+    {
+        xvfb.setProgram(server);
+        // The server writes its display number to its output once it takes connections.
+        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1024x768x24")});
+        xvfb.setStandardErrorFile(QProcess::nullDevice());
+        xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        xvfb.start();
+        if (!xvfb.waitForStarted(-1))
+            return false;
+        while (xvfb.state() == QProcess::Running && !xvfb.canReadLine())
+            xvfb.waitForReadyRead(10);
+        const QByteArray number = xvfb.readLine().trimmed();
+        if (!number.isEmpty())
+            display = u':' + QString::fromLatin1(number);
+        return !display.isEmpty();
+    }
+    QString name() const { return display; }
+    // Ends the server at once, as a crash of it or a dropped remote session does.
+    bool end()
+    {
+        if (::kill(static_cast<pid_t>(xvfb.processId()), SIGKILL) != 0)
+            return false;
+        return xvfb.waitForFinished(-1);
+    }
+
+private:
+    QProcess xvfb;
+    QString display;
+};
+
+// Run with KELDO_CHILD_RESCHEDULE set to a program folder, this executable is a KELDO of its own, started
+// as the program's main starts it. Once its main loop runs, the first reminder on screen is re-scheduled
+// and it writes "ready"; then it goes on until it is ended.
+int reschedulingprogram(const QString &folder)
+{
+    setcomponentfolder(QStringLiteral(KELDO_BUILT_PROGRAM_DIR));
+    QTimer::singleShot(0, [] {
+        if (generalmessage *window = openmessagewindows().value(0))
+            window->Command1_Click();
+        std::puts(loadedform<generalmessagecreate>() ? "ready" : "no reminder to re-schedule");
+        std::fflush(stdout);
+    });
+    return startprogram(folder);
+}
+
+// The next line the program writes; empty when it ended without one.
+QByteArray nextline(QProcess &program)
+{
+    while (program.state() != QProcess::NotRunning && !program.canReadLine())
+        program.waitForReadyRead(10);
+    return program.readLine();
+}
+
+QByteArray contentof(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -350,6 +466,210 @@ private slots:
         QCOMPARE(test::openmessageids(), QStringList{"6"});
     }
 
+    // While "End KELDO anyway ...?" waits, the reminders are already back on the schedule. A signal then
+    // ends the run with them kept, unseen. The minute tick then neither shows them again nor asks the
+    // day's question; No leaves them on screen once, seen, and the next tick asks the day's question.
+    void questionwaits_data()
+    {
+        QTest::addColumn<bool>("reschedule");
+        QTest::addColumn<QString>("meanwhile");
+        for (const char *meanwhile : {"signal", "tick, then Yes", "tick, then No"}) {
+            QTest::addRow("re-scheduled, %s", meanwhile) << true << QString::fromLatin1(meanwhile);
+            QTest::addRow("on screen, %s", meanwhile) << false << QString::fromLatin1(meanwhile);
+        }
+    }
+    void questionwaits()
+    {
+        QFETCH(bool, reschedule);
+        QFETCH(QString, meanwhile);
+        test::ProgramFolder folder;
+        int arms = 0;
+        Form1 &main = test::mainwindowcountingarms(arms);
+        int printings = 0;
+        main.printfollowupletters = [&printings] { ++printings; };
+        main.show();
+        poppedup(folder, reschedule);
+        typedpage(main, QStringLiteral("not lost"));
+        unwritableyearfile(folder);
+        if (QTest::currentTestFailed())
+            return;
+        state().prefs.lastdate = today.addDays(-1); // a tick would ask the day's question
+        folder.dialogs().reset();
+        bool happened = false;
+        folder.dialogs().whileasked = [&](const test::ScriptedDialogs::Call &asked) {
+            if (happened
+                || !asked.text.endsWith(QStringLiteral("End KELDO anyway and lose the planner page's changes?")))
+                return;
+            happened = true;
+            if (meanwhile == QLatin1String("signal"))
+                signalwhileasked(SIGTERM);
+            else
+                main.MTimer1_Timer();
+        };
+        // A box that the end of the run closes answers No.
+        folder.dialogs().answers << (meanwhile == QLatin1String("tick, then Yes"));
+
+        endby(QStringLiteral("EXIT"), main);
+        QVERIFY(happened);
+        const bool ended = meanwhile != QLatin1String("tick, then No");
+        QCOMPARE(state().programended, ended);
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+        QCOMPARE(printings, 0);
+        QCOMPARE(test::storedmessages(), QStringList{ended ? "5:0" : "5:1"});
+        onscreenonce(reschedule);
+        if (ended)
+            return;
+        main.MTimer1_Timer();
+        QCOMPARE(folder.dialogs().calls.size(), 2);
+        QCOMPARE(folder.dialogs().calls[1].text, QStringLiteral("Print Follow Up Letters?"));
+        QCOMPARE(printings, 1);
+        QCOMPARE(test::storedmessages(), QStringList{"5:1"});
+        onscreenonce(reschedule);
+    }
+
+    // The display goes (the X server ends): the program ends as the platform ends it, with the reminder
+    // on screen or being re-scheduled back on the schedule, unseen. The reminder on screen is the built
+    // program's, popped up at its start; the one re-scheduled is this executable's own KELDO's, which
+    // presses "Re-Schedule Message" in its window.
+    void displaylost_data()
+    {
+        QTest::addColumn<bool>("reschedule");
+        QTest::newRow("on screen") << false;
+        QTest::newRow("re-scheduled") << true;
+    }
+    void displaylost()
+    {
+        QFETCH(bool, reschedule);
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed (scripts/setup installs the package xvfb)");
+        OwnDisplay display;
+        QVERIFY(display.start(xvfb));
+        test::ProgramFolder folder(false);
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+        test::addmessage(folder, {5, 4, yesterday, "08:00", 0, "Call Ann"});
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path()); // not the tester's settings
+        if (reschedule) {
+            environment.insert(QStringLiteral("KELDO_CHILD_RESCHEDULE"), folder.path());
+            program.setProgram(QCoreApplication::applicationFilePath());
+        } else {
+            QVERIFY(test::placeprogram(folder.path(), true));
+            program.setProgram(folder.path() + QStringLiteral("/keldo"));
+        }
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        program.start();
+        QVERIFY(program.waitForStarted(-1));
+        if (reschedule)
+            QCOMPARE(nextline(program), QByteArray("ready\n"));
+        while (storedflag(folder) != 1)
+            QVERIFY2(!program.waitForFinished(10), "the program ended by itself");
+
+        QVERIFY(display.end());
+        QVERIFY(program.waitForFinished(-1));
+        const QByteArray said = program.readAllStandardError();
+        QVERIFY2(said.contains("The X11 connection broke"), said.constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(storedflag(folder), 0);
+    }
+
+    // A changed document nobody can be asked about at a signal goes to a recovery copy in the program
+    // folder, never over its own file nor over an earlier copy; the next start names the copy in one
+    // box, and the start after it says nothing more.
+    void documentrecovered_data()
+    {
+        QTest::addColumn<bool>("opened"); // from a letter file, rather than new
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("asked"); // the signal comes while EXIT's "Save changes ...?" waits
+        QTest::newRow("new document, SIGTERM") << false << SIGTERM << false;
+        QTest::newRow("new document, SIGHUP") << false << SIGHUP << false;
+        QTest::newRow("opened letter, SIGTERM") << true << SIGTERM << false;
+        QTest::newRow("new document, SIGTERM while EXIT asks") << false << SIGTERM << true;
+    }
+    void documentrecovered()
+    {
+        QFETCH(bool, opened);
+        QFETCH(int, signal);
+        QFETCH(bool, asked);
+        test::ProgramFolder folder(false);
+        const QString letter = folder.path() + QStringLiteral("/letters/Ann.rtf");
+        const QString recovered = folder.path() + QStringLiteral("/recovered/");
+        QString copy = recovered + QStringLiteral("Document 1.rtf");
+        if (opened) {
+            RichTextBox filed;
+            filed.settext(QStringLiteral("As filed"));
+            QVERIFY(filed.savefile(letter));
+            QVERIFY(QDir().mkpath(recovered));
+            QFile earlier(recovered + QStringLiteral("Ann.rtf"));
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier copy") == 15);
+            earlier.close();
+            copy = recovered + QStringLiteral("Ann (2).rtf");
+        }
+        const QByteArray filed = contentof(letter);
+        QTimer::singleShot(0, [&] {
+            openwordprocessor();
+            frmDocument *document = form<frmMain>().activedocument();
+            if (opened)
+                document->openfile(letter);
+            QTest::keyClicks(document->rtfText, QStringLiteral("Dear Ann"));
+            if (asked)
+                form<Form1>().Command8_Click();
+            else
+                std::raise(signal);
+        });
+        // Even a Yes from the box the end closed saves nothing that nobody chose.
+        folder.dialogs().answers << QVariant::fromValue(DialogService::Answer::yes);
+        folder.dialogs().whileasked = [signal](const test::ScriptedDialogs::Call &) { signalwhileasked(signal); };
+        QCOMPARE(startprogram(folder.path()), 0);
+        QVERIFY(state().programended);
+        folder.dialogs().whileasked = nullptr;
+        const QStringList questions{QStringLiteral("Word Processor: Save changes to Document 1?")};
+        QCOMPARE(folder.dialogs().texts(), asked ? questions : QStringList());
+        RichTextBox kept;
+        QVERIFY(kept.loadfile(copy));
+        QVERIFY2(kept.text().contains(QStringLiteral("Dear Ann")), qPrintable(kept.text()));
+        if (opened) {
+            QCOMPARE(contentof(letter), filed);
+            QCOMPARE(contentof(recovered + QStringLiteral("Ann.rtf")), QByteArray("an earlier copy"));
+        }
+
+        const QString named = QStringLiteral("Message: When KELDO last ended, nobody could be asked about the word "
+                                             "processor's unsaved documents, so KELDO kept them as recovery copies:"
+                                             "\n\n%1\n\nOpen them in the word processor to go on with them.")
+                                  .arg(copy);
+        for (const bool first : {true, false}) {
+            endstate();
+            beginstate();
+            folder.dialogs().reset();
+            QTimer::singleShot(0, [] { endprogram(0); });
+            QCOMPARE(startprogram(folder.path()), 0);
+            QCOMPARE(folder.dialogs().texts().count(named), first ? 1 : 0);
+        }
+        QVERIFY(QFileInfo::exists(copy));
+    }
+
+    // A note of recovery copies that cannot be read is said at the start, not taken for no copies.
+    void unreadablenoteissaid()
+    {
+        test::ProgramFolder folder(false);
+        const QString recovered = folder.path() + QStringLiteral("/recovered");
+        QVERIFY(QDir().mkpath(recovered + QStringLiteral("/new copies.txt")));
+        QTimer::singleShot(0, [] { endprogram(0); });
+        QCOMPARE(startprogram(folder.path()), 0);
+        QCOMPARE(folder.dialogs().texts().size(), 1);
+        QVERIFY2(folder.dialogs().texts()[0].startsWith(
+                     QStringLiteral("Error: KELDO cannot tell which recovery copies the last run kept in %1. The "
+                                    "file %1/new copies.txt cannot be read. ")
+                         .arg(recovered)),
+                 qPrintable(folder.dialogs().texts()[0]));
+    }
+
     // However else the loop ends, the page is written as it quits.
     void loopendkeepspage()
     {
@@ -362,5 +682,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_programend)
+// Run with KELDO_CHILD_RESCHEDULE set, the executable is the program of a test that starts one.
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet("KELDO_CHILD_RESCHEDULE"))
+        return reschedulingprogram(qEnvironmentVariable("KELDO_CHILD_RESCHEDULE"));
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    tst_programend test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_programend.moc"

@@ -49,23 +49,6 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
-// The built program (and, for a start that gets as far as the main window, its timer library and
-// registry) beside the folder's data, so that it starts from there.
-bool placeprogram(const QString &folder, bool withtimers = false)
-{
-    QStringList files{QStringLiteral("keldo")};
-    if (withtimers)
-        files << QStringLiteral("Quorinpack.ocx") << QStringLiteral("components.reg");
-    for (const QString &file : files) {
-        const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/") + file;
-        const QString copy = folder + u'/' + file;
-        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(copy).constData()) != 0
-            && !QFile::copy(built, copy))
-            return false;
-    }
-    return true;
-}
-
 // Whether someone holds the data folder's lock file now.
 bool lockheld(const test::ProgramFolder &folder)
 {
@@ -465,7 +448,7 @@ void TestStartup::endsignalendsstartup()
         QVERIFY(QFile::remove(folder.datapath("messagedata.mdb")));
     else
         protect(folder, "tulip");
-    QVERIFY(placeprogram(folder.path()));
+    QVERIFY(test::placeprogram(folder.path()));
 
     QProcess program;
     program.setProgram(folder.path() + "/keldo");
@@ -489,7 +472,7 @@ void TestStartup::onerunperdatafolder()
 {
     test::ProgramFolder folder(false);
     const QString lock = folder.datapath("keldo.lock");
-    QVERIFY(placeprogram(folder.path(), true));
+    QVERIFY(test::placeprogram(folder.path(), true));
     QProcess first;
     first.setProgram(folder.path() + "/keldo");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace keldo::test {
 
 namespace {
@@ -104,6 +106,21 @@ QVariant ProgramFolder::sqlvalue(const QString &database, const QString &stateme
 {
     QSqlQuery query = run(datapath(database), statement, params);
     return query.next() ? query.value(0) : QVariant();
+}
+
+bool placeprogram(const QString &folder, bool withtimers)
+{
+    QStringList files{QStringLiteral("keldo")};
+    if (withtimers)
+        files << QStringLiteral("Quorinpack.ocx") << QStringLiteral("components.reg");
+    for (const QString &file : files) {
+        const QString built = QStringLiteral(KELDO_BUILT_PROGRAM_DIR "/") + file;
+        const QString copy = folder + u'/' + file;
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(copy).constData()) != 0
+            && !QFile::copy(built, copy))
+            return false;
+    }
+    return true;
 }
 
 void flushdeletes()

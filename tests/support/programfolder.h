@@ -33,6 +33,10 @@ private:
     ScriptedDialogs *dialogs_ = nullptr;
 };
 
+// The built program (and, for a start that gets as far as the main window, its timer library and
+// registry) beside the folder's data, so that it starts from there.
+bool placeprogram(const QString &folder, bool withtimers = false);
+
 // Windows unloaded by their own buttons are deleted once their event has been handled.
 void flushdeletes();
 

@@ -7,6 +7,13 @@ QVariant ScriptedDialogs::nextanswer(const QVariant &fallback)
     return answers.isEmpty() ? fallback : answers.dequeue();
 }
 
+void ScriptedDialogs::ask(const Call &call)
+{
+    calls.append(call);
+    if (whileasked)
+        whileasked(call);
+}
+
 void ScriptedDialogs::message(QWidget *, const QString &title, const QString &text)
 {
     calls.append({QStringLiteral("message"), title, text});
@@ -14,26 +21,26 @@ void ScriptedDialogs::message(QWidget *, const QString &title, const QString &te
 
 bool ScriptedDialogs::confirm(QWidget *, const QString &title, const QString &text)
 {
-    calls.append({QStringLiteral("confirm"), title, text});
+    ask({QStringLiteral("confirm"), title, text});
     return nextanswer(true).toBool();
 }
 
 bool ScriptedDialogs::askyesno(QWidget *, const QString &title, const QString &text)
 {
-    calls.append({QStringLiteral("yesno"), title, text});
+    ask({QStringLiteral("yesno"), title, text});
     return nextanswer(true).toBool();
 }
 
 DialogService::Answer ScriptedDialogs::askyesnocancel(QWidget *, const QString &title, const QString &text)
 {
-    calls.append({QStringLiteral("yesnocancel"), title, text});
+    ask({QStringLiteral("yesnocancel"), title, text});
     return nextanswer(QVariant::fromValue(Answer::yes)).value<Answer>();
 }
 
 DialogService::Reply ScriptedDialogs::askyesnoordismiss(QWidget *, const QString &title, const QString &text,
                                                         const QString &detail)
 {
-    calls.append({QStringLiteral("yesno"), title, text, detail});
+    ask({QStringLiteral("yesno"), title, text, detail});
     const QVariant answer = nextanswer(true);
     if (answer.typeId() == QMetaType::Bool)
         return answer.toBool() ? Reply::yes : Reply::no;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace keldo::test {
 
 // A dialog service that records every question and answers from a script. Unscripted confirm and
@@ -28,6 +30,9 @@ public:
     bool printselection = false;
     // Where the last file dialog started, and its filter.
     QString lastfolder, lastfilter;
+    // Runs while a question (confirm, yes/no, yes/no/cancel) waits for its answer, as events of the
+    // box's own loop would: a tick, a signal.
+    std::function<void(const Call &asked)> whileasked;
 
     void message(QWidget *, const QString &title, const QString &text) override;
     bool confirm(QWidget *, const QString &title, const QString &text) override;
@@ -56,6 +61,8 @@ public:
 
 private:
     QVariant nextanswer(const QVariant &fallback);
+    // Records the question and lets whileasked run.
+    void ask(const Call &call);
 };
 
 } // namespace keldo::test
