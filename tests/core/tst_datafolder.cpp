@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using keldo::test::contentof;
+using keldo::test::programfoldersnapshot;
 using keldo::test::snapshot;
 
 namespace {
@@ -136,15 +137,6 @@ public:
 private:
     QTemporaryDir dir_;
 };
-
-// The lock file by which a step holds the program folder; it holds nothing of the agent's.
-const QString folderlock = QStringLiteral(".install.lock");
-
-QMap<QString, keldo::test::FileSnapshot> withoutlock(QMap<QString, keldo::test::FileSnapshot> files)
-{
-    files.remove(folderlock);
-    return files;
-}
 
 // A step run beside the test, as in another terminal, with its output read as it comes.
 class Step {
@@ -453,7 +445,7 @@ void tst_datafolder::carryoveronce()
 
     QVERIFY2(folders.carryover(old, agent), qPrintable(folders.output));
     QCOMPARE(snapshot(old), oldfiles);
-    const auto carried = withoutlock(snapshot(agent));
+    const auto carried = programfoldersnapshot(agent);
     const QString said = folders.output.simplified();
     for (auto file = oldfiles.cbegin(); file != oldfiles.cend(); ++file) {
         if (file.key() == "data/keldo.lock") {
@@ -531,7 +523,7 @@ void tst_datafolder::nocarryover()
         QVERIFY2(folders.output.simplified().contains(QString(said).replace("<old>", old).replace("<agent>", agent)),
                  qPrintable(folders.output));
     QCOMPARE(snapshot(old), oldfiles);
-    QCOMPARE(withoutlock(snapshot(agent)), agentfiles);
+    QCOMPARE(programfoldersnapshot(agent), agentfiles);
 }
 
 namespace {
@@ -550,7 +542,7 @@ QString linktarget(const QString &path)
 QString whatiswrong(const QString &agent, const QMap<QString, keldo::test::FileSnapshot> &oldfiles,
                     const keldo::test::FileSnapshot &own, const QMap<QString, keldo::test::FileSnapshot> &placed)
 {
-    const auto files = withoutlock(snapshot(agent));
+    const auto files = programfoldersnapshot(agent);
     const QString note = QString::fromUtf8(contentof(agent + "/carriedover.txt"));
     QStringList expected{"carriedover.txt"};
     for (auto file = oldfiles.cbegin(); file != oldfiles.cend(); ++file) {
@@ -626,7 +618,7 @@ void tst_datafolder::cutcarryoverisfinished()
         }
         const auto placed = snapshot(agent);
         if (cuts == "inside") {
-            QStringList moved = withoutlock(placed).keys().filter(QRegularExpression("(^|/)[^./][^/]*$"));
+            QStringList moved = placed.keys().filter(QRegularExpression("(^|/)[^./][^/]*$"));
             moved.removeOne("letters/Thank You.rtf");
             QCOMPARE(moved.size(), 1);
             const QFileInfo place(agent + "/" + moved.first());
