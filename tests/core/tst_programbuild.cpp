@@ -107,8 +107,11 @@ void tst_programbuild::thebuildmakesnodata()
         for (const QString &command : line.split(QStringLiteral(" && "))) {
             QVERIFY2(!command.contains(build + "/program/data") && !command.contains(build + "/program/letters"),
                      qPrintable(command));
-            if (command.contains("-P " + step))
-                made << command.section("-DDEST=", 1).section(u' ', 0, 0);
+            // A path with a space in it is quoted whole, "-DDEST=...".
+            if (command.contains("-P " + step) || command.contains("-P \"" + step + "\"")) {
+                const QString rest = command.section("-DDEST=", 1);
+                made << rest.section(command.contains("\"-DDEST=") ? u'"' : u' ', 0, 0);
+            }
         }
     }
     QCOMPARE(made, QStringList{QStringLiteral(KELDO_SHIPPED_DIR "/data")});
