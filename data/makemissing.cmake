@@ -5,7 +5,7 @@
 #
 #   cmake -DDEST=<folder>
 #         [-DSCHEMAS=<folder of <name>.sql> -DSQLITE3=<sqlite3 shell> [-DROWS=<folder>]]
-#         [-DFILES=<pattern of the files copied as they are>]
+#         [-DFILES=<folder of the files copied as they are> [-DNAMES=<pattern of their names, * unless given>]]
 #         -P makemissing.cmake
 #
 # Each <name>.sql makes <name>.mdb, with the rows of ROWS/<name>/<name>.csv when that file is there (a
@@ -19,10 +19,13 @@ if(NOT DEST)
 endif()
 get_filename_component(DEST "${DEST}" ABSOLUTE)
 file(MAKE_DIRECTORY "${DEST}")
+include("${CMAKE_CURRENT_LIST_DIR}/literalpattern.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/orphanlogs.cmake")
 
 # Temporary files are hidden and marked, so that the next run can drop what a cut run left behind.
 set(mark ".making-")
-file(GLOB leftovers LIST_DIRECTORIES false "${DEST}/.*${mark}*")
+literalpattern("${DEST}" destination)
+file(GLOB leftovers LIST_DIRECTORIES false "${destination}/.*${mark}*")
 if(leftovers)
     file(REMOVE ${leftovers})
 endif()
@@ -97,10 +100,10 @@ if(SCHEMAS)
     if(NOT SQLITE3)
         message(FATAL_ERROR "makemissing.cmake: SCHEMAS given without SQLITE3")
     endif()
-    file(GLOB schemas LIST_DIRECTORIES false "${SCHEMAS}/*.sql")
+    literalpattern("${SCHEMAS}" schemafolder)
+    file(GLOB schemas LIST_DIRECTORIES false "${schemafolder}/*.sql")
     # A log left by a run that did not end cleanly holds changes of its database: SQLite would replay
     # it into a new database of that name, bringing old records back. Nothing is made until it is gone.
-    include("${CMAKE_CURRENT_LIST_DIR}/orphanlogs.cmake")
     set(names)
     foreach(schema IN LISTS schemas)
         get_filename_component(name "${schema}" NAME_WE)
@@ -108,7 +111,8 @@ if(SCHEMAS)
     endforeach()
     orphanlogs("${DEST}" "${names}" orphans)
     if(orphans)
-        refuseorphanlogs("${DEST}" "${orphans}" "Nothing was made.")
+        orphanlogrefusal("${DEST}" "${orphans}" "Nothing was made." refusal)
+        message(FATAL_ERROR "${refusal}")
     endif()
     foreach(schema IN LISTS schemas)
         makedatabase("${schema}")
@@ -116,7 +120,11 @@ if(SCHEMAS)
 endif()
 
 if(FILES)
-    file(GLOB files LIST_DIRECTORIES false "${FILES}")
+    if(NOT NAMES)
+        set(NAMES *)
+    endif()
+    literalpattern("${FILES}" filefolder)
+    file(GLOB files LIST_DIRECTORIES false "${filefolder}/${NAMES}")
     foreach(file IN LISTS files)
         copyfile("${file}")
     endforeach()

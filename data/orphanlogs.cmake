@@ -19,8 +19,8 @@ function(orphanlogs folder databases result)
     set(${result} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Stops, naming each log found and what to do with it; nothing says what was left undone.
-function(refuseorphanlogs folder orphans nothing)
+# What stops the step: each log found and what to do with it, then what was left undone.
+function(orphanlogrefusal folder orphans nothing result)
     set(text)
     foreach(log IN LISTS orphans)
         string(REGEX REPLACE "-(wal|journal)$" "" database "${log}")
@@ -28,5 +28,5 @@ function(refuseorphanlogs folder orphans nothing)
                            "beside it would take in the old changes it holds. With KELDO closed, remove "
                            "${folder}/${log} (or put its ${database} back), then run again.\n")
     endforeach()
-    message(FATAL_ERROR "${text}${nothing}")
+    set(${result} "${text}${nothing}" PARENT_SCOPE)
 endfunction()

@@ -2,7 +2,9 @@
 // them, on scratch folders and copies of the sources. The data step (data/makemissing.cmake) makes what
 // is missing and leaves every file that is there as it was, the agent's records and changes, whatever
 // changed in the sources since; it makes no database beside a log whose database is gone. The carry-over
-// (data/carryover.cmake) brings an earlier release's data folder over once and never over a file.
+// (data/carryover.cmake) brings an earlier release's data folder over once and never over a file; one cut
+// short is finished by the next step that holds the folder, scripts/run's or the install's
+// (data/installdata.cmake), and no two of them run on one folder at once.
 #include "core/storage/database.h"
 #include "core/storage/filehold.h"
 #include "core/storage/schema.h"
@@ -10,12 +12,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 using keldo::test::contentof;
+using keldo::test::programfoldersnapshot;
 using keldo::test::snapshot;
 
 namespace {
@@ -65,6 +70,16 @@ bool append(const QString &path, const QByteArray &text)
     return file.open(QIODevice::Append) && file.write(text) == text.size();
 }
 
+QStringList carryoverarguments(const QString &from, const QString &to, const QStringList &more = {})
+{
+    return QStringList{"-DFROM=" + from, "-DTO=" + to} + more + QStringList{"-P", sourcedata + "/carryover.cmake"};
+}
+
+QStringList installdataarguments(const QString &folder)
+{
+    return {"-DFOLDER=" + folder, "-DSQLITE3=" KELDO_SQLITE3, "-P", sourcedata + "/installdata.cmake"};
+}
+
 // A copy of the data folder's sources that the test may change, with only a few zip codes (all the
 // test needs of them), and the data folder made from them.
 class Folders {
@@ -92,15 +107,18 @@ public:
     {
         return keldo::test::runcmake({"-DDEST=" + (folder.isEmpty() ? data() : folder),
                                       "-DSCHEMAS=" + sources("schema"), "-DROWS=" + sources(), "-DSQLITE3=" + sqlite3,
-                                      "-DFILES=" + sources("files/*"), "-P", sourcedata + "/makemissing.cmake"},
+                                      "-DFILES=" + sources("files"), "-P", sourcedata + "/makemissing.cmake"},
                                      &output);
     }
 
     // Runs the carry-over from one program folder into another, as scripts/run does.
     bool carryover(const QString &from, const QString &to)
     {
-        return keldo::test::runcmake({"-DFROM=" + from, "-DTO=" + to, "-P", sourcedata + "/carryover.cmake"}, &output);
+        return keldo::test::runcmake(carryoverarguments(from, to), &output);
     }
+
+    // Runs the install's data step on a program folder, from the data folder's own sources.
+    bool installdata(const QString &folder) { return keldo::test::runcmake(installdataarguments(folder), &output); }
 
     // The databases and files the sources make.
     QStringList made() const
@@ -118,6 +136,61 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// A step run beside the test, as in another terminal, with its output read as it comes.
+class Step {
+public:
+    explicit Step(const QStringList &arguments)
+    {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStringLiteral(KELDO_CMAKE_COMMAND), arguments);
+    }
+    ~Step()
+    {
+        process_.closeWriteChannel();
+        process_.kill();
+        process_.waitForFinished(-1);
+    }
+
+    // Waits until the step has said the text; false when it ended without.
+    bool says(const QString &text)
+    {
+        while (!output_.contains(text)) {
+            if (!process_.waitForReadyRead(-1))
+                return false;
+            output_ += QString::fromLocal8Bit(process_.readAll());
+        }
+        return true;
+    }
+
+    // A power cut, as far as the step can tell.
+    void cut()
+    {
+        process_.kill();
+        process_.waitForFinished(-1);
+    }
+
+    // Lets a step stopped by STOPAFTER go on; true when it then ends well.
+    bool goon()
+    {
+        process_.write("\n");
+        process_.closeWriteChannel();
+        return ended();
+    }
+
+    bool ended()
+    {
+        process_.waitForFinished(-1);
+        output_ += QString::fromLocal8Bit(process_.readAll());
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+
+    const QString &output() const { return output_; }
+
+private:
+    QProcess process_;
+    QString output_;
 };
 
 // A record the agent added to each database, and how to find it again.
@@ -188,6 +261,11 @@ private slots:
     void carryoveronce();
     void nocarryover_data();
     void nocarryover();
+    void cutcarryoverisfinished_data();
+    void cutcarryoverisfinished();
+    void tworunsatonce();
+    void oldlognevercomesbesidetheagentsdatabase();
+    void linksarecarriedaslinks();
 };
 
 // Run, then a record written into every database and every file the agent may change changed, then
@@ -367,7 +445,7 @@ void tst_datafolder::carryoveronce()
 
     QVERIFY2(folders.carryover(old, agent), qPrintable(folders.output));
     QCOMPARE(snapshot(old), oldfiles);
-    const auto carried = snapshot(agent);
+    const auto carried = programfoldersnapshot(agent);
     const QString said = folders.output.simplified();
     for (auto file = oldfiles.cbegin(); file != oldfiles.cend(); ++file) {
         if (file.key() == "data/keldo.lock") {
@@ -445,7 +523,221 @@ void tst_datafolder::nocarryover()
         QVERIFY2(folders.output.simplified().contains(QString(said).replace("<old>", old).replace("<agent>", agent)),
                  qPrintable(folders.output));
     QCOMPARE(snapshot(old), oldfiles);
-    QCOMPARE(snapshot(agent), agentfiles);
+    QCOMPARE(programfoldersnapshot(agent), agentfiles);
+}
+
+namespace {
+
+QString linktarget(const QString &path)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
+}
+
+// What is wrong with the agent's folder after a carry-over, if anything: each old file must be there as
+// it was in the old folder, once, but for the lock file and the template the agent had (`own`), which
+// stays the very file it was; every file that was in place before (`placed`) stays the file it was;
+// nothing of the carry-over is left; the note names each file once, and every record can be found.
+QString whatiswrong(const QString &agent, const QMap<QString, keldo::test::FileSnapshot> &oldfiles,
+                    const keldo::test::FileSnapshot &own, const QMap<QString, keldo::test::FileSnapshot> &placed)
+{
+    const auto files = programfoldersnapshot(agent);
+    const QString note = QString::fromUtf8(contentof(agent + "/carriedover.txt"));
+    QStringList expected{"carriedover.txt"};
+    for (auto file = oldfiles.cbegin(); file != oldfiles.cend(); ++file) {
+        if (file.key() == "data/keldo.lock")
+            continue;
+        expected << file.key();
+        if (file.key() == "letters/Thank You.rtf") {
+            if (files.value(file.key()) != own)
+                return "the agent's own " + file.key() + " is not the file it was";
+        } else if (files.value(file.key()).content != file->content) {
+            return file.key() + " is not the old folder's";
+        } else if (note.count("\n  " + file.key() + "\n") != 1) {
+            return file.key() + " is not named once in the note: " + note;
+        }
+    }
+    expected.sort();
+    if (files.keys() != expected)
+        return "the folder holds " + files.keys().join(", ");
+    for (auto file = placed.cbegin(); file != placed.cend(); ++file) {
+        if (!QFileInfo(file.key()).fileName().startsWith(u'.') && files.value(file.key()) != file.value())
+            return file.key() + " was replaced";
+    }
+    if (!note.contains("Kept, as they were already there:\n  letters/Thank You.rtf\n"))
+        return "the note does not say the agent's template was kept: " + note;
+    for (auto record = agentrecords().cbegin(); record != agentrecords().cend(); ++record) {
+        if (sqlvalue(agent + "/data/" + record.key(), record->find) != record->found)
+            return "the agent's record in " + record.key() + " is not there";
+    }
+    return {};
+}
+
+} // namespace
+
+void tst_datafolder::cutcarryoverisfinished_data()
+{
+    QTest::addColumn<QString>("cuts");
+    QTest::newRow("while copying") << "copies";
+    QTest::newRow("at each move") << "moves";
+    // The move's link to the new name made, its waiting name not yet removed.
+    QTest::newRow("inside a move") << "inside";
+}
+
+// A carry-over killed after a step (a power cut, a closed terminal), then the next scripts/run or an
+// install alone: every file comes once, none replaced, a log with its database, and the note is written.
+// The paths read as patterns, and neither the old folder nor the new one is taken for one.
+void tst_datafolder::cutcarryoverisfinished()
+{
+    QFETCH(QString, cuts);
+    Folders folders;
+    const QString old = folders.path("repo [x] y/build/program");
+    QVERIFY(makeoldfolder(folders, old));
+    const auto oldfiles = snapshot(old);
+    // All but the lock file and the template the agent has come: each copied, then each moved.
+    const int files = oldfiles.size() - 2;
+    QList<int> steps;
+    if (cuts == "copies")
+        steps = {1, files};
+    else if (cuts == "inside")
+        steps = {files + 1};
+    else
+        for (int move = 1; move <= files; ++move)
+            steps << files + move;
+
+    for (const int step : steps) {
+        const QString agent = folders.path(QStringLiteral("KELDO [office] %1").arg(step));
+        QVERIFY(QDir().mkpath(agent + "/letters"));
+        QVERIFY(append(agent + "/letters/Thank You.rtf", "the agent's own"));
+        const keldo::test::FileSnapshot own = snapshot(agent).value("letters/Thank You.rtf");
+        {
+            Step cutshort(carryoverarguments(old, agent, {"-DSTOPAFTER=" + QString::number(step)}));
+            QVERIFY2(cutshort.says("Stopped after step "), qPrintable(cutshort.output()));
+            cutshort.cut();
+        }
+        const auto placed = snapshot(agent);
+        if (cuts == "inside") {
+            QStringList moved = placed.keys().filter(QRegularExpression("(^|/)[^./][^/]*$"));
+            moved.removeOne("letters/Thank You.rtf");
+            QCOMPARE(moved.size(), 1);
+            const QFileInfo place(agent + "/" + moved.first());
+            const QString waiting = place.path() + "/." + place.fileName() + ".carrying-over";
+            QCOMPARE(::link(QFile::encodeName(place.filePath()).constData(), QFile::encodeName(waiting).constData()),
+                     0);
+        }
+        const bool byinstall = step % 2 == 0;
+        QVERIFY2(byinstall ? folders.installdata(agent) : folders.carryover(old, agent), qPrintable(folders.output));
+        const QString wrong = whatiswrong(agent, oldfiles, own, placed);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("cut after step %1, finished by %2: %3")
+                                                 .arg(step)
+                                                 .arg(byinstall ? "the install" : "scripts/run")
+                                                 .arg(wrong)));
+    }
+    QCOMPARE(snapshot(old), oldfiles);
+}
+
+// scripts/run twice at once, or scripts/run and an install: while one carries over, the others wait and
+// neither make nor remove anything; then they find it done and make nothing empty.
+void tst_datafolder::tworunsatonce()
+{
+    Folders folders;
+    const QString old = folders.path("build/program");
+    const QString agent = folders.path("KELDO");
+    QVERIFY(makeoldfolder(folders, old));
+    const auto oldfiles = snapshot(old);
+    const int files = oldfiles.size() - 1;
+
+    Step first(carryoverarguments(old, agent, {"-DSTOPAFTER=" + QString::number(files + 3)}));
+    QVERIFY2(first.says("Stopped after step "), qPrintable(first.output()));
+    const auto midway = snapshot(agent);
+    Step second(carryoverarguments(old, agent));
+    Step install(installdataarguments(agent));
+    const QString waiting = "Another run is installing KELDO into " + agent + ": waiting for it to finish.";
+    QVERIFY2(second.says(waiting), qPrintable(second.output()));
+    QVERIFY2(install.says(waiting), qPrintable(install.output()));
+    QCOMPARE(snapshot(agent), midway);
+
+    QVERIFY2(first.goon(), qPrintable(first.output()));
+    QVERIFY2(second.ended(), qPrintable(second.output()));
+    QVERIFY2(install.ended(), qPrintable(install.output()));
+    QVERIFY2(first.output().contains("Carried over from " + old), qPrintable(first.output()));
+    QVERIFY2(!second.output().contains("Carried over"), qPrintable(second.output()));
+    QVERIFY2(!install.output().contains("Created"), qPrintable(install.output()));
+    const auto carried = snapshot(agent);
+    for (auto file = oldfiles.cbegin(); file != oldfiles.cend(); ++file) {
+        if (file.key() != "data/keldo.lock")
+            QVERIFY2(carried.value(file.key()).content == file->content, qPrintable(file.key()));
+    }
+    for (auto record = agentrecords().cbegin(); record != agentrecords().cend(); ++record)
+        QCOMPARE(sqlvalue(agent + "/data/" + record.key(), record->find), record->found);
+}
+
+// A program folder whose path reads as a pattern ("[office]" is a class of one letter) holds the agent's
+// databases but no note, and the old folder's KELDO did not end cleanly: its log never comes beside the
+// agent's database, where SQLite would replay it over the agent's rows.
+void tst_datafolder::oldlognevercomesbesidetheagentsdatabase()
+{
+    Folders folders;
+    const QString old = folders.path("build/program");
+    const QString agent = folders.path("KELDO [office]");
+    QVERIFY2(folders.makemissing(QStringLiteral(KELDO_SQLITE3), old + "/data"), qPrintable(folders.output));
+    QVERIFY(runsql(old + "/data/listings.mdb",
+                   R"(PRAGMA journal_mode = WAL; INSERT INTO "table" (id, first, last) VALUES (8, 'Old', 'Row'))",
+                   true));
+    QVERIFY(QFile::exists(old + "/data/listings.mdb-wal"));
+    QVERIFY2(folders.makemissing(QStringLiteral(KELDO_SQLITE3), agent + "/data"), qPrintable(folders.output));
+    for (auto record = agentrecords().cbegin(); record != agentrecords().cend(); ++record)
+        QVERIFY(runsql(agent + "/data/" + record.key(), record->write));
+    const auto data = snapshot(agent + "/data");
+
+    QVERIFY2(folders.carryover(old, agent), qPrintable(folders.output));
+    QCOMPARE(folders.output, QString());
+    QVERIFY2(folders.installdata(agent), qPrintable(folders.output));
+    QCOMPARE(snapshot(agent + "/data"), data);
+    QVERIFY(!QFile::exists(agent + "/carriedover.txt"));
+    QCOMPARE(sqlvalue(agent + "/data/listings.mdb", R"(SELECT group_concat(last) FROM "table")"), QString("Lee"));
+}
+
+// A link in the old folder comes as a link to the same place, a place in the old folder being the same
+// place in the new one; a link to a folder, or to nothing, stops nothing.
+void tst_datafolder::linksarecarriedaslinks()
+{
+    Folders folders;
+    const QString old = folders.path("build/program");
+    const QString agent = folders.path("KELDO");
+    const QString outside = folders.path("Letters elsewhere");
+    QVERIFY(makeoldfolder(folders, old));
+    QVERIFY(QDir().mkpath(outside) && append(outside + "/Offer.rtf", "an offer"));
+    QVERIFY(QDir().mkpath(old + "/letters/Drafts") && append(old + "/letters/Drafts/Draft.rtf", "a draft"));
+    struct Link {
+        QString name;
+        QString target;
+        QString carried;
+    };
+    const QList<Link> links{
+        {"letters/Elsewhere", outside, outside},
+        {"letters/Current.rtf", "Follow Up.rtf", "Follow Up.rtf"},
+        {"letters/Drafts Link", old + "/letters/Drafts", agent + "/letters/Drafts"},
+        {"letters/Up", "../../..", QDir::cleanPath(old + "/../..")},
+        {"data/Gone.txt", folders.path("nowhere"), folders.path("nowhere")},
+    };
+    for (const Link &link : links)
+        QCOMPARE(
+            ::symlink(QFile::encodeName(link.target).constData(), QFile::encodeName(old + "/" + link.name).constData()),
+            0);
+    const auto oldfiles = snapshot(old);
+
+    QVERIFY2(folders.carryover(old, agent), qPrintable(folders.output));
+    QCOMPARE(snapshot(old), oldfiles);
+    const QString note = QString::fromUtf8(contentof(agent + "/carriedover.txt"));
+    for (const Link &link : links) {
+        QCOMPARE(linktarget(agent + "/" + link.name), link.carried);
+        QVERIFY2(note.contains("\n  " + link.name + "\n"), qPrintable(note));
+    }
+    QCOMPARE(contentof(agent + "/letters/Drafts/Draft.rtf"), QByteArray("a draft"));
+    QCOMPARE(contentof(agent + "/letters/Elsewhere/Offer.rtf"), QByteArray("an offer"));
+    QCOMPARE(contentof(agent + "/letters/Current.rtf"), contentof(old + "/letters/Follow Up.rtf"));
 }
 
 QTEST_GUILESS_MAIN(tst_datafolder)

@@ -28,6 +28,13 @@ QMap<QString, FileSnapshot> snapshot(const QString &folder)
     return files;
 }
 
+QMap<QString, FileSnapshot> programfoldersnapshot(const QString &folder)
+{
+    QMap<QString, FileSnapshot> files = snapshot(folder);
+    files.remove(QStringLiteral(".install.lock"));
+    return files;
+}
+
 bool runcmake(const QStringList &arguments, QString *output)
 {
     QProcess cmake;

@@ -22,6 +22,10 @@ struct FileSnapshot {
 // Every file under the folder, hidden ones too, by its path relative to the folder.
 QMap<QString, FileSnapshot> snapshot(const QString &folder);
 
+// The same for a program folder, but for the lock file by which the install's steps hold it, which holds
+// nothing of the agent's.
+QMap<QString, FileSnapshot> programfoldersnapshot(const QString &folder);
+
 // Runs the build's cmake with the arguments, as the build or scripts/run runs it; true when it ends well.
 // Its output and errors go to `output`.
 bool runcmake(const QStringList &arguments, QString *output);
