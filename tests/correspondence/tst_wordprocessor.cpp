@@ -718,7 +718,8 @@ void tst_wordprocessor::cutsavekeepsthefile()
         test::FileSizeLimit full(40960);
         (saveas ? frame.mnuFileSaveAs : frame.mnuFileSave)->trigger();
     }
-    QCOMPARE(m_dialogs->kinds().last(), QStringLiteral("message Error"));
+    QCOMPARE(m_dialogs->kinds(),
+             saveas ? QStringList({"save Save As", "message Error"}) : QStringList{"message Error"});
     QCOMPARE(m_dialogs->calls.last().text,
              QStringLiteral("The file %1 cannot be saved: File too large.").arg(QFileInfo(path).absoluteFilePath()));
     QCOMPARE(filebytes(path), old);
