@@ -58,7 +58,13 @@ bool WholeFile::begin(QString *reason)
     failure_ = 0;
     const QFileInfo target(path_);
     struct stat old = {};
-    const bool existed = ::stat(QFile::encodeName(path_).constData(), &old) == 0;
+    const QByteArray name = QFile::encodeName(path_);
+    const bool existed = ::stat(name.constData(), &old) == 0;
+    // A file made read-only is not replaced, by root either; the folder alone would let it be.
+    if (existed && S_ISREG(old.st_mode) && ::access(name.constData(), W_OK) != 0)
+        return fail(reason, errnotext(errno));
+    if (existed && S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR))
+        return fail(reason, errnotext(EACCES));
     for (int tries = 0;; ++tries) {
         newpath_ = QStringLiteral("%1/.%2.%3")
                        .arg(target.path(), target.fileName())

@@ -10,7 +10,8 @@ namespace keldo {
 // checked to the last byte (a full disk or a size limit cuts a write short without an error), and
 // commit() flushes it to the disk, closes it and only then puts it in the file's place. Until then,
 // and after any failure, the old file is as it was and the new one is removed. A link is followed:
-// the file it points to is replaced and the link stays.
+// the file it points to is replaced and the link stays. A file that may not be written (read-only) is
+// not replaced.
 class WholeFile : public QIODevice {
 public:
     explicit WholeFile(const QString &path);

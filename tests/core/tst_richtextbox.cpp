@@ -132,6 +132,18 @@ void tst_richtextbox::reportsunwritablefile()
     QVERIFY(!box.savefile(dir.path(), &error)); // a folder
     QVERIFY(!error.isEmpty());
     QVERIFY(!box.savefile(dir.filePath(QStringLiteral("no/such/folder/file.rtf")), &error));
+
+    // A template made read-only is kept, though the folder would let it be replaced.
+    const QString kept = dir.filePath(QStringLiteral("Thank You.rtf"));
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("{\\rtf1 kept\\par}"), 16);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(!box.savefile(kept, &error));
+    QCOMPARE(error, QStringLiteral("Permission denied."));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("{\\rtf1 kept\\par}"));
 }
 
 void tst_richtextbox::cutsavekeepsoldfile_data()
