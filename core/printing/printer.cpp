@@ -18,10 +18,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace keldo {
 
@@ -45,23 +42,15 @@ QRectF letterprintable(PrintOrientation orientation)
     return QRectF(quarterinch, quarterinch, paper.width() - 2 * quarterinch, paper.height() - 2 * quarterinch);
 }
 
-// Why the PDF file in place cannot be replaced, in the system's words, looked at before Qt's writer
-// tries (it gives no reason); empty when it can be, or when there is none yet (making the new file beside
-// it then says whether the folder takes one). Never waits on a pipe.
+// Why what stands at the PDF file's path cannot be replaced by a printout (a folder, a pipe), in the
+// system's words, looked at before the writer starts; empty for a file or for nothing there. Whether the
+// file and its folder may be written, the new file made beside it says (WholeFile).
 QString whypdfunwritable(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat info = {};
-    if (::stat(name.constData(), &info) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
         return QString();
-    if (!S_ISREG(info.st_mode))
-        return notafile(info);
-    // A file made read-only is not replaced.
-    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errnotext(errno);
-    ::close(fd);
-    return QString();
+    return notafile(info);
 }
 
 // The dots per inch of a PDF, as a system printer's high resolution.

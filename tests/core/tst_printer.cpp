@@ -342,6 +342,8 @@ private slots:
                                                << "It is a folder, not a file.";
         QTest::newRow("a pipe in its place") << "pipe"
                                              << "It is not a file but a pipe.";
+        QTest::newRow("an earlier printout made read-only") << "read-only.pdf"
+                                                            << "Permission denied.";
     }
     void pdfthatcannotbewritten()
     {
@@ -353,6 +355,13 @@ private slots:
             QVERIFY(QDir().mkdir(path));
         if (where == "pipe")
             QVERIFY(test::makenonfile(path, "pipe"));
+        QFile earlier(path);
+        if (where == "read-only.pdf") {
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QCOMPARE(earlier.write("%PDF-1.4"), 8);
+            earlier.close();
+            QVERIFY(earlier.setPermissions(QFileDevice::ReadOwner));
+        }
         setprinterbackend(pdfbackend(path));
         Printer &p = printer();
         p.print("x");
@@ -361,6 +370,10 @@ private slots:
             boxes,
             QStringList{
                 QStringLiteral("Error: Nothing was printed. The file \"%1\" cannot be written: %2").arg(path, why)});
+        if (where == "read-only.pdf") {
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("%PDF-1.4"));
+        }
     }
 
     void pdfcutshort_data()
