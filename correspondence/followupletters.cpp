@@ -200,11 +200,14 @@ void followupletters::printfollowupletters()
     // Every letter printed must be marked on the schedule first; a schedule another program holds
     // would print letters that stay scheduled and print again.
     if (!letters.isEmpty() && !schedulewritable(&error)) {
-        errorbox(QStringLiteral("The scheduled letters cannot be printed now: the messages database is in use "
-                                "by another program, so KELDO cannot record which letters went out. Nothing "
-                                "was printed: the %1 letters due stay scheduled. Try again later.\n\n%2")
-                     .arg(letters.size())
-                     .arg(failedschedulechange(QStringLiteral("record which letters go out"), error)));
+        const QString why = heldbyanother(error) ? QStringLiteral("the messages database is in use by another program")
+                                                 : QStringLiteral("the messages database cannot be changed");
+        errorbox(
+            QStringLiteral("The scheduled letters cannot be printed now: %1, so KELDO cannot record which letters "
+                           "went out. Nothing was printed: the %2 letters due stay scheduled. Try again later.\n\n%3")
+                .arg(why)
+                .arg(letters.size())
+                .arg(failedschedulechange(QStringLiteral("record which letters go out"), error)));
         return;
     }
     m_names.clear();
@@ -272,9 +275,10 @@ void followupletters::printletters(const QVector<StoredMessage> &letters, const 
             break;
         } else if (result.outcome == Outcome::CustomerUnreadable) {
             // Every letter to its kind of customer would wait for the database in turn.
-            pass.stopped = QStringLiteral("KELDO could not read %1 from %2 (another program may be using it), so "
-                                          "printing stopped. %3\n%4")
-                               .arg(who(message), databasefile(customerkindofletter(message.messagetype)),
+            const QString held =
+                heldbyanother(result.why) ? QStringLiteral(" (another program may be using it)") : QString();
+            pass.stopped = QStringLiteral("KELDO could not read %1 from %2%3, so printing stopped. %4\n%5")
+                               .arg(who(message), databasefile(customerkindofletter(message.messagetype)), held,
                                     stillscheduled(letters.size() - i), result.why);
             break;
         } else {

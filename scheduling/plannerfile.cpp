@@ -4,12 +4,12 @@
 #include "core/storage/preferences.h"
 #include "core/storage/testseams.h"
 #include "core/storage/textrules.h"
+#include "core/storage/wholefile.h"
 #include "core/storage/windows1252.h"
 #include "core/ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -66,10 +66,8 @@ bool failed(const QString &path, const QString &action, const QString &reason, Q
 // interrupted creation leaves no short file behind.
 bool createblankfile(const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(blankbytes(0)) != plannerfilesize || !file.commit())
-        return failed(path, QStringLiteral("created"), file.errorString(), error);
-    return true;
+    QString reason;
+    return writewholefile(path, blankbytes(0), &reason) || failed(path, QStringLiteral("created"), reason, error);
 }
 
 qint64 recordoffset(const QDate &date)
@@ -207,16 +205,17 @@ bool writeplannerday(const QDate &date, QString *error)
     QFile file;
     if (QString reason; !openoutsidefile(file, path, QIODevice::ReadWrite, &reason))
         return failed(path, QStringLiteral("written"), reason, error);
+    // Written straight to the file, each write checked to its last byte: a full disk cuts one short
+    // without an error.
     const qint64 size = file.size();
-    bool ok = true;
+    QString reason;
     if (size < plannerfilesize) {
         const QByteArray rest = blankbytes(size);
-        ok = file.seek(size) && file.write(rest) == rest.size();
+        if (!writeallat(file.handle(), size, rest.constData(), rest.size(), &reason))
+            return failed(path, QStringLiteral("written"), reason, error);
     }
-    ok = ok && file.seek(recordoffset(date))
-         && file.write(bytesof(plannerday()), plannerrecordsize) == plannerrecordsize && file.flush();
-    if (!ok)
-        return failed(path, QStringLiteral("written"), file.errorString(), error);
+    if (!writeallat(file.handle(), recordoffset(date), bytesof(plannerday()), plannerrecordsize, &reason))
+        return failed(path, QStringLiteral("written"), reason, error);
     // A network folder often reports a failed write only at the close: the page is saved once that
     // went through too.
     if (closeseam())

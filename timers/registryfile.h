@@ -81,8 +81,10 @@ public:
                         + QLatin1Char('\n');
             text += QLatin1Char('\n');
         }
+        // A write cut short (a full disk) returns less without an error: only all of it counts.
+        const QByteArray bytes = text.toUtf8();
         QSaveFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
             if (error)
                 *error = f.errorString();
             return false;

@@ -1,6 +1,8 @@
 #include "core/printing/printer.h"
 
+#include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
+#include "core/storage/wholefile.h"
 #include "core/ui/dialogs.h"
 
 #include <QDir>
@@ -10,15 +12,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace keldo {
 
@@ -42,20 +42,19 @@ QRectF letterprintable(PrintOrientation orientation)
     return QRectF(quarterinch, quarterinch, paper.width() - 2 * quarterinch, paper.height() - 2 * quarterinch);
 }
 
-// Why the PDF file cannot be written, in the system's words, looked at before Qt's writer tries (it
-// gives no reason); empty when it can be. Made as the writer would make it, never waiting on a pipe.
+// Why what stands at the PDF file's path cannot be replaced by a printout (a folder, a pipe), in the
+// system's words, looked at before the writer starts; empty for a file or for nothing there. Whether the
+// file and its folder may be written, the new file made beside it says (WholeFile).
 QString whypdfunwritable(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat info = {};
-    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return notafile(info);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errnotext(errno);
-    ::close(fd);
-    return QString();
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return QString();
+    return notafile(info);
 }
+
+// The dots per inch of a PDF, as a system printer's high resolution.
+constexpr int pdfresolution = 1200;
 
 QPageLayout::Orientation qtorientation(PrintOrientation orientation)
 {
@@ -207,35 +206,25 @@ public:
 
     bool beginjob(PrintOrientation orientation, QString *error) override
     {
-        m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (m_pdfpath.isEmpty()) {
-            m_device->setPrinterName(m_printername);
-        } else {
-            m_device->setOutputFormat(QPrinter::PdfFormat);
-            m_device->setOutputFileName(nextpdffile());
-            m_device->setPageLayout(m_layout);
+            auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            device->setPrinterName(m_printername);
+            device->setDocName(QStringLiteral("KELDO"));
+            m_printer = device.get();
+            m_device = std::move(device);
+        } else if (!beginpdf(error)) {
+            return false;
         }
-        if (!m_pdfpath.isEmpty()) {
-            if (const QString why = whypdfunwritable(m_device->outputFileName()); !why.isEmpty()) {
-                if (error)
-                    *error =
-                        QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_device->outputFileName(), why);
-                m_device.reset();
-                return false;
-            }
-        }
-        m_device->setDocName(QStringLiteral("KELDO"));
         m_device->setPageOrientation(qtorientation(orientation));
         m_orientation = orientation;
         if (!m_painter.begin(m_device.get())) {
             if (error)
-                *error = m_pdfpath.isEmpty()
-                             ? QStringLiteral("The printer \"%1\" cannot be used.").arg(m_printername)
-                             : QStringLiteral("The file \"%1\" cannot be written.").arg(m_device->outputFileName());
-            m_device.reset();
+                *error = m_pdfpath.isEmpty() ? QStringLiteral("The printer \"%1\" cannot be used.").arg(m_printername)
+                                             : QStringLiteral("The file \"%1\" cannot be written.").arg(m_pdffile);
+            closedevice();
             return false;
         }
-        m_scale = m_device->resolution() / 1440.0;
+        m_scale = (m_printer ? m_printer->resolution() : pdfresolution) / 1440.0;
         return true;
     }
 
@@ -273,22 +262,57 @@ public:
 
     bool endjob(QString *error) override
     {
-        const QString file = m_device ? m_device->outputFileName() : QString();
         const bool ended = m_painter.isActive() && m_painter.end();
-        const bool ok =
-            ended && m_device->printerState() != QPrinter::Error && (m_pdfpath.isEmpty() || QFileInfo(file).size() > 0);
-        m_device.reset();
-        if (ok && !m_pdfpath.isEmpty())
-            m_lastfile = file;
-        if (!ok && error)
-            *error = m_pdfpath.isEmpty() ? QStringLiteral("The printer \"%1\" reported an error.").arg(m_printername)
-                                         : QStringLiteral("The file \"%1\" could not be written.").arg(file);
-        return ok;
+        if (m_pdfpath.isEmpty()) {
+            const bool ok = ended && m_printer->printerState() != QPrinter::Error;
+            closedevice();
+            return ok || fail(error, QStringLiteral("The printer \"%1\" reported an error.").arg(m_printername));
+        }
+        // The writer gives no word of a write that failed or fell short: the file checks each one, and
+        // the printout takes the file's place only when all of it is on the disk.
+        QString why;
+        const bool ok = ended && m_pdfout->commit(&why);
+        closedevice();
+        if (ok) {
+            m_lastfile = m_pdffile;
+            return true;
+        }
+        const QString unwritten = QStringLiteral("The file \"%1\" could not be written.").arg(m_pdffile);
+        return fail(error, why.isEmpty() ? unwritten : QStringLiteral("%1 %2").arg(unwritten, why));
     }
 
     QString lastfile() const { return m_lastfile; }
 
 private:
+    // The job's PDF writer, on a new file beside the one it replaces; false, with the reason, when the
+    // file cannot be written.
+    bool beginpdf(QString *error)
+    {
+        m_pdffile = nextpdffile();
+        m_pdfout = std::make_unique<WholeFile>(m_pdffile);
+        QString why = whypdfunwritable(m_pdffile);
+        if (why.isEmpty())
+            m_pdfout->begin(&why);
+        if (!why.isEmpty()) {
+            closedevice();
+            return fail(error, QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_pdffile, why));
+        }
+        auto writer = std::make_unique<QPdfWriter>(m_pdfout.get());
+        writer->setResolution(pdfresolution);
+        writer->setPageLayout(m_layout);
+        writer->setTitle(QStringLiteral("KELDO"));
+        m_device = std::move(writer);
+        return true;
+    }
+
+    // The device goes before the file it writes to; a file not committed is removed.
+    void closedevice()
+    {
+        m_device.reset();
+        m_printer = nullptr;
+        m_pdfout.reset();
+    }
+
     QString nextpdffile()
     {
         ++m_jobs;
@@ -313,7 +337,10 @@ private:
     bool m_keepexisting = false;
     QString m_lastfile;
     QPageLayout m_layout;
-    std::unique_ptr<QPrinter> m_device;
+    QString m_pdffile; // the job's
+    std::unique_ptr<WholeFile> m_pdfout;
+    std::unique_ptr<QPagedPaintDevice> m_device;
+    QPrinter *m_printer = nullptr; // m_device, when it is a system printer
     QPainter m_painter;
     double m_scale = 1;
     int m_jobs = 0;

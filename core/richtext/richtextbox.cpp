@@ -4,9 +4,9 @@
 #include "core/richtext/rtfwriter.h"
 #include "core/storage/failure.h"
 #include "core/storage/outsidefile.h"
+#include "core/storage/wholefile.h"
 
 #include <QMimeData>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -99,14 +99,8 @@ bool RichTextBox::loadfile(const QString &path, QString *error, RtfReading *read
 
 bool RichTextBox::savefile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
     // The writer's output is ASCII.
-    ok = ok && file.write(textrtf().toLatin1()) >= 0;
-    ok = ok && file.commit();
-    if (!ok && error)
-        *error = file.errorString();
-    return ok;
+    return writewholefile(path, textrtf().toLatin1(), error);
 }
 
 QString RichTextBox::textrtf() const

@@ -288,12 +288,25 @@ QString sqlitereason(const QSqlError &error)
     return own.isEmpty() ? error.text() : own;
 }
 
+bool heldbyanother(const QString &reason)
+{
+    // SQLite gives these two results always in these words, a table's name at most added.
+    for (const int held : {SQLITE_BUSY, SQLITE_LOCKED}) {
+        if (reason.startsWith(QLatin1String(sqlite3_errstr(held))))
+            return true;
+    }
+    return false;
+}
+
 namespace {
-// A failed read and a failed change are told in the same words but for the step.
+// A failed read and a failed change are told in the same words but for the step. Only a file held
+// points to another program: a full disk or a failing one must not send the agent looking for one.
 QString failedstep(const Database &db, const QString &step, const QString &reason)
 {
-    return QStringLiteral("KELDO could not %1 in %2 (another program may be using it): %3")
-        .arg(step, QFileInfo(db.path()).fileName(), reason);
+    const QString file = QFileInfo(db.path()).fileName();
+    if (heldbyanother(reason))
+        return QStringLiteral("KELDO could not %1 in %2 (another program may be using it): %3").arg(step, file, reason);
+    return QStringLiteral("KELDO could not %1 in %2: %3").arg(step, file, reason);
 }
 } // namespace
 

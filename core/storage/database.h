@@ -49,9 +49,15 @@ QString quotedname(const QString &name);
 // failed ("Unable to fetch row"), which says nothing to the agent.
 QString sqlitereason(const QSqlError &error);
 
+// Whether SQLite's reason for a failed step says that the file is held (busy, or a table locked), so
+// that another program may be using it; a full disk or an I/O error is not.
+bool heldbyanother(const QString &reason);
+
 // What a window says when a read of a database failed: "KELDO could not read the sales in sold.mdb
-// (another program may be using it): database is locked". what names the records read ("the sales").
-// Every window says a failed read this one way, so an empty list is never mistaken for no records.
+// (another program may be using it): database is locked"; the words in brackets only for a file held
+// (heldbyanother): "KELDO could not save the listing in listings.mdb: database or disk is full". what
+// names the records read ("the sales"). Every window says a failed read this one way, so an empty list
+// is never mistaken for no records.
 QString readfailure(const Database &db, const QString &what, const QString &reason);
 // The same for a read that stopped part way, after shown records: the list is incomplete.
 QString partialreadfailure(const Database &db, const QString &what, const QString &reason, int shown);

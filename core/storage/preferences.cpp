@@ -6,9 +6,9 @@
 #include "core/storage/password.h"
 #include "core/storage/sharedstate.h"
 #include "core/storage/textrules.h"
+#include "core/storage/wholefile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSqlField>
 #include <QStringDecoder>
 
@@ -71,10 +71,9 @@ bool readfile(const QString &path, QByteArray *content, QString *error)
 
 bool writefile(const QString &path, const QByteArray &content, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return fail(error,
-                    QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString reason;
+    if (!writewholefile(path, content, &reason))
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
     return true;
 }
 

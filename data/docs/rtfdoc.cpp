@@ -158,9 +158,10 @@ int main(int argc, char **argv)
     }
     finish();
 
+    // A write cut short returns less without an error: only all of it counts.
+    const QByteArray bytes = keldo::writertf(document).toLatin1();
     QSaveFile output(QString::fromLocal8Bit(argv[2]));
-    if (!output.open(QIODevice::WriteOnly) || output.write(keldo::writertf(document).toLatin1()) < 0
-        || !output.commit()) {
+    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit()) {
         std::fprintf(stderr, "rtfdoc: cannot write %s\n", argv[2]);
         return 1;
     }

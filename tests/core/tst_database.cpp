@@ -66,6 +66,8 @@ private Q_SLOTS:
     void nestedtransactions_data();
     void nestedtransactions();
     void inserterkeepsvaluesbound();
+    void failurewordsfollowthecause_data();
+    void failurewordsfollowthecause();
 
 private:
     static void verifymapsizes(bool mapped);
@@ -834,6 +836,32 @@ void TestDatabase::inserterkeepsvaluesbound()
     QVERIFY(!nosuchfield.bind(0, 5, &error));
     QVERIFY2(error.contains("surname"), qPrintable(error));
     QVERIFY(!nosuchfield.insert());
+}
+
+void TestDatabase::failurewordsfollowthecause_data()
+{
+    QTest::addColumn<QString>("reason"); // in SQLite's own words
+    QTest::addColumn<bool>("held");
+    QTest::newRow("busy") << QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)) << true;
+    QTest::newRow("a table locked") << QString::fromUtf8(sqlite3_errstr(SQLITE_LOCKED)) + ": table" << true;
+    QTest::newRow("disk full") << QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)) << false;
+    QTest::newRow("I/O error") << QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR)) << false;
+    QTest::newRow("read-only file") << QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)) << false;
+    QTest::newRow("damaged file") << QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)) << false;
+}
+
+// Only a file held points the agent to another program; a full disk or a failing one is said plainly.
+void TestDatabase::failurewordsfollowthecause()
+{
+    QFETCH(QString, reason);
+    QFETCH(bool, held);
+    test::ProgramFolder folder;
+    const QString in = held ? QStringLiteral(" in listings.mdb (another program may be using it): ")
+                            : QStringLiteral(" in listings.mdb: ");
+    QCOMPARE(readfailure(state().listings_db, "the listings", reason),
+             "KELDO could not read the listings" + in + reason);
+    QCOMPARE(writefailure(state().listings_db, "save the listing", reason),
+             "KELDO could not save the listing" + in + reason);
 }
 
 QTEST_MAIN(TestDatabase)

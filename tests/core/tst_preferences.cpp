@@ -1,9 +1,11 @@
 #include "core/storage/password.h"
 #include "core/storage/preferences.h"
 #include "core/storage/sharedstate.h"
+#include "filesizelimit.h"
 #include "helddatabase.h"
 #include "programfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void readingrule();
     void picklistfilebytes();
     void featuresfilebytes();
+    void fulldisk_data();
+    void fulldisk();
 
 private:
     static QByteArray filebytes(const QString &path)
@@ -212,6 +216,48 @@ void TestPreferences::featuresfilebytes()
     QCOMPARE(back.at(1), QString("12 TV"));
     QCOMPARE(back.at(2), QString(""));
     QCOMPARE(back.at(21), QString("F21"));
+}
+
+void TestPreferences::fulldisk_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("pick list") << "garage.txt";
+    QTest::newRow("feature names") << "features.txt";
+    QTest::newRow("preferences") << "database.mdb";
+}
+
+// A disk that fills while a list or the preferences are written: the file named with the system's
+// reason, or SQLite's, with no word of another program, and the file as it was.
+void TestPreferences::fulldisk()
+{
+    QFETCH(QString, file);
+    test::ProgramFolder folder;
+    const QString path = folder.datapath(file);
+    const QByteArray old = filebytes(path);
+    QVERIFY(!old.isEmpty());
+    const QString longline(2000, u'x');
+    QString error;
+    bool written = true;
+    {
+        test::FileSizeLimit full(4096);
+        if (file == "garage.txt") {
+            written = writepicklist(path, QStringList(30, longline).join(u'\n'), &error);
+        } else if (file == "features.txt") {
+            written = writefeatures(path, QStringList(featurecount, longline), &error);
+        } else {
+            state().prefs.salespersonname = longline;
+            written = savepreferences(&error);
+        }
+    }
+    QVERIFY(!written);
+    if (file == "database.mdb") {
+        QVERIFY2(error.startsWith("KELDO could not save the preferences in database.mdb: "), qPrintable(error));
+        QVERIFY2(!error.contains("another program"), qPrintable(error));
+    } else {
+        QCOMPARE(error, QString("Cannot write %1: File too large.").arg(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(filebytes(path), old);
+    QCOMPARE(QDir(folder.datapath(QString())).entryList({"." + file + "*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestPreferences)

@@ -1,6 +1,7 @@
 #include "core/printing/printer.h"
 #include "core/ui/dialogs.h"
 
+#include "filesizelimit.h"
 #include "nonfiles.h"
 #include "recordingprinter.h"
 
@@ -341,6 +342,8 @@ private slots:
                                                << "It is a folder, not a file.";
         QTest::newRow("a pipe in its place") << "pipe"
                                              << "It is not a file but a pipe.";
+        QTest::newRow("an earlier printout made read-only") << "read-only.pdf"
+                                                            << "Permission denied.";
     }
     void pdfthatcannotbewritten()
     {
@@ -352,6 +355,13 @@ private slots:
             QVERIFY(QDir().mkdir(path));
         if (where == "pipe")
             QVERIFY(test::makenonfile(path, "pipe"));
+        QFile earlier(path);
+        if (where == "read-only.pdf") {
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QCOMPARE(earlier.write("%PDF-1.4"), 8);
+            earlier.close();
+            QVERIFY(earlier.setPermissions(QFileDevice::ReadOwner));
+        }
         setprinterbackend(pdfbackend(path));
         Printer &p = printer();
         p.print("x");
@@ -360,6 +370,54 @@ private slots:
             boxes,
             QStringList{
                 QStringLiteral("Error: Nothing was printed. The file \"%1\" cannot be written: %2").arg(path, why)});
+        if (where == "read-only.pdf") {
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("%PDF-1.4"));
+        }
+    }
+
+    void pdfcutshort_data()
+    {
+        QTest::addColumn<QByteArray>("old"); // empty: no file yet
+        QTest::newRow("new file") << QByteArray();
+        QTest::newRow("over an earlier printout") << QByteArray("%PDF-1.4 an earlier printout");
+    }
+    // A disk that fills while the PDF is written cuts a write short, which Qt's writer does not tell:
+    // the job fails with the system's reason, and the file is as it was, with nothing left beside it.
+    void pdfcutshort()
+    {
+        QFETCH(QByteArray, old);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.pdf");
+        if (!old.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+        }
+        setprinterbackend(pdfbackend(path));
+        Printer &p = printer();
+        {
+            test::FileSizeLimit full(8192);
+            for (int i = 0; i < 60; ++i)
+                p.print(QStringLiteral("Listing %1 on Elm Street, three bedrooms").arg(i));
+            QVERIFY(!p.enddoc());
+        }
+        QCOMPARE(boxes, QStringList{QStringLiteral("Error: Nothing was printed. The file \"%1\" could not be "
+                                                   "written. File too large.")
+                                        .arg(path)});
+        QCOMPARE(pdfbackendlastfile(p.backend()), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 old.isEmpty() ? QStringList() : QStringList{"list.pdf"});
+        QFile file(path);
+        if (!old.isEmpty()) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), old);
+        }
+
+        // Once there is room again the next job is written whole.
+        p.print("again");
+        QVERIFY(p.enddoc());
+        QVERIFY(run("pdftotext", {pdfbackendlastfile(p.backend()), "-"}).contains("again"));
     }
 
     // A real PDF: the text lands where the twips say, from the printable area's corner, in the

@@ -159,7 +159,10 @@ QStringList figures(const RecordWindow *w)
 QString unreadprefix(int kind)
 {
     const RecordStore store(kind);
-    return QStringLiteral("Error: ") + readfailure(store.database(), store.kind().records, QString());
+    // Told so for a file another program holds.
+    const QString locked = QStringLiteral("database is locked");
+    return QStringLiteral("Error: ")
+           + readfailure(store.database(), store.kind().records, locked).chopped(locked.size());
 }
 
 // The printouts of a record window's list: its own Print List, the hand-offs of its menu, and the label,

@@ -1,7 +1,9 @@
 #include "core/richtext/richtextbox.h"
 #include "core/richtext/rtfreader.h"
+#include "support/filesizelimit.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -36,6 +38,8 @@ private slots:
     void refusesfiles_data();
     void refusesfiles();
     void reportsunwritablefile();
+    void cutsavekeepsoldfile_data();
+    void cutsavekeepsoldfile();
     void setssource_data();
     void setssource();
     void replacedfromitsownsignal_data();
@@ -128,6 +132,55 @@ void tst_richtextbox::reportsunwritablefile()
     QVERIFY(!box.savefile(dir.path(), &error)); // a folder
     QVERIFY(!error.isEmpty());
     QVERIFY(!box.savefile(dir.filePath(QStringLiteral("no/such/folder/file.rtf")), &error));
+
+    // A template made read-only is kept, though the folder would let it be replaced.
+    const QString kept = dir.filePath(QStringLiteral("Thank You.rtf"));
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("{\\rtf1 kept\\par}"), 16);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(!box.savefile(kept, &error));
+    QCOMPARE(error, QStringLiteral("Permission denied."));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("{\\rtf1 kept\\par}"));
+}
+
+void tst_richtextbox::cutsavekeepsoldfile_data()
+{
+    QTest::addColumn<QByteArray>("old"); // empty: no file yet
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("over a template") << QByteArray("{\\rtf1 Thank you for your business.\\par}");
+}
+
+// A disk that fills part way through the save: the write is cut short without an error. The save says
+// why, and the file is as it was, with nothing left beside it.
+void tst_richtextbox::cutsavekeepsoldfile()
+{
+    QFETCH(QByteArray, old);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Thank You.rtf"));
+    if (!old.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    RichTextBox box;
+    box.settext(QString(20000, u'x') + QStringLiteral("\r\n") + QString(40000, u'y'));
+    QString error;
+    {
+        test::FileSizeLimit full(40960);
+        QVERIFY(!box.savefile(path, &error));
+    }
+    QCOMPARE(error, QStringLiteral("File too large."));
+    QFile file(path);
+    QCOMPARE(file.exists(), !old.isEmpty());
+    if (!old.isEmpty()) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             old.isEmpty() ? QStringList() : QStringList{QStringLiteral("Thank You.rtf")});
 }
 
 void tst_richtextbox::setssource_data()

@@ -8,6 +8,7 @@
 #include "listings/listings.h"
 #include "office/form1.h"
 #include "office/security.h"
+#include "support/filesizelimit.h"
 #include "support/helddatabase.h"
 #include "support/lockrefusal.h"
 #include "support/messagefixture.h"
@@ -395,6 +396,7 @@ private slots:
     void nothingtoprint_data();
     void nothingtoprint();
     void failedjobstaysscheduled();
+    void cutprintoutstaysscheduled();
     void unstampedlettersarestampednext_data();
     void unstampedlettersarestampednext();
     void nomarginroom();
@@ -539,6 +541,72 @@ void tst_followupletters::failedjobstaysscheduled()
     QCOMPARE(messageids(), QStringList());
 }
 
+// A letter whose printout needs every face of the three fonts, so that its PDF, fonts embedded, is
+// larger than the data folder's databases and their logs.
+QByteArray manyfacesletter()
+{
+    const QByteArray glyphs =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?'\"()-+=*/&%$#@[]_~^|";
+    QByteArray source = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}{\\f2 Courier New;}}"
+                        "\\f0\\fs24 Dear <firstname> <lastname>,\\par ";
+    for (const char *font : {"\\f0", "\\f1", "\\f2"}) {
+        for (const char *face : {"", "\\b", "\\i", "\\b\\i"})
+            source += QByteArray("{") + font + face + ' ' + glyphs + "\\par}";
+    }
+    return source + '}';
+}
+
+// A disk that fills while a letter's PDF is written: the letter is not printed. It stays scheduled and
+// unmarked, its customer unstamped, its file nowhere, and it prints whole once there is room.
+void tst_followupletters::cutprintoutstaysscheduled()
+{
+    ProgramFolder folder;
+    scheduleletters(folder, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    {
+        QFile file(QDir(folder.path()).filePath(QStringLiteral("letters/t.rtf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(manyfacesletter()) > 0);
+    }
+    const QString pdfs = QDir(folder.path()).filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(pdfs));
+    setprinterbackend(pdfbackend(QDir(pdfs).filePath(QStringLiteral("batch.pdf"))));
+    constexpr qint64 room = 96 * 1024;
+    {
+        keldo::test::FileSizeLimit full(room);
+        runfollowupletters();
+    }
+    const QStringList said = folder.dialogs().texts();
+    QCOMPARE(said.size(), 2);
+    const QString cut = QStringLiteral("(The file \"%1\" could not be written. File too large.)");
+    QVERIFY2(said[0].startsWith(QStringLiteral("Message: 2 Letters could not be printed and stay scheduled:")),
+             qPrintable(said[0]));
+    QVERIFY2(said[0].contains(QStringLiteral("Ann Lee: t.rtf ") + cut.arg(QDir(pdfs).filePath("batch.pdf"))),
+             qPrintable(said[0]));
+    QVERIFY2(said[0].contains(QStringLiteral("Bob Lee: t.rtf ") + cut.arg(QDir(pdfs).filePath("batch (2).pdf"))),
+             qPrintable(said[0]));
+    QCOMPARE(said[1], QStringLiteral("Message: 0 Letters Printed"));
+    QCOMPARE(messageids(), (QStringList{"1", "2"}));
+    for (const qint64 id : {1, 2}) {
+        QCOMPARE(storedjob(folder, id).toInt(), 0);
+        QCOMPARE(storedfield(folder, 1, int(id), QStringLiteral("datelastcontact")).toString(),
+                 QStringLiteral("2025-01-01"));
+        QCOMPARE(storedfield(folder, 1, int(id), QStringLiteral("contacthistory")).toString(),
+                 QStringLiteral("  older entry  "));
+    }
+    QCOMPARE(QDir(pdfs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    folder.dialogs().reset();
+    runfollowupletters();
+    QCOMPARE(folder.dialogs().texts(), QStringList{"Message: 2 Letters Printed"});
+    QCOMPARE(messageids(), QStringList());
+    const QFileInfoList printed = QDir(pdfs).entryInfoList(QDir::Files);
+    QCOMPARE(printed.size(), 2);
+    for (const QFileInfo &pdf : printed) {
+        QVERIFY2(pdf.size() > room, qPrintable(QString::number(pdf.size()))); // the limit is what cut them
+        QVERIFY(pdftext(pdf.filePath()).contains(QStringLiteral("Dear")));
+    }
+}
+
 void tst_followupletters::unstampedlettersarestampednext_data()
 {
     QTest::addColumn<QString>("hold"); // what keeps the stamps from being written, from the end of the last job
@@ -587,8 +655,12 @@ void tst_followupletters::unstampedlettersarestampednext()
         QCOMPARE(storedfield(folder, 1, 1, QStringLiteral("datelastcontact")).toString(), today);
         return;
     }
+    // Only a file held points to another program; a change refused does not.
+    const QString heldsaid =
+        hold == QLatin1String("refused") ? QString() : QStringLiteral(" (another program may be using it)");
     QVERIFY2(error.startsWith(QStringLiteral("2 letters were printed, but KELDO could not write their contact date "
-                                             "and history in listings.mdb (another program may be using it): ")),
+                                             "and history in listings.mdb%1: ")
+                                  .arg(heldsaid)),
              qPrintable(error));
     QVERIFY2(error.endsWith(QStringLiteral("They stay scheduled, and the next printing writes it without printing them "
                                            "again:\n    Ann Lee: t.rtf\n    Bob Lee: t.rtf")),
@@ -1354,7 +1426,7 @@ void tst_followupletters::stampannouncedonlyoncestored()
     QCOMPARE(folder.dialogs().calls.size(), 2);
     QVERIFY2(folder.dialogs().calls.first().text.startsWith(
                  QStringLiteral("1 letters were printed, but KELDO could not write their contact date and history "
-                                "in listings.mdb (another program may be using it): FOREIGN KEY constraint failed.")),
+                                "in listings.mdb: FOREIGN KEY constraint failed.")),
              qPrintable(folder.dialogs().calls.first().text));
     QVERIFY(folder.dialogs().calls.first().text.endsWith(QStringLiteral(":\n    Ann Lee: t.rtf")));
     QCOMPARE(w.text(QStringLiteral("datelastcontact")), QStringLiteral("1/1/2025"));
@@ -1448,14 +1520,14 @@ void tst_followupletters::failedunmarkisreported_data()
     QTest::addColumn<QStringList>("firsts");
     QTest::addColumn<QString>("said"); // the box of problems
     const QString notputback = QStringLiteral(
-        "1 letters could not be printed, and KELDO could not put them back on the schedule in messagedata.mdb "
-        "(another program may be using it): %1. They stay scheduled, and the next printing asks about them:\n"
+        "1 letters could not be printed, and KELDO could not put them back on the schedule in messagedata.mdb: "
+        "%1. They stay scheduled, and the next printing asks about them:\n"
         "    %2 Lee: t.rtf (Out of paper)");
     QTest::newRow("failed job") << false << QStringList{"Ann"} << notputback.arg("not put back: Ann", "Ann");
     QTest::newRow("printed again") << true << QStringList{"Ann"}
                                    << "1 letters could not be put back on the schedule, so they were not printed now. "
-                                      "KELDO could not put them back on the schedule in messagedata.mdb (another "
-                                      "program may be using it): not put back: Ann. They stay scheduled, and the next "
+                                      "KELDO could not put them back on the schedule in messagedata.mdb: not put "
+                                      "back: Ann. They stay scheduled, and the next "
                                       "printing asks about them again:\n    Ann Lee: t.rtf";
     QTest::newRow("two failed jobs, each letter not put back for its own reason")
         << false << QStringList{"Ann", "Bob"}
@@ -1527,7 +1599,7 @@ void tst_followupletters::problemsbeforestopareshown()
              qPrintable(said.at(1)));
     QVERIFY2(
         said.at(1).contains(QStringLiteral("\n1 letters were printed, but KELDO could not write their contact date "
-                                           "and history in listings.mdb (another program may be using it): ")),
+                                           "and history in listings.mdb: locked.")),
         qPrintable(said.at(1)));
     QVERIFY(said.at(1).endsWith(QStringLiteral(":\n    Ann Lee: t.rtf")));
     QCOMPARE(messageids(), (QStringList{"1", "2"}));
@@ -1787,7 +1859,7 @@ void tst_followupletters::keptlogisreported_data()
         << QStringList{"Error: 1 letters were printed, but KELDO could record neither that on the schedule nor their "
                        "contact date and history. KELDO could not record them as printed in messagedata.mdb (another "
                        "program may be using it): database is locked. KELDO could not write their contact date and "
-                       "history in listings.mdb (another program may be using it): locked. They stay scheduled, and "
+                       "history in listings.mdb: locked. They stay scheduled, and "
                        "the next printing asks about them:\n    Ann Lee: t.rtf",
                        "Message: 1 Letters Printed"};
     QTest::newRow("written from the second job's end")

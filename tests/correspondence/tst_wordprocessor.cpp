@@ -9,6 +9,7 @@
 #include "correspondence/wordprocessor/frmmain.h"
 #include "office/form1.h"
 
+#include "support/filesizelimit.h"
 #include "support/nonfiles.h"
 #include "support/pdftext.h"
 #include "support/programfolder.h"
@@ -202,6 +203,8 @@ private slots:
     void failedopenleavesthedocument_data();
     void failedopenleavesthedocument();
     void failedwriteleavesthedocument();
+    void cutsavekeepsthefile_data();
+    void cutsavekeepsthefile();
     void deepfileisneitheropenednorwrittenover();
     void openshowswhatthereaderreads();
     void longletterisreadasidewithprogress();
@@ -682,6 +685,46 @@ void tst_wordprocessor::failedwriteleavesthedocument()
     frame.mnuFileSave->trigger();
     QCOMPARE(m_dialogs->kinds(), QStringList{"message Error"});
     QCOMPARE(caption(document), saved);
+    QVERIFY(document->changed());
+}
+
+void tst_wordprocessor::cutsavekeepsthefile_data()
+{
+    QTest::addColumn<bool>("saveas"); // else Save to the document's own file
+    QTest::newRow("Save") << false;
+    QTest::newRow("Save As over a template") << true;
+}
+
+// A disk that fills during the save cuts the write short: the box names the file and the system's
+// reason, the file keeps what it held, and the document stays as it was, unsaved.
+void tst_wordprocessor::cutsavekeepsthefile()
+{
+    QFETCH(bool, saveas);
+    frmMain &frame = openframe();
+    frmDocument *document = frame.activedocument();
+    const QString path = QDir(lettersfolder()).filePath(QStringLiteral("Thank You.rtf"));
+    const QByteArray old = "{\\rtf1\\ansi Thank you for your business.\\par}";
+    writefile(path, old);
+    if (!saveas) {
+        m_dialogs->answers << path;
+        frame.mnuFileOpen->trigger();
+    }
+    const QString wascaption = caption(document);
+    document->rtfText->settext(QString(60000, u'x'));
+    m_dialogs->reset();
+    if (saveas)
+        m_dialogs->answers << path;
+    {
+        test::FileSizeLimit full(40960);
+        (saveas ? frame.mnuFileSaveAs : frame.mnuFileSave)->trigger();
+    }
+    QCOMPARE(m_dialogs->kinds(),
+             saveas ? QStringList({"save Save As", "message Error"}) : QStringList{"message Error"});
+    QCOMPARE(m_dialogs->calls.last().text,
+             QStringLiteral("The file %1 cannot be saved: File too large.").arg(QFileInfo(path).absoluteFilePath()));
+    QCOMPARE(filebytes(path), old);
+    QCOMPARE(QDir(lettersfolder()).entryList({QStringLiteral(".*Thank*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(caption(document), wascaption);
     QVERIFY(document->changed());
 }
 

@@ -7,6 +7,7 @@
 #include "core/storage/recordstore.h"
 #include "core/storage/sharedstate.h"
 #include "listings/listings.h"
+#include "support/filesizelimit.h"
 #include "support/nonfiles.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
@@ -116,6 +117,7 @@ private slots:
     void storesvaluesasbefore();
     void failedrowleavestableunchanged_data();
     void failedrowleavestableunchanged();
+    void fulldiskleavestableunchanged();
     void cancelleavesnothing_data();
     void cancelleavesnothing();
     void importshowsrowsingrid();
@@ -514,6 +516,35 @@ void tst_listingimport::failedrowleavestableunchanged()
     QVERIFY(reported > 0);
     QCOMPARE(listingcount(folder), 2);
     QCOMPARE(folder.sqlvalue(listingsdb, "SELECT group_concat(last) FROM \"table\"").toString(), QString("One,Two"));
+}
+
+// A disk that fills during the import: the whole import is undone, and the agent is told SQLite's
+// reason without being sent to look for another program.
+void tst_listingimport::fulldiskleavestableunchanged()
+{
+    ProgramFolder folder;
+    twolistings(folder);
+    ImportRules rules;
+    rules.fields = QStringList{"last", "datelisted"};
+    rules.value = [](int, const QString &text, QVariant &value, QString *) {
+        value = text;
+        return true;
+    };
+    QByteArray content = "last,datelisted\n";
+    for (int i = 0; i < 2000; ++i)
+        content += "Row" + QByteArray::number(i) + QByteArray(100, 'x') + ",2025-01-01\n";
+    RecordImport import;
+    QString error;
+    QCOMPARE(import.read(content, rules, &error), RecordImport::Outcome::done);
+    RecordImport::Outcome outcome = RecordImport::Outcome::done;
+    {
+        test::FileSizeLimit full(QFileInfo(folder.datapath(listingsdb)).size());
+        outcome = import.store(RecordStore(customerkind::listing), &error);
+    }
+    QCOMPARE(outcome, RecordImport::Outcome::failed);
+    QVERIFY2(error.startsWith("KELDO could not ") && error.contains(" in listings.mdb: "), qPrintable(error));
+    QVERIFY2(!error.contains("another program"), qPrintable(error));
+    QCOMPARE(listingcount(folder), 2);
 }
 
 void tst_listingimport::cancelleavesnothing_data()

@@ -6,12 +6,15 @@
 #include "core/storage/sharedstate.h"
 #include "listings/listingprint.h"
 #include "listings/listings.h"
+#include "support/filesizelimit.h"
 #include "support/pdftext.h"
 #include "support/programfolder.h"
 #include "support/recordfixture.h"
 
 #include "recordingprinter.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <QTest>
@@ -270,6 +273,38 @@ private slots:
         QVERIFY(all.contains("Ann Smith001"));
         QVERIFY(all.contains("Ann Smith060"));
         pdf.render("listing-list", 50);
+    }
+
+    // Print List on a disk that fills while the PDF is written: the box names the file and the reason,
+    // and the earlier printout in its place is kept whole, with nothing beside it.
+    void listpdfcutshort()
+    {
+        ProgramFolder folder;
+        addlistings(folder, 60);
+        const test::PdfPrintout pdf("list.pdf");
+        const QByteArray old = "%PDF-1.4 an earlier list";
+        {
+            QFile file(pdf.path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+        }
+        listings &window = form<listings>();
+        window.m_alllistings_Click();
+        folder.dialogs().reset();
+        {
+            test::FileSizeLimit full(8192);
+            window.m_printlistings_Click();
+        }
+        QCOMPARE(folder.dialogs().texts(),
+                 (QStringList{"Are You Sure?: Print List?",
+                              QStringLiteral("Error: Nothing was printed. The file \"%1\" could not be written. File "
+                                             "too large.")
+                                  .arg(pdf.path())}));
+        QFile file(pdf.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QFileInfo(pdf.path()).dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"list.pdf"});
     }
 };
 

@@ -2,6 +2,7 @@
 // new file looks, and what happens to short, missing and unusable files.
 #include "core/storage/sharedstate.h"
 #include "scheduling/plannerfile.h"
+#include "support/filesizelimit.h"
 #include "support/nonfiles.h"
 #include "support/programfolder.h"
 
@@ -287,6 +288,40 @@ private slots:
             QCOMPARE(call.text.section(u'\n', 2), reason);
         }
         QVERIFY(!QFileInfo(path).isFile()); // nothing was made in its place
+    }
+
+    // A disk that fills while a year file is made or grown: the box names the file and the system's
+    // reason, no part-made file is left to be taken for a whole one, and what a short file held stays.
+    void fulldisk_data()
+    {
+        QTest::addColumn<qint64>("size"); // of the file before, -1: none
+        QTest::addColumn<QString>("action");
+        QTest::newRow("new year file") << qint64(-1) << "created";
+        QTest::newRow("short file grown") << recordsize + 7000 << "written";
+    }
+    void fulldisk()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, action);
+        ProgramFolder folder(false);
+        const QString path = folder.datapath(QStringLiteral("P2024.FIL"));
+        if (size >= 0)
+            writefile(path, QByteArray(size, 'x'));
+        plannerday().setslot(0, QStringLiteral("late in the year"));
+        {
+            test::FileSizeLimit full(1 << 20);
+            QVERIFY(!saveplannerday(QDate(2024, 12, 30)));
+        }
+        QCOMPARE(folder.dialogs().calls.size(), 1);
+        QCOMPARE(folder.dialogs().calls[0].text,
+                 QStringLiteral("The planner file %1 could not be %2.\n\nFile too large.")
+                     .arg(QDir::toNativeSeparators(path), action));
+        QCOMPARE(QDir(folder.datapath(QString())).entryList({QStringLiteral("*P2024*")}, QDir::Files | QDir::Hidden),
+                 size < 0 ? QStringList() : QStringList{QStringLiteral("P2024.FIL")});
+        if (size >= 0) {
+            QCOMPARE(readbytes(path, 0, size), QByteArray(size, 'x'));
+            QVERIFY(QFileInfo(path).size() < 364 * recordsize); // the day was never reached
+        }
     }
 
     // No data folder: the creation fails after its notice, and leaves nothing behind.
