@@ -3,15 +3,26 @@
 # log for the database's own, so a database made or copied under that name would get the old changes
 # back. Whoever would put a database there stops first, and leaves the log to the agent.
 
+# Anything of that name counts as there, even a link that leads nowhere.
+function(ispresent path result)
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+        set(${result} TRUE PARENT_SCOPE)
+    else()
+        set(${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
 # The logs in folder whose database (one of the names given) is not there.
 function(orphanlogs folder databases result)
     set(found)
     foreach(database IN LISTS databases)
-        if(EXISTS "${folder}/${database}" OR IS_SYMLINK "${folder}/${database}")
+        ispresent("${folder}/${database}" present)
+        if(present)
             continue()
         endif()
         foreach(log -wal -journal)
-            if(EXISTS "${folder}/${database}${log}" OR IS_SYMLINK "${folder}/${database}${log}")
+            ispresent("${folder}/${database}${log}" present)
+            if(present)
                 list(APPEND found "${database}${log}")
             endif()
         endforeach()

@@ -34,15 +34,6 @@ function(databasenames result)
     set(${result} "${names}" PARENT_SCOPE)
 endfunction()
 
-# Anything of that name counts as there, even a link that leads nowhere.
-function(ispresent path result)
-    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
-        set(${result} TRUE PARENT_SCOPE)
-    else()
-        set(${result} FALSE PARENT_SCOPE)
-    endif()
-endfunction()
-
 function(anypresent folder names result)
     foreach(name IN LISTS names)
         ispresent("${folder}/${name}" present)

@@ -61,6 +61,18 @@ void twolistings(const ProgramFolder &folder)
 }
 
 // The values of the first row read, by column.
+// The last name and the date listed, stored as the file gives them.
+ImportRules uncheckedlastanddate()
+{
+    ImportRules rules;
+    rules.fields = QStringList{"last", "datelisted"};
+    rules.value = [](int, const QString &text, QVariant &value, QString *) {
+        value = text;
+        return true;
+    };
+    return rules;
+}
+
 QVariantMap firstrecord(const RecordImport &import)
 {
     QVariantMap first;
@@ -491,13 +503,8 @@ void tst_listingimport::failedrowleavestableunchanged()
     QFETCH(bool, stop);
     ProgramFolder folder;
     twolistings(folder);
-    ImportRules rules;
-    rules.fields = QStringList{"last", "datelisted"};
     // Passed through unchecked, so the table's own date check refuses the bad one.
-    rules.value = [](int, const QString &text, QVariant &value, QString *) {
-        value = text;
-        return true;
-    };
+    const ImportRules rules = uncheckedlastanddate();
     QByteArray content = "last,datelisted\n";
     for (int i = 0; i < 600; ++i)
         content += "Row" + QByteArray::number(i) + (i == 400 && !stop ? ",bad\n" : ",2025-01-01\n");
@@ -524,12 +531,7 @@ void tst_listingimport::fulldiskleavestableunchanged()
 {
     ProgramFolder folder;
     twolistings(folder);
-    ImportRules rules;
-    rules.fields = QStringList{"last", "datelisted"};
-    rules.value = [](int, const QString &text, QVariant &value, QString *) {
-        value = text;
-        return true;
-    };
+    const ImportRules rules = uncheckedlastanddate();
     QByteArray content = "last,datelisted\n";
     for (int i = 0; i < 2000; ++i)
         content += "Row" + QByteArray::number(i) + QByteArray(100, 'x') + ",2025-01-01\n";
