@@ -4,7 +4,6 @@
 
 #include "addressbook/addressbook.h"
 #include "addressbook/addresssearch.h"
-#include "core/recordwindow/searchform.h"
 #include "core/recordwindow/viewflow.h"
 #include "core/storage/clock.h"
 #include "core/storage/recordstore.h"
@@ -400,12 +399,7 @@ void TestRecordReads::readstoppedpartway()
     RecordWindow &w = *windowof(kind);
     const View stops{overflowat3, {}};
     if (search) {
-        SearchTarget target;
-        target.kind = kind;
-        target.gridfields = w.setup().gridfields;
-        target.nonetext = QStringLiteral("Nothing Found");
-        target.window = [&w](int) { return &w; };
-        QVERIFY(showsearchresult(stops, target, &w));
+        QVERIFY(showsearchresultin(w, stops));
     } else {
         QVERIFY(w.setview(stops));
     }
@@ -633,12 +627,7 @@ void TestRecordReads::partialsearchtellsreason()
         addrecord(folder, kind, id, QStringLiteral("Buyer%1").arg(id));
     const RecordingBackend *printer = installrecordingprinter();
     RecordWindow &w = *windowof(kind);
-    SearchTarget target;
-    target.kind = kind;
-    target.gridfields = w.setup().gridfields;
-    target.nonetext = QStringLiteral("Nothing Found");
-    target.window = [&w](int) { return &w; };
-    QVERIFY(showsearchresult(View{overflowat3, {}}, target, &w));
+    QVERIFY(showsearchresultin(w, View{overflowat3, {}}));
     folder.dialogs().reset();
     print(w, QStringLiteral("Print List"));
     const RecordStore store(kind);
@@ -671,12 +660,7 @@ void TestRecordReads::partialviewafternothingtoreset()
     const View stops{QStringLiteral("SELECT * FROM \"table\" WHERE CASE WHEN last = 'Stop' THEN "
                                     "abs(-9223372036854775808) ELSE 1 END ORDER BY id"),
                      {}};
-    SearchTarget target;
-    target.kind = kind;
-    target.gridfields = w.setup().gridfields;
-    target.nonetext = QStringLiteral("Nothing Found");
-    target.window = [&w](int) { return &w; };
-    QVERIFY(showsearchresult(stops, target, &w));
+    QVERIFY(showsearchresultin(w, stops));
     QCOMPARE(recordnumbers(w), (QList<int>{1, 2}));
     folder.sql(recordfile(kind), R"(UPDATE "table" SET last = 'Buyer3' WHERE id = 3)");
 

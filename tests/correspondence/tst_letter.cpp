@@ -1,5 +1,4 @@
 #include "core/printing/printer.h"
-#include "core/recordwindow/searchform.h"
 #include "core/richtext/richtextbox.h"
 #include "core/storage/sharedstate.h"
 #include "correspondence/letter.h"
@@ -433,12 +432,7 @@ void tst_letter::recordonscreen()
             form<prospectsearch>().Command1_Click();
         } else {
             // The sold window has no search window of its own: its search's result, as the others show theirs.
-            SearchTarget target;
-            target.kind = kind;
-            target.gridfields = w.setup().gridfields;
-            target.nonetext = QStringLiteral("Nothing Found");
-            target.window = [&w](int) { return &w; };
-            QVERIFY(showsearchresult(View(RecordStore(kind).view()), target, &w));
+            QVERIFY(keldo::test::showsearchresultin(w, View(RecordStore(kind).view())));
         }
         QVERIFY(!w.gridmode());
         QVERIFY(keldo::test::recordnumbers(w).contains(1));

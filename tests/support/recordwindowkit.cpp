@@ -1,5 +1,6 @@
 #include "recordwindowkit.h"
 
+#include "core/recordwindow/searchform.h"
 #include "core/storage/clock.h"
 #include "recordfixture.h"
 
@@ -87,6 +88,16 @@ void openrow(RecordWindow &w, qint64 id)
     w.grid().clickrow(row);
     QVERIFY(!w.gridmode());
     QCOMPARE(w.shownid(), id);
+}
+
+bool showsearchresultin(RecordWindow &w, const View &view)
+{
+    SearchTarget target;
+    target.kind = w.setup().kind;
+    target.gridfields = w.setup().gridfields;
+    target.nonetext = QStringLiteral("Nothing Found");
+    target.window = [&w](int) { return &w; };
+    return showsearchresult(view, target, &w);
 }
 
 void click(RecordWindow &w, const QString &button)

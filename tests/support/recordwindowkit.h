@@ -41,6 +41,9 @@ private:
 // show it or the window shows another record.
 void openrow(RecordWindow &w, qint64 id);
 
+// Shows a search's result in the window, as the search windows do; false as showsearchresult is.
+bool showsearchresultin(RecordWindow &w, const View &view);
+
 void click(RecordWindow &w, const QString &button);
 void trigger(RecordWindow &w, const QString &item);
 // A menu item, the window's close box ("close") or a button, by name.
